@@ -60,7 +60,9 @@ int RunDownload(const DownloadRequest& request) {
   const std::string list = job::ListAfterFocusOut(JoinEntries(fileText, entries));
   TerminalWindow window(request.options, paths.FromNative(save.string()), list, ::isatty(STDERR_FILENO) == 1);
 
-  const auto http = platform::MakeHttpClient(platform::LimitsFromEnvironment());
+  platform::HttpLimits limits = platform::LimitsFromEnvironment();
+  limits.connections = limits.hostConnections = request.connections;
+  const auto http = platform::MakeHttpClient(limits);
   platform::NativeFileSystem files(paths);
   platform::SystemClock clock;
   job::JobControl control(window, {*http, files, clock});

@@ -12,6 +12,7 @@ struct DownloadRequest {
   std::vector<std::string> entries;  // UTF-8, as given
   std::string saveFolder;            // native, "" = the current directory
   job::OptionStates options;         // after the flags' clicks
+  int connections = 16;              // transfers at once
 };
 
 // Runs the job; the exit status: 0 done, 1 done with failed transfers,

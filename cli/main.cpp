@@ -47,6 +47,11 @@ int main(int argc, char** argv) {
       ->type_name("FILE");
   download->add_option("--save", request.saveFolder, "save location (default: the current directory)")
       ->type_name("DIR");
+  download
+      ->add_option("--connections", request.connections,
+                   "transfers at once (default 16; 1 = one after another)")
+      ->type_name("N")
+      ->check(CLI::Range(1, 64));
   std::map<const CLI::Option*, const Flag*> flagOf;
   for (const Flag& flag : kFlags) flagOf[download->add_flag(flag.name, flag.help)] = &flag;
 

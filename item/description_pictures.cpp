@@ -1,5 +1,6 @@
 // 下载细节图: the item's description, loaded from the address the page
 // names, its pictures into "宝贝描述\", and "详情.html" with local links.
+#include "item/page_addresses.h"
 #include "item/steps.h"
 #include "platform/codepage.h"
 #include "text/gbk_literal.h"
@@ -10,27 +11,6 @@ namespace taotu::item {
 using namespace text;
 
 namespace {
-
-// The three ways an item page names its description address: the test
-// text, and the text after which the address runs to the next quote.
-struct DescSource {
-  int number;
-  std::string_view test;
-  std::string_view cut;
-};
-constexpr DescSource kDescSources[] = {
-    {1, "g_config.dynamicScript(\"", "g_config.dynamicScript(\""},
-    {2, "descUrl", "descUrl\":\""},
-    {3, "data-tfs-url=", "data-tfs-url=\""},
-};
-
-// The description address, when the page really names one that can be
-// fetched; nullopt leaves the source out.
-std::optional<std::string> DescriptionAddress(const std::string& pageText, const DescSource& source) {
-  std::string address = Between(pageText, source.cut, "\"");
-  if (!address.starts_with("http://") && !address.starts_with("https://")) return std::nullopt;
-  return address;
-}
 
 // The script wrapper the description arrives in.
 std::string StripScriptWrapper(std::string_view description) {
@@ -73,6 +53,14 @@ void RunSource(ItemRun& run, const DescSource& source, const std::string& descFo
     detailPage = UpToZero(run.context.services.files.ReadFile(savedPage).value_or(""));
   }
 
+  // A picture that failed keeps its web address in the page: a local link
+  // to a file that is not there would lose it. So each replacement waits
+  // for its download, after all of them have been started.
+  struct LocalCopy {
+    std::string picture, link;
+    job::Download download;
+  };
+  std::vector<LocalCopy> localCopies;
   int fileNumber = 1;
   int descPictureCount = 0;
   if (source.number == 3) run.window.SetProgress(60);
@@ -86,12 +74,16 @@ void RunSource(ItemRun& run, const DescSource& source, const std::string& descFo
                                  ? NumberedName(source.number, descPictureCount, fileNumber, extension)
                                  : job::LastPieceName(picture);
     if (run.Exists(descFolder + name)) continue;
-    // A picture that failed keeps its web address in the page: a local link
-    // to a file that is not there would lose it.
-    if (run.DownloadNewFile(picture, descFolder + name) && !run.ItemFolderName.empty()) {
-      detailPage = ReplaceAll(detailPage, picture, LocalLink(run, descFolder + name));
+    job::Download download = run.DownloadNewFile(picture, descFolder + name);
+    if (!run.ItemFolderName.empty()) {
+      localCopies.push_back({picture, LocalLink(run, descFolder + name), std::move(download)});
     }
     fileNumber += 1;
+  }
+  for (const LocalCopy& copy : localCopies) {
+    if (run.context.transfers.Succeeded(copy.download)) {
+      detailPage = ReplaceAll(detailPage, copy.picture, copy.link);
+    }
   }
 
   if (!run.ItemFolderName.empty()) {
@@ -111,8 +103,8 @@ void DescriptionStep(ItemRun& run) {
     descFolder = run.ItemFolder + "宝贝描述\\"_gbk;
     run.EnsureFolder(descFolder);
   }
-  for (const DescSource& source : kDescSources) {
-    if (Contains(run.PageText, source.test)) RunSource(run, source, descFolder);
+  for (const DescSource& source : DescSources()) {
+    RunSource(run, source, descFolder);
     if (source.number == 1) run.window.SetProgress(25);
     if (source.number == 2) run.window.SetProgress(50);
   }

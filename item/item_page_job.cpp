@@ -2,6 +2,7 @@
 
 #include "item/item_naming.h"
 #include "item/item_run.h"
+#include "item/page_addresses.h"
 #include "item/steps.h"
 #include "platform/file_names.h"
 #include "text/gbk_literal.h"
@@ -33,7 +34,7 @@ void NameFolder(ItemRun& run) {
   }
 }
 
-void FetchPage(ItemRun& run) { run.PageText = ReplaceAll(run.FetchText(run.CurrentEntry()), ")", "\""); }
+void FetchPage(ItemRun& run) { run.PageText = PageTextOf(run.context.transfers.Fetch(run.CurrentEntry())); }
 
 void TakeTitle(ItemRun& run) {
   if (run.ItemFolderName.empty()) return;

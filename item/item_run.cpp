@@ -23,9 +23,9 @@ std::optional<std::string> ItemRun::TryFetchText(const std::string& address) {
   return std::string(UpToZero(*bytes));
 }
 
-bool ItemRun::DownloadNewFile(const std::string& address, const std::string& path) {
+job::Download ItemRun::DownloadNewFile(const std::string& address, const std::string& path) {
   AnnounceFile();
-  return context.transfers.Download(address, path);
+  return context.transfers.StartDownload(address, path);
 }
 
 void ItemRun::Save(const std::string& path, const std::string& bytes) {

@@ -38,8 +38,8 @@ struct ItemRun {
   std::string FetchText(const std::string& address);
   // The same, nullopt when the fetch failed.
   std::optional<std::string> TryFetchText(const std::string& address);
-  // Announce file, then fetch `address` into `path`; false when it failed.
-  bool DownloadNewFile(const std::string& address, const std::string& path);
+  // Announce file, then start fetching `address` into `path`.
+  job::Download DownloadNewFile(const std::string& address, const std::string& path);
   bool Exists(const std::string& path) { return context.transfers.IsPresent(path); }
   // Writes a whole file; a failure is reported in the download log.
   void Save(const std::string& path, const std::string& bytes);

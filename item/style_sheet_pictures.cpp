@@ -2,6 +2,7 @@
 // absolute address, into "其他图片\".
 #include <algorithm>
 
+#include "item/page_addresses.h"
 #include "item/steps.h"
 #include "platform/regex.h"
 #include "text/gbk_literal.h"
@@ -12,13 +13,6 @@ namespace taotu::item {
 using namespace text;
 
 namespace {
-
-std::string StyleSheetCandidate(std::string link) {
-  for (std::string_view cut : {")", "'", "\"", "_30x30.jpg", "_160x160.jpg", "_40x40.jpg", "_.webp"}) {
-    link = DeleteAll(link, cut);
-  }
-  return link;
-}
 
 // Every "http://...)" of a style sheet, as in url(http://...).
 std::vector<std::string> StyleSheetLinks(const std::string& sheet) {
@@ -47,7 +41,8 @@ void TakeStyleSheet(ItemRun& run, const std::string& sheetAddress, const std::st
 
 void StyleSheetPicturesStep(ItemRun& run) {
   run.window.SetProgress(90);
-  // The page again, as it came: style-sheet addresses keep their brackets.
+  // The page as it came (the entry's one fetch of it): style-sheet
+  // addresses keep their brackets.
   const std::vector<std::string> pageLinks = HttpLinks(run.FetchText(run.CurrentEntry()));
   int position = 0;
   for (const std::string& link : pageLinks) {

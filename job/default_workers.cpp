@@ -1,5 +1,6 @@
 // The workers a job hands its entries to.
 #include "item/item_page_job.h"
+#include "item/page_addresses.h"
 #include "job/csv_package_job.h"
 #include "job/direct_image_job.h"
 #include "job/dispatcher.h"
@@ -11,6 +12,7 @@ Workers DefaultWorkers() {
   workers.directImage = DirectImageJob;
   workers.csvPackage = CsvPackageJob;
   workers.itemPage = item::ItemPageJob;
+  workers.itemPagesAhead = item::PagesAheadOf;
   return workers;
 }
 

@@ -24,7 +24,7 @@ void DirectImageJob(WorkerContext& context) {
     const std::string target = targetFolder + fileName;
     if (!context.transfers.IsPresent(target)) {
       window.SetCounter("新下载："_gbk + "1" + "个文件"_gbk);
-      context.transfers.Download(address, target);
+      context.transfers.StartDownload(address, target);
     }
   }
 

@@ -1,5 +1,7 @@
 #include "job/dispatcher.h"
 
+#include <algorithm>
+
 #include "job/address_list.h"
 #include "job/paths.h"
 #include "text/gbk_literal.h"
@@ -17,6 +19,11 @@ void UnhandledEntryJob(WorkerContext& context) {
   context.transfers.ReportFailure(context.job.CurrentEntry, "暂不支持此类地址"_gbk);
   CompleteEntry(context);
 }
+
+// Item entries whose pages are fetched before their workers ask: enough to
+// keep every connection busy while a worker waits for its description's
+// pictures, few enough to hold little memory.
+constexpr int kEntriesAhead = 4;
 
 }  // namespace
 
@@ -66,7 +73,7 @@ StartResult JobControl::Start() {
   state_.Count = static_cast<int>(state_.JobList.size());
   state_.Index = 1;
   state_.JobFolder = JobFolderName(services_.clock.Now(), state_.Count);
-  transfers_.ResetFailedCount();
+  transfers_.BeginJob();
 
   const std::string open = "（"_gbk + state_.ProgressText;
   window_.SetStatus(open + "）正在创建文件夹名为："_gbk + state_.JobFolder);
@@ -81,11 +88,21 @@ void JobControl::Tick() {
   if (worker_.joinable()) worker_.join();  // it has handed back already
   if (!state_.Running) return;
   if (state_.Index > state_.Count) {
-    EndJob();
+    if (transfers_.Idle()) {
+      EndJob();
+    } else {
+      // The end waits for the last transfers, off the window's thread.
+      worker_ = std::thread([this] {
+        transfers_.WaitAll();
+        window_.SetDispatcherTimer(1);
+      });
+    }
     return;
   }
   state_.CurrentEntry = state_.Entry(state_.Index);
   state_.ProgressText = Decimal(state_.Index) + "/" + Decimal(state_.Count);
+  transfers_.BeginEntry(state_.Index);
+  FetchAhead();
   switch (ChooseWorker(state_.CurrentEntry)) {
     case WorkerKind::DirectImage: StartWorker(workers_.directImage); break;
     case WorkerKind::CsvPackage: StartWorker(workers_.csvPackage); break;
@@ -116,9 +133,23 @@ void JobControl::EndJob() {
 void JobControl::StartWorker(Worker worker) {
   if (!worker) worker = UnhandledEntryJob;
   worker_ = std::thread([this, worker] {
-    WorkerContext context{window_, state_, transfers_, services_, csv_};
+    WorkerContext context{transfers_.Window(), state_, transfers_, services_, csv_};
     worker(context);
   });
+}
+
+void JobControl::FetchAhead() {
+  if (!transfers_.Concurrent() || !workers_.itemPagesAhead) return;
+  const bool detail = window_.IsOn(Option::DownloadDetail);
+  const bool other = window_.IsOn(Option::DownloadOther);
+  const auto pagesAhead = workers_.itemPagesAhead;
+  const int last = std::min(state_.Count, state_.Index + kEntriesAhead);
+  for (int index = state_.Index; index <= last; ++index) {
+    const std::string& entry = state_.Entry(index);
+    if (ChooseWorker(entry) != WorkerKind::ItemPage) continue;
+    transfers_.FetchAhead(index, entry,
+                          [=](const std::string& page) { return pagesAhead(page, detail, other); });
+  }
 }
 
 }  // namespace taotu::job

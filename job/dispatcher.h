@@ -2,8 +2,10 @@
 // A job: the start (按钮2 clicked) and the dispatcher (时钟3's tick), both on
 // the window's thread, handing one entry at a time to a worker on a thread
 // of its own.
+#include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "job/job_state.h"
 #include "job/main_window_port.h"
@@ -24,6 +26,9 @@ struct Workers {
   Worker directImage = nullptr;
   Worker csvPackage = nullptr;
   Worker itemPage = nullptr;
+  // The pages an item page's worker will fetch after it, given whether the
+  // description (`detail`) and the style sheets (`other`) are wanted.
+  std::vector<std::string> (*itemPagesAhead)(const std::string& page, bool detail, bool other) = nullptr;
 };
 Workers DefaultWorkers();
 
@@ -51,6 +56,8 @@ class JobControl {
  private:
   void EndJob();
   void StartWorker(Worker worker);
+  // Starts fetching the pages of the item entries coming next.
+  void FetchAhead();
 
   MainWindowPort& window_;
   Services services_;
@@ -58,7 +65,7 @@ class JobControl {
   JobState state_;
   csvpack::CsvPackageState csv_;  // kept over every job of the run
   TransferService transfers_;
-  std::thread worker_;
+  std::thread worker_;  // the worker of the moment, or the wait for the last transfers
 };
 
 }  // namespace taotu::job

@@ -1,12 +1,39 @@
 #include "job/transfer_service.h"
 
+#include <algorithm>
+
 #include "text/gbk_literal.h"
 
 namespace taotu::job {
 
 using namespace text;
 
+struct DownloadState {
+  std::string address;
+  std::string path;
+  std::string claim;  // the native path
+  std::shared_ptr<OrderedWindow::Slot> slot;
+  std::unique_ptr<platform::FileWriter> writer;  // opened with the first bytes
+  bool writeFailed = false;
+  bool ended = false;
+  bool ok = false;
+};
+
+struct TransferService::Page {
+  bool ended = false;
+  bool reported = false;
+  platform::HttpResult result;
+};
+
 namespace {
+
+// Downloads let run or wait for a connection, per connection: enough that
+// no connection idles while a worker makes its next decisions.
+constexpr int kDownloadsPerConnection = 4;
+
+std::string FailureLine(const std::string& address, const std::string& reason) {
+  return "下载失败："_gbk + address + " " + reason + "\r\n";
+}
 
 std::string Reason(const platform::HttpResult& result) {
   if (result.timedOut) return "超时"_gbk;
@@ -15,33 +42,186 @@ std::string Reason(const platform::HttpResult& result) {
 
 }  // namespace
 
-bool TransferService::IsPresent(const std::string& path) { return files_.IsFile(path); }
+TransferService::TransferService(platform::HttpClient& http, platform::FileSystem& files,
+                                 MainWindowPort& window)
+    : http_(http),
+      files_(files),
+      ordered_(window),
+      maxDownloads_(std::max(1, http.Connections() * kDownloadsPerConnection)) {}
 
-bool TransferService::Download(const std::string& address, const std::string& path) {
-  const platform::HttpResult result = http_.Get(address);
-  if (!result.ok()) {
-    ReportFailure(address, Reason(result));
-    return false;
+TransferService::~TransferService() {
+  std::unique_lock lock(mutex_);
+  ended_.wait(lock, [this] { return downloads_ == 0 && fetches_ == 0; });
+}
+
+void TransferService::BeginJob() {
+  std::lock_guard lock(mutex_);
+  failed_ = 0;
+  entry_ = 0;
+  pages_.clear();
+  ordered_.Reset();
+}
+
+void TransferService::BeginEntry(int index) {
+  std::lock_guard lock(mutex_);
+  entry_ = index;
+  std::erase_if(pages_, [index](const auto& page) { return page.first.first < index; });
+}
+
+template <class Done>
+void TransferService::WaitUntil(Done done) {
+  for (;;) {
+    ordered_.Flush();
+    std::unique_lock lock(mutex_);
+    if (done()) return;
+    ended_.wait(lock);
   }
-  if (!files_.WriteFile(path, result.body)) {
-    ReportFailure(address, "写入文件失败"_gbk);
-    return false;
+}
+
+bool TransferService::IsPresent(const std::string& path) {
+  const std::string claim = files_.NativePath(path);
+  WaitUntil([&] { return !claims_.contains(claim); });
+  return files_.IsFile(path);
+}
+
+Download TransferService::StartDownload(const std::string& address, const std::string& path) {
+  auto state = std::make_shared<DownloadState>();
+  state->address = address;
+  state->path = path;
+  state->claim = files_.NativePath(path);
+  WaitUntil([&] { return downloads_ < maxDownloads_; });
+  {
+    std::lock_guard lock(mutex_);
+    ++downloads_;
+    claims_[state->claim] = state;
   }
-  return true;
+  state->slot = ordered_.Reserve();
+
+  // The sink and the end run on the client's thread, one after the other.
+  http_.Start(
+      address,
+      [this, state](std::string_view bytes) {
+        if (!state->writer) state->writer = files_.CreateFile(state->path);
+        if (state->writer && state->writer->Append(bytes)) return true;
+        state->writeFailed = true;
+        return false;
+      },
+      [this, state](platform::HttpResult result) { EndDownload(state, result); });
+  if (!Concurrent()) Succeeded(state);
+  return state;
+}
+
+void TransferService::EndDownload(const std::shared_ptr<DownloadState>& state,
+                                  const platform::HttpResult& result) {
+  bool ok = result.ok();
+  std::string reason = state->writeFailed ? "写入文件失败"_gbk : Reason(result);
+  if (ok) {
+    // An empty body still makes a file.
+    if (!state->writer) state->writer = files_.CreateFile(state->path);
+    ok = state->writer && state->writer->Commit();
+    if (!ok) reason = "写入文件失败"_gbk;
+  }
+  state->writer.reset();  // a failed one leaves nothing behind
+  ordered_.Fill(state->slot, ok ? std::string() : FailureLine(state->address, reason));
+
+  std::lock_guard lock(mutex_);
+  if (!ok) ++failed_;
+  state->ok = ok;
+  state->ended = true;
+  if (auto claim = claims_.find(state->claim); claim != claims_.end() && claim->second == state) {
+    claims_.erase(claim);
+  }
+  --downloads_;
+  ended_.notify_all();
+}
+
+bool TransferService::Succeeded(const Download& download) {
+  WaitUntil([&] { return download->ended; });
+  return download->ok;
 }
 
 std::optional<std::string> TransferService::TryFetch(const std::string& address) {
-  platform::HttpResult result = http_.Get(address);
-  if (!result.ok()) {
-    ReportFailure(address, Reason(result));
-    return std::nullopt;
+  std::shared_ptr<Page> page;
+  bool fetchNow = false;
+  {
+    std::lock_guard lock(mutex_);
+    std::shared_ptr<Page>& known = pages_[{entry_, address}];
+    if (!known) {
+      known = std::make_shared<Page>();
+      fetchNow = true;
+    }
+    page = known;
   }
-  return std::move(result.body);
+  if (fetchNow) {
+    platform::HttpResult result = http_.Get(address);
+    std::lock_guard lock(mutex_);
+    page->result = std::move(result);
+    page->ended = true;
+  } else {
+    WaitUntil([&] { return page->ended; });
+  }
+
+  std::unique_lock lock(mutex_);
+  if (page->result.ok()) return page->result.body;
+  if (page->reported) return std::nullopt;
+  page->reported = true;
+  const std::string reason = Reason(page->result);
+  lock.unlock();
+  ReportFailure(address, reason);
+  return std::nullopt;
+}
+
+void TransferService::FetchAhead(int index, const std::string& address, FollowUps followUps) {
+  auto page = std::make_shared<Page>();
+  {
+    std::lock_guard lock(mutex_);
+    if (index < entry_) return;
+    auto [known, added] = pages_.try_emplace({index, address}, page);
+    if (!added) return;
+    ++fetches_;
+  }
+  auto body = std::make_shared<std::string>();
+  http_.Start(
+      address, [body](std::string_view bytes) { return body->append(bytes), true; },
+      [this, index, page, body, followUps = std::move(followUps)](platform::HttpResult result) {
+        result.body = std::move(*body);
+        std::vector<std::string> more;
+        if (result.ok() && followUps) more = followUps(result.body);
+        {
+          std::lock_guard lock(mutex_);
+          page->result = std::move(result);
+          page->ended = true;
+        }
+        for (const std::string& next : more) FetchAhead(index, next);
+        std::lock_guard lock(mutex_);
+        --fetches_;
+        ended_.notify_all();
+      });
 }
 
 void TransferService::ReportFailure(const std::string& address, const std::string& reason) {
-  ++failed_;
-  window_.AppendDownloadLog("下载失败："_gbk + address + " " + reason + "\r\n");
+  {
+    std::lock_guard lock(mutex_);
+    ++failed_;
+  }
+  ordered_.AppendDownloadLog(FailureLine(address, reason));
+}
+
+bool TransferService::Idle() const {
+  std::lock_guard lock(mutex_);
+  return downloads_ == 0 && fetches_ == 0 && ordered_.Empty();
+}
+
+void TransferService::WaitAll() {
+  WaitUntil([this] { return downloads_ == 0 && fetches_ == 0; });
+  ordered_.Flush();
+  std::lock_guard lock(mutex_);
+  pages_.clear();
+}
+
+int TransferService::FailedCount() const {
+  std::lock_guard lock(mutex_);
+  return failed_;
 }
 
 }  // namespace taotu::job

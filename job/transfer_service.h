@@ -1,47 +1,107 @@
 #pragma once
-// Every download of a job goes through here: fetch an address into a file,
-// skip names that are present, report failures. Decisions stay with the
-// workers, in their order; only the moment bytes reach the disk is ours.
-#include <atomic>
+// Every download and page fetch of a job goes through here. Transfers run
+// many at once, but every decision stays with the workers, in their order:
+// a name claimed by a running transfer is present or not as that transfer
+// ends, and a transfer's failure line shows where it was started (see
+// OrderedWindow). Only the moment bytes reach the disk moves.
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "job/main_window_port.h"
+#include "job/ordered_window.h"
 #include "platform/file_system.h"
 #include "platform/http.h"
 
 namespace taotu::job {
 
+// A download under way; ask the service whether it succeeded.
+struct DownloadState;
+using Download = std::shared_ptr<const DownloadState>;
+
+// The further pages a fetched page leads to, fetched ahead for its entry.
+using FollowUps = std::function<std::vector<std::string>(const std::string& page)>;
+
 class TransferService {
  public:
-  TransferService(platform::HttpClient& http, platform::FileSystem& files, MainWindowPort& window)
-      : http_(http), files_(files), window_(window) {}
+  TransferService(platform::HttpClient& http, platform::FileSystem& files, MainWindowPort& window);
+  // Waits for the transfers still running.
+  ~TransferService();
 
-  // True when a file of that name is present.
+  // The window the workers show their progress in.
+  MainWindowPort& Window() { return ordered_; }
+
+  // A new job: the count of failures and the window's values start afresh.
+  void BeginJob();
+  // The entry whose worker runs now: its fetches share the pages fetched
+  // ahead for it; those of earlier entries are dropped.
+  void BeginEntry(int index);
+
+  // True when a file of that name is present; a name a running download
+  // claims waits for that download's end.
   bool IsPresent(const std::string& path);
 
-  // Fetches `address` into `path`. A failure writes nothing under `path`
-  // (so a later entry of the same name is fetched again), appends
-  // "下载失败：" + address + " " + reason to the download log and counts.
-  bool Download(const std::string& address, const std::string& path);
+  // Starts fetching `address` into `path`; the body streams to a temporary
+  // file that takes the name on success. A failure writes nothing under
+  // `path` (so a later entry of the same name is fetched again), and shows
+  // "下载失败：" + address + " " + reason in the download log, counted.
+  // Waits while too many downloads run already.
+  Download StartDownload(const std::string& address, const std::string& path);
+  // Waits for the download's end.
+  bool Succeeded(const Download& download);
 
-  // Fetches a page or a file to read. A failure is reported and counted as
-  // above and gives empty bytes.
-  std::string Fetch(const std::string& address) { return TryFetch(address).value_or(""); }
-  // The same, nullopt when the fetch failed.
+  // A page or a file to read, fetched once per entry: a second fetch of the
+  // same address in the same entry gets the same answer. A failure is shown
+  // and counted as above, once, and gives nullopt.
   std::optional<std::string> TryFetch(const std::string& address);
+  std::string Fetch(const std::string& address) { return TryFetch(address).value_or(""); }
+  // Starts fetching a page that entry `index` will ask for, and then the
+  // pages `followUps` names in it. Nothing is shown until the entry asks.
+  void FetchAhead(int index, const std::string& address, FollowUps followUps = nullptr);
+  // True when transfers run beside the workers (and pages are worth
+  // fetching ahead).
+  bool Concurrent() const { return http_.Connections() > 1; }
 
-  // Appends "下载失败：" + address + " " + reason to the download log, counted.
+  // Shows "下载失败：" + address + " " + reason in the download log, counted.
   void ReportFailure(const std::string& address, const std::string& reason);
 
-  int FailedCount() const { return failed_; }
-  void ResetFailedCount() { failed_ = 0; }
+  // True when no transfer runs and the window has been shown everything.
+  // Touches no window.
+  bool Idle() const;
+  // Waits until Idle().
+  void WaitAll();
+
+  int FailedCount() const;
 
  private:
+  struct Page;
+  using PageKey = std::pair<int, std::string>;  // entry, address
+
+  // Waits, under the lock, until `done` holds, handing the window what it
+  // may show each time a transfer ends.
+  template <class Done>
+  void WaitUntil(Done done);
+  void EndDownload(const std::shared_ptr<DownloadState>& state, const platform::HttpResult& result);
+
   platform::HttpClient& http_;
   platform::FileSystem& files_;
-  MainWindowPort& window_;
-  std::atomic<int> failed_{0};
+  OrderedWindow ordered_;
+  const int maxDownloads_;  // running or waiting for a connection
+
+  mutable std::mutex mutex_;
+  std::condition_variable ended_;  // a transfer ended, or a slot was filled
+  int downloads_ = 0;
+  int fetches_ = 0;
+  int failed_ = 0;
+  int entry_ = 0;
+  std::map<std::string, std::shared_ptr<DownloadState>> claims_;  // native path -> running download
+  std::map<PageKey, std::shared_ptr<Page>> pages_;
 };
 
 }  // namespace taotu::job

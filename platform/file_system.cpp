@@ -45,7 +45,50 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+// Pieces go straight to an open temporary file.
+class TempFileWriter final : public FileWriter {
+ public:
+  TempFileWriter(std::string target, std::string temp, int fd)
+      : target_(std::move(target)), temp_(std::move(temp)), fd_(fd) {}
+  ~TempFileWriter() override {
+    if (fd_ >= 0) ::close(fd_);
+    if (!committed_) ::unlink(temp_.c_str());
+  }
+
+  bool Append(std::string_view bytes) override { return fd_ >= 0 && WriteAll(fd_, bytes); }
+
+  bool Commit() override {
+    if (fd_ < 0) return false;
+    const bool closed = ::close(fd_) == 0;
+    fd_ = -1;
+    committed_ = closed && ::rename(temp_.c_str(), target_.c_str()) == 0;
+    return committed_;
+  }
+
+ private:
+  std::string target_, temp_;
+  int fd_;
+  bool committed_ = false;
+};
+
+// Pieces gathered in memory for a file system that writes whole files only.
+class GatheringWriter final : public FileWriter {
+ public:
+  GatheringWriter(FileSystem& files, std::string path) : files_(files), path_(std::move(path)) {}
+  bool Append(std::string_view bytes) override { return bytes_.append(bytes), true; }
+  bool Commit() override { return files_.WriteFile(path_, bytes_); }
+
+ private:
+  FileSystem& files_;
+  std::string path_;
+  std::string bytes_;
+};
+
 }  // namespace
+
+std::unique_ptr<FileWriter> FileSystem::CreateFile(const std::string& path) {
+  return std::make_unique<GatheringWriter>(*this, path);
+}
 
 std::string PathCodec::FromNative(const std::string& native) {
   std::string gbk = Utf8ToGbk(native);
@@ -91,15 +134,16 @@ std::optional<std::string> NativeFileSystem::ReadFile(const std::string& path) {
 }
 
 bool NativeFileSystem::WriteFile(const std::string& path, std::string_view bytes) {
-  const std::string target = codec_.ToNative(path);
-  const std::string temp = TempNameBeside(target);
+  const std::unique_ptr<FileWriter> writer = CreateFile(path);
+  return writer && writer->Append(bytes) && writer->Commit();
+}
+
+std::unique_ptr<FileWriter> NativeFileSystem::CreateFile(const std::string& path) {
+  std::string target = codec_.ToNative(path);
+  std::string temp = TempNameBeside(target);
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  const bool written = WriteAll(fd, bytes);
-  const bool closed = ::close(fd) == 0;
-  if (written && closed && ::rename(temp.c_str(), target.c_str()) == 0) return true;
-  ::unlink(temp.c_str());
-  return false;
+  if (fd < 0) return nullptr;
+  return std::make_unique<TempFileWriter>(std::move(target), std::move(temp), fd);
 }
 
 std::string NativeFileSystem::NativePath(const std::string& path) {

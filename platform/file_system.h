@@ -2,6 +2,7 @@
 // Files, reached by the paths the program builds: GBK text in which every
 // backslash is a separator. This layer alone turns them into native paths.
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -26,6 +27,17 @@ class PathCodec {
   std::map<std::string, std::string, std::less<>> lossy_;  // GBK spelling -> native
 };
 
+// A file written piece by piece: the pieces go to a temporary file beside
+// the target, which takes the target's name only on Commit. Dropped without
+// a Commit, it leaves nothing behind.
+class FileWriter {
+ public:
+  virtual ~FileWriter() = default;
+  virtual bool Append(std::string_view bytes) = 0;
+  // Replaces the target with what was appended.
+  virtual bool Commit() = 0;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -39,6 +51,9 @@ class FileSystem {
   // in the same folder, which is then renamed, so no reader ever sees a
   // truncated file under the target name.
   virtual bool WriteFile(const std::string& path, std::string_view bytes) = 0;
+  // The same for bytes that arrive in pieces; nullptr when the temporary
+  // file cannot be made. This default gathers the pieces for WriteFile.
+  virtual std::unique_ptr<FileWriter> CreateFile(const std::string& path);
   // The absolute native spelling of a path, for links to local files.
   virtual std::string NativePath(const std::string& path) = 0;
 };
@@ -50,6 +65,7 @@ class NativeFileSystem final : public FileSystem {
   bool IsFile(const std::string& path) override;
   std::optional<std::string> ReadFile(const std::string& path) override;
   bool WriteFile(const std::string& path, std::string_view bytes) override;
+  std::unique_ptr<FileWriter> CreateFile(const std::string& path) override;
   std::string NativePath(const std::string& path) override;
 
  private:

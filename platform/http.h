@@ -1,16 +1,18 @@
 #pragma once
 // HTTP as values: one GET of a whole address gives a result; what a failure
-// means is the caller's decision.
+// means is the caller's decision. Many GETs may run at once.
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace taotu::platform {
 
 struct HttpResult {
   long status = 0;    // HTTP status of the last response, 0 when none came
-  std::string body;   // the bytes received (complete only when ok())
+  std::string body;   // the bytes received (complete only when ok()); empty when a sink took them
   std::string error;  // why it failed, empty on success: "timed out", "HTTP 404", ...
   bool timedOut = false;
 
@@ -23,22 +25,38 @@ struct HttpLimits {
   std::chrono::seconds totalTimeout{600};  // even a trickling server ends here
   std::size_t maxBodyBytes = 256u << 20;   // a hostile server cannot fill the memory
   long maxRedirects = 10;
+  int connections = 16;      // transfers at once; 1 runs them one after another
+  int hostConnections = 16;  // of those, at most this many to one host
 };
 
 // Limits from the environment (TAOTU_CONNECT_TIMEOUT, TAOTU_STALL_TIMEOUT,
 // TAOTU_TOTAL_TIMEOUT in seconds, TAOTU_MAX_BODY_BYTES), defaults otherwise.
 HttpLimits LimitsFromEnvironment();
 
+// Takes a successful response's body as it arrives, piece by piece; false
+// stops the transfer, which then fails.
+using BodySink = std::function<bool(std::string_view bytes)>;
+// Called once when a transfer has ended, on whichever thread ended it.
+using TransferDone = std::function<void(HttpResult result)>;
+
 class HttpClient {
  public:
   virtual ~HttpClient() = default;
   // Thread-safe: several requests may run at once.
   virtual HttpResult Get(const std::string& address) = 0;
+  // Starts a GET that may run beside others and returns at once; its body
+  // goes to `sink` (result.body stays empty), then `done` is called. This
+  // default runs Get to its end on the caller's thread.
+  virtual void Start(const std::string& address, BodySink sink, TransferDone done);
+  // How many transfers run at once.
+  virtual int Connections() const { return 1; }
 };
 
 // The real client: HTTP/1.0, the program's user agent, "Accept: */*", no
 // cache, redirects followed only to http and https, http_proxy, HTTP_PROXY,
-// https_proxy, HTTPS_PROXY and no_proxy honoured.
+// https_proxy, HTTPS_PROXY and no_proxy honoured. Transfers run on a thread
+// of the client's own, at most limits.connections at once; a GET waits its
+// turn ahead of the transfers that were only started.
 std::unique_ptr<HttpClient> MakeHttpClient(const HttpLimits& limits);
 
 }  // namespace taotu::platform

@@ -51,6 +51,12 @@ std::string FileLink(const std::string& folder, const std::string& name) {
   return "file://" + std::filesystem::canonical(folder).string() + "/" + name;
 }
 
+// One transfer at a time: the requests come in the order of the steps.
+std::vector<std::string> InOrder(std::vector<std::string> args) {
+  args.insert(args.begin(), {"--connections", "1"});
+  return args;
+}
+
 const std::vector<std::string> kIsolated = {"--no-main", "--no-other", "--no-csv"};
 
 std::vector<std::string> Args(std::vector<std::string> entries, std::vector<std::string> flags = kIsolated) {
@@ -87,7 +93,7 @@ TEST_F(ItemDescriptionTest, EachSourceFetchesItsDescriptionThenItsPicturesInOrde
     ServeGbkPage(desc, description);
 
     const std::size_t before = site.Requests().size();
-    const testing::CliRun run = Download(Args({item}));
+    const testing::CliRun run = Download(InOrder(Args({item})));
     ASSERT_EQ(run.exitCode, 0) << run.out;
 
     std::vector<std::string> expectedUrls = {item, desc};
@@ -144,7 +150,7 @@ TEST_F(ItemDescriptionTest, SeveralSourcesOnOnePageRunInTurn) {
   ServeGbkPage(desc[1], Description({p2, p2b}));
   ServeGbkPage(desc[2], Description({p3, p4}));
 
-  ASSERT_EQ(Download(Args({item})).exitCode, 0);
+  ASSERT_EQ(Download(InOrder(Args({item}))).exitCode, 0);
   // Source 2: p2 would be A0 again, p2b is still its second picture.
   // Source 3: p3 would be A1 again, and a skipped name does not move its
   // number on, so p4 is A1 too.

@@ -68,12 +68,13 @@ TEST_F(ItemPageFixture, FlatJobKeepsLastPiecesInTheJobFolderAndNoRecord) {
   for (const char* picture : kPictures) EXPECT_EQ(site.RequestCount(picture), 1) << picture;
 }
 
-TEST_F(ItemPageFixture, PageFetchedTwiceWithOtherPicturesAndPicturesInPageOrder) {
-  ASSERT_EQ(Download({"--no-detail", kItem}).exitCode, 0);
+// One transfer at a time shows the order of the steps; the style-sheet step
+// reads the entry's one fetch of the page.
+TEST_F(ItemPageFixture, PageFetchedOnceAndPicturesInPageOrder) {
+  ASSERT_EQ(Download({"--connections", "1", "--no-detail", kItem}).exitCode, 0);
   std::vector<std::string> urls;
   for (const auto& request : site.Requests()) urls.push_back(request.url);
-  EXPECT_EQ(urls,
-            (std::vector<std::string>{kItem, kPictures[0], kPictures[1], kPictures[2], kPictures[2], kItem}));
+  EXPECT_EQ(urls, (std::vector<std::string>{kItem, kPictures[0], kPictures[1], kPictures[2], kPictures[2]}));
 }
 
 TEST_F(ItemPageTest, AddressWithoutIdGetsADateTimeFolder) {
@@ -109,8 +110,9 @@ TEST_F(ItemPageTest, FailedPageStillRunsTheStepsAndHandsBack) {
   const testing::CliRun run = Download({kItem});
   EXPECT_EQ(run.exitCode, 1);
   const auto lines = run.OutLines();
-  EXPECT_EQ(std::count(lines.begin(), lines.end(), "下载失败：" + kItem + " HTTP 404"),
-            2);  // once more for the style sheets
+  // The style-sheet step reads the same failed fetch: shown once.
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "下载失败：" + kItem + " HTTP 404"), 1);
+  EXPECT_EQ(site.RequestCount(kItem), 1);
   EXPECT_EQ(lines.back(), "（1/1）全部下载完毕！");
   EXPECT_EQ(testing::ReadFileBytes(JobPath() + "/520001_岚川淘图/淘图记录.txt"), "\r\n" + kItem);
 }

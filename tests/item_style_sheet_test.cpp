@@ -56,7 +56,9 @@ std::vector<std::string> LoggedAddresses(const testing::CliRun& run) {
   return addresses;
 }
 
-TEST_F(ItemStyleSheetTest, FetchesThePageAgainThenEachStyleSheetInPageOrder) {
+// One transfer at a time, so the requests show the order of the step: the
+// page (read once for the entry), then each sheet and its pictures.
+TEST_F(ItemStyleSheetTest, ReadsThePageAsItCameThenEachStyleSheetInPageOrder) {
   const std::string item = "http://item.taobao.com/item.htm?id=541001";
   // Page order, not name order; the query after ".css" stays on the address.
   const std::string first = "http://g.alicdn.com/kg/z.css";
@@ -69,10 +71,10 @@ TEST_F(ItemStyleSheetTest, FetchesThePageAgainThenEachStyleSheetInPageOrder) {
   site.ServePicture(firstPicture, 50);
   site.ServePicture(secondPicture, 60);
 
-  const testing::CliRun run = Download(Args({item}));
+  const testing::CliRun run = Download(Args({item}, {"--connections", "1"}));
   ASSERT_EQ(run.exitCode, 0) << run.out;
   EXPECT_EQ(UrlsFrom(site.Requests()),
-            (std::vector<std::string>{item, item, first, firstPicture, second, secondPicture}));
+            (std::vector<std::string>{item, first, firstPicture, second, secondPicture}));
   const std::string folder = JobPath() + "/541001_岚川淘图/其他图片";
   EXPECT_EQ(testing::ListFiles(folder), (std::vector<std::string>{"1.gif", "1.png"}));
   EXPECT_EQ(ReadFileBytes(folder + "/1.png"), PictureBytes(firstPicture, 50));
@@ -143,10 +145,10 @@ TEST_F(ItemStyleSheetTest, TakesOnlyAbsoluteHttpPictureAddresses) {
   ServeGbkPage(item, Page({sheet}));
   ServeGbkPage(sheet, css);
 
-  const testing::CliRun run = Download(Args({item}));
+  const testing::CliRun run = Download(Args({item}, {"--connections", "1"}));
   ASSERT_EQ(run.exitCode, 0) << run.out;
   EXPECT_EQ(LoggedAddresses(run), taken);
-  std::vector<std::string> urls = {item, item, sheet};
+  std::vector<std::string> urls = {item, sheet};
   urls.insert(urls.end(), taken.begin(), taken.end());
   EXPECT_EQ(UrlsFrom(site.Requests()), urls);
   const std::string folder = JobPath() + "/543001_岚川淘图/其他图片";

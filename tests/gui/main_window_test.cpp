@@ -565,8 +565,17 @@ void MainWindowTest::closingMidJobFinishesTheEntry() {
   QDir folder(saveFolder);
   const QStringList jobs = folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
   QCOMPARE(jobs.size(), 1);
-  QCOMPARE(QDir(folder.filePath(jobs[0])).entryList(QDir::Files), QStringList({"1.jpg"}));
-  QCOMPARE(site.RequestCount(second), 0);
+  // Every transfer started before the window went has ended whole; the
+  // second entry may have been handed out before the close.
+  const QDir jobFolder(folder.filePath(jobs[0]));
+  const QStringList files = jobFolder.entryList(QDir::Files | QDir::Hidden);
+  QVERIFY(files.contains("1.jpg"));
+  for (const QString& name : files) {
+    QFile file(jobFolder.filePath(name));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const std::string address = name == "1.jpg" ? first : second;
+    QCOMPARE(file.readAll().toStdString(), testing::PictureBytes(address, 2000));
+  }
   QVERIFY(folder.removeRecursively());
 }
 

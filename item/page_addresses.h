@@ -1,0 +1,36 @@
+#pragma once
+// The addresses an item page leads its run to fetch: its description and
+// its style sheets. The steps take them from here, and so does the
+// look-ahead that fetches them before the steps ask.
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace taotu::item {
+
+// The page as the run reads it: up to its first zero byte, every ")" a "\"".
+std::string PageTextOf(std::string_view fetched);
+
+// The three ways an item page names its description address: the test
+// text, and the text after which the address runs to the next quote.
+struct DescSource {
+  int number;
+  std::string_view test;
+  std::string_view cut;
+};
+std::span<const DescSource> DescSources();
+
+// The description address, when the page really names one that can be
+// fetched; nullopt leaves the source out.
+std::optional<std::string> DescriptionAddress(const std::string& pageText, const DescSource& source);
+
+// A link of the page as it came, cleaned; a style sheet when it holds ".css".
+std::string StyleSheetCandidate(std::string link);
+
+// What the description step (`detail`) and the style-sheet step (`other`)
+// will fetch for the page that arrived as `fetched`, in their order.
+std::vector<std::string> PagesAheadOf(const std::string& fetched, bool detail, bool other);
+
+}  // namespace taotu::item
