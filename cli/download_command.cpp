@@ -61,7 +61,7 @@ int RunDownload(const DownloadRequest& request) {
   TerminalWindow window(request.options, paths.FromNative(save.string()), list, ::isatty(STDERR_FILENO) == 1);
 
   platform::HttpLimits limits = platform::LimitsFromEnvironment();
-  limits.connections = limits.hostConnections = request.connections;
+  limits.connections = request.connections;
   const auto http = platform::MakeHttpClient(limits);
   platform::NativeFileSystem files(paths);
   platform::SystemClock clock;

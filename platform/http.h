@@ -26,11 +26,12 @@ struct HttpLimits {
   std::size_t maxBodyBytes = 256u << 20;   // a hostile server cannot fill the memory
   long maxRedirects = 10;
   int connections = 16;      // transfers at once; 1 runs them one after another
-  int hostConnections = 16;  // of those, at most this many to one host
+  int hostConnections = 16;  // of those, at most this many to one host (or proxy)
 };
 
 // Limits from the environment (TAOTU_CONNECT_TIMEOUT, TAOTU_STALL_TIMEOUT,
-// TAOTU_TOTAL_TIMEOUT in seconds, TAOTU_MAX_BODY_BYTES), defaults otherwise.
+// TAOTU_TOTAL_TIMEOUT in seconds, TAOTU_MAX_BODY_BYTES,
+// TAOTU_HOST_CONNECTIONS), defaults otherwise.
 HttpLimits LimitsFromEnvironment();
 
 // Takes a successful response's body as it arrives, piece by piece; false

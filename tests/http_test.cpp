@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 
 #include "support/test_site.h"
 
@@ -113,6 +116,70 @@ TEST_F(HttpTest, RedirectsFollowedOnlyToHttp) {
   EXPECT_FALSE(Get("http://h.com/to-file").ok());
   EXPECT_FALSE(Get("http://h.com/loop").ok());
   EXPECT_LE(site.RequestCount("http://h.com/loop"), 11);
+}
+
+// What Start's sink and end handler saw of one transfer.
+struct Streamed {
+  std::mutex mutex;
+  std::condition_variable ended;
+  std::map<std::string, std::string> bodies;
+  std::map<std::string, platform::HttpResult> results;
+
+  void Start(platform::HttpClient& client, const std::string& url, bool refuse = false) {
+    client.Start(
+        url,
+        [this, url, refuse](std::string_view bytes) {
+          std::lock_guard lock(mutex);
+          bodies[url] += bytes;
+          return !refuse;
+        },
+        [this, url](platform::HttpResult result) {
+          std::lock_guard lock(mutex);
+          results[url] = std::move(result);
+          ended.notify_all();
+        });
+  }
+  bool WaitFor(const std::string& url) {
+    std::unique_lock lock(mutex);
+    return ended.wait_for(lock, std::chrono::seconds(10), [&] { return results.contains(url); });
+  }
+};
+
+// Three hanging servers hold three connections; the fourth transfer ends
+// beside them.
+TEST_F(HttpTest, StartedTransfersRunBesideEachOther) {
+  limits.connections = 4;
+  const auto client = platform::MakeHttpClient(limits);
+  ASSERT_EQ(client->Connections(), 4);
+  Streamed streamed;
+  for (int i = 0; i < 3; ++i) {
+    site.Serve("http://h.com/hang" + std::to_string(i), Answer(200, "never", Reply::Fault::Hang));
+    streamed.Start(*client, "http://h.com/hang" + std::to_string(i));
+  }
+  site.ServePicture("http://img.alicdn.com/p.jpg", 20000);
+  streamed.Start(*client, "http://img.alicdn.com/p.jpg");
+  ASSERT_TRUE(streamed.WaitFor("http://img.alicdn.com/p.jpg"));
+  std::lock_guard lock(streamed.mutex);
+  EXPECT_TRUE(streamed.results["http://img.alicdn.com/p.jpg"].ok());
+  EXPECT_TRUE(streamed.results["http://img.alicdn.com/p.jpg"].body.empty());  // the sink took it
+  EXPECT_EQ(streamed.bodies["http://img.alicdn.com/p.jpg"],
+            testing::PictureBytes("http://img.alicdn.com/p.jpg", 20000));
+  EXPECT_FALSE(streamed.results.contains("http://h.com/hang0"));
+}
+
+TEST_F(HttpTest, SinkSeesOnlyWantedBodiesAndCanStopATransfer) {
+  const auto client = platform::MakeHttpClient(limits);
+  site.Serve("http://h.com/404", Answer(404, "<html>gone</html>"));
+  site.ServePicture("http://h.com/refused.jpg", 50000);
+  Streamed streamed;
+  streamed.Start(*client, "http://h.com/404");
+  streamed.Start(*client, "http://h.com/refused.jpg", true);
+  ASSERT_TRUE(streamed.WaitFor("http://h.com/404"));
+  ASSERT_TRUE(streamed.WaitFor("http://h.com/refused.jpg"));
+  std::lock_guard lock(streamed.mutex);
+  EXPECT_EQ(streamed.results["http://h.com/404"].error, "HTTP 404");
+  EXPECT_FALSE(streamed.bodies.contains("http://h.com/404"));
+  EXPECT_EQ(streamed.results["http://h.com/refused.jpg"].error, "body not stored");
 }
 
 }  // namespace
