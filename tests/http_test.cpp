@@ -149,9 +149,9 @@ struct Streamed {
 // beside them.
 TEST_F(HttpTest, StartedTransfersRunBesideEachOther) {
   limits.connections = 4;
+  Streamed streamed;  // outlives the client, whose end waits for the hanging transfers
   const auto client = platform::MakeHttpClient(limits);
   ASSERT_EQ(client->Connections(), 4);
-  Streamed streamed;
   for (int i = 0; i < 3; ++i) {
     site.Serve("http://h.com/hang" + std::to_string(i), Answer(200, "never", Reply::Fault::Hang));
     streamed.Start(*client, "http://h.com/hang" + std::to_string(i));
@@ -168,10 +168,10 @@ TEST_F(HttpTest, StartedTransfersRunBesideEachOther) {
 }
 
 TEST_F(HttpTest, SinkSeesOnlyWantedBodiesAndCanStopATransfer) {
+  Streamed streamed;
   const auto client = platform::MakeHttpClient(limits);
   site.Serve("http://h.com/404", Answer(404, "<html>gone</html>"));
   site.ServePicture("http://h.com/refused.jpg", 50000);
-  Streamed streamed;
   streamed.Start(*client, "http://h.com/404");
   streamed.Start(*client, "http://h.com/refused.jpg", true);
   ASSERT_TRUE(streamed.WaitFor("http://h.com/404"));
