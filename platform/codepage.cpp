@@ -2,12 +2,16 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <system_error>
 #include <type_traits>
+#include <vector>
 
 namespace taotu::platform {
 namespace {
@@ -25,18 +29,45 @@ struct IconvCloser {
 };
 using Iconv = std::unique_ptr<std::remove_pointer_t<iconv_t>, IconvCloser>;
 
-// Runs `in` through iconv. Where the converter stops at input it cannot take,
-// `substitute(rest, out)` appends a stand-in and returns how many bytes of
-// `rest` (at least one) it stands for. One converter per call: an iconv_t
-// keeps state and must not be shared between threads.
-template <class Substitute>
-std::string Convert(const char* to, const char* from, std::string_view in, Substitute substitute) {
+// The converter for one direction on this thread, reset to its initial
+// state: an iconv_t keeps state and must not be shared between threads, and
+// opening one may load a module, so each thread keeps its own. One more of
+// each direction stays open for the whole run, so that threads that come
+// and go never unload and load the module again.
+iconv_t ConverterFor(const char* to, const char* from) {
+  struct Kept {
+    std::string to, from;
+    Iconv cd;
+  };
+  thread_local std::vector<Kept> converters;
+  for (const Kept& kept : converters) {
+    if (kept.to == to && kept.from == from) {
+      iconv(kept.cd.get(), nullptr, nullptr, nullptr, nullptr);
+      return kept.cd.get();
+    }
+  }
   const iconv_t opened = iconv_open(to, from);
   if (opened == reinterpret_cast<iconv_t>(-1)) {
     // No silent garbage when the gconv modules are missing.
     throw std::system_error(errno, std::generic_category(), std::string("iconv_open ") + from + " -> " + to);
   }
-  const Iconv cd(opened);
+  converters.push_back({to, from, Iconv(opened)});
+  static std::mutex mutex;
+  static std::vector<Kept> forTheRun;
+  std::lock_guard lock(mutex);
+  if (std::none_of(forTheRun.begin(), forTheRun.end(),
+                   [&](const Kept& kept) { return kept.to == to && kept.from == from; })) {
+    forTheRun.push_back({to, from, Iconv(iconv_open(to, from))});
+  }
+  return opened;
+}
+
+// Runs `in` through iconv. Where the converter stops at input it cannot take,
+// `substitute(rest, out)` appends a stand-in and returns how many bytes of
+// `rest` (at least one) it stands for.
+template <class Substitute>
+std::string Convert(const char* to, const char* from, std::string_view in, Substitute substitute) {
+  const iconv_t cd = ConverterFor(to, from);
   std::string out;
   out.reserve(in.size() + in.size() / 2);
   char buffer[4096];
@@ -45,7 +76,7 @@ std::string Convert(const char* to, const char* from, std::string_view in, Subst
   while (srcLeft > 0) {
     char* dst = buffer;
     std::size_t dstLeft = sizeof buffer;
-    const bool stopped = iconv(cd.get(), &src, &srcLeft, &dst, &dstLeft) == static_cast<std::size_t>(-1);
+    const bool stopped = iconv(cd, &src, &srcLeft, &dst, &dstLeft) == static_cast<std::size_t>(-1);
     const int error = errno;
     out.append(buffer, static_cast<std::size_t>(dst - buffer));
     if (stopped && error != E2BIG) {  // EILSEQ, or EINVAL for a cut sequence at the end

@@ -52,6 +52,7 @@ struct JobOutput {
   std::vector<std::string> files;  // path, then the bytes
   std::vector<std::string> lines;
   int exitCode = -1;
+  std::string err;
 };
 
 class ConcurrentJobTest : public testing::CliTest {
@@ -76,6 +77,7 @@ class ConcurrentJobTest : public testing::CliTest {
     };
     JobOutput output;
     output.exitCode = run.exitCode;
+    output.err = run.err;
     for (const std::string& file : testing::ListFiles(root)) {
       output.files.push_back(file);
       output.files.push_back(mask(testing::ReadFileBytes(root + "/" + file)));
@@ -168,7 +170,7 @@ TEST_F(ConcurrentJobTest, SameFilesPackagesAndLinesAsOneTransferAtATime) {
     const JobOutput one = Run("one" + name, sequential);
     const JobOutput many = Run("many" + name, concurrent);
     EXPECT_EQ(one.exitCode, 1);  // the failures above
-    EXPECT_EQ(many.exitCode, one.exitCode);
+    EXPECT_EQ(many.exitCode, one.exitCode) << many.err;
     EXPECT_EQ(many.lines, one.lines);
     EXPECT_EQ(many.files, one.files);
     EXPECT_GT(one.files.size(), 2 * 20u);
