@@ -4,6 +4,7 @@
 #   ./setup.sh start [ARGS...]   install, build, start taotu
 #   ./setup.sh test              install, build with -Werror, run all tests
 #   ./setup.sh sanitize          the tests again under ASan and UBSan
+#   ./setup.sh install [PKG...]  only install what is missing, and PKG too
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -16,7 +17,8 @@ packages=(build-essential cmake ninja-build pkg-config
 case "$mode" in
   start) packages+=(fonts-noto-cjk) ;;
   test|sanitize) packages+=(clang-format) ;;
-  *) echo "usage: $0 start|test|sanitize" >&2; exit 2 ;;
+  install) packages+=("$@") ;;
+  *) echo "usage: $0 start|test|sanitize|install [PKG...]" >&2; exit 2 ;;
 esac
 
 missing=()
@@ -29,6 +31,8 @@ if ((${#missing[@]})); then
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+[[ $mode == install ]] && exit 0
 
 jobs=$(nproc)
 build() {  # build DIR CMAKE-ARGS...

@@ -1,0 +1,198 @@
+// The text work the item worker does on one big item page, without waiting
+// for anything: the page arrives at once, every other address fails at once
+// and files go nowhere, so what is left is the splitting, searching and
+// replacing of the page and the bookkeeping of each link. Reports figures.
+//
+//   taotu_bench_page_work [runs=20] [page KB=1024]
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fake_window.h"
+#include "item/item_run.h"
+#include "item_page_markup.h"
+#include "job/dispatcher.h"
+#include "platform/file_system.h"
+#include "platform/http.h"
+#include "text/gbk_text.h"
+
+namespace {
+
+using namespace taotu;
+using namespace taotu::bench;
+using Clock = std::chrono::steady_clock;
+
+constexpr long kItemId = 520000000001L;
+
+// One stretch of what makes a real item page big: recommended items with
+// thumbnails, a property list with swatches, buyers' reviews in a script.
+std::string Stretch(long k) {
+  const std::string n = std::to_string(530000000000L + k);
+  const std::string img =
+      std::string(kPicturePrefix) + "bao/uploaded/i" + std::to_string(k % 4 + 1) + "/" + n;
+  std::string s = "<div class=\"tb-recommend\"><h4>看了又看</h4><ul>\r\n";
+  for (int j = 0; j < 2; ++j) {
+    const std::string other = n + std::to_string(j);
+    s += "<li><a href=\"" + std::string(kItemPrefix) + other + "\" target=\"_blank\"><img src=\"" + img +
+         "/TB1r" + other + ".jpg_160x160.jpg\" alt=\"同店推荐 纯棉短袖 款" + other +
+         "\"></a><p class=\"price\">&yen;49.00</p></li>\r\n";
+  }
+  s += "</ul></div>\r\n<dl class=\"J_Prop tb-prop\"><dt>颜色分类</dt><dd><ul data-property=\"颜色分类\">\r\n";
+  for (int j = 0; j < 2; ++j) {
+    const std::string value = "1627207:" + n + std::to_string(j);
+    s += "<li data-value=\"" + value + "\" title=\"色号" + std::to_string(j) +
+         "\"><a href=\"#\" style=\"background:url(" + img + "/TB2s" + n + std::to_string(j) +
+         ".jpg_30x30.jpg) center no-repeat;\"><span>色号" + std::to_string(j) + "</span></a></li>\r\n";
+  }
+  s += "</ul></dd></dl>\r\n<script>";
+  for (int j = 0; j < 6; ++j) {
+    s += "g_rates.push({\"rateId\":\"" + n + std::to_string(j) +
+         "\",\"content\":\"面料很舒服，尺码标准，洗了两次没有变形，物流也快，好评！\",\"date\":\"2024-05-2" +
+         std::to_string(j) + "\",\"sku\":\"颜色分类:黑色;尺码:L\",\"user\":\"t***" + std::to_string(j) +
+         "\"});\r\n";
+  }
+  return s +
+         "</script>\r\n<p "
+         "class=\"tb-note\">温馨提示：图片均为实物拍摄，因显示器不同略有色差，请以实物为准。</p>\r\n";
+}
+
+// The plain item page grown with stretches to at least `bytes`.
+std::string BigItemPage(std::size_t bytes) {
+  std::string more;
+  for (std::size_t size = ItemPage(kItemId).size(), k = 0; size < bytes; ++k) {
+    const std::string stretch = Stretch(long(k));
+    size += platform::Utf8ToGbk(stretch).size();
+    more += stretch;
+  }
+  return ItemPage(kItemId, more);
+}
+
+// The page at its address, a failure for everything else.
+class PageOnlyHttp final : public platform::HttpClient {
+ public:
+  explicit PageOnlyHttp(const std::string& page) : page_(page) {}
+  platform::HttpResult Get(const std::string& address) override {
+    ++requests;
+    platform::HttpResult result;
+    if (address == std::string(kItemPrefix) + std::to_string(kItemId)) {
+      result.status = 200;
+      result.body = page_;
+    } else {
+      result.status = 404;
+      result.error = "HTTP 404";
+    }
+    return result;
+  }
+  std::atomic<long> requests{0};
+
+ private:
+  const std::string& page_;
+};
+
+// Takes every write and keeps nothing: the disk is not what is measured.
+class NoFiles final : public platform::FileSystem {
+ public:
+  bool MakeDirectory(const std::string&) override { return true; }
+  bool IsFile(const std::string&) override { return false; }
+  std::optional<std::string> ReadFile(const std::string&) override { return std::nullopt; }
+  bool WriteFile(const std::string&, std::string_view) override { return true; }
+  std::string NativePath(const std::string& path) override { return path; }
+};
+
+struct WorkerRun {
+  double ms = 0;
+  long requests = 0;
+  int failures = 0;
+  bool finished = false;
+};
+
+// One job of one entry, the page's address, with the window's default options.
+WorkerRun RunWorker(const std::string& page) {
+  PageOnlyHttp http(page);
+  NoFiles files;
+  testing::FixedClock clock({2024, 5, 20, 10, 30, 0});
+  testing::FakeWindow window;
+  window.saveFolder = "/bench";
+  window.addressList = std::string(kItemPrefix) + std::to_string(kItemId);
+  WorkerRun run;
+  const Clock::time_point start = Clock::now();
+  {
+    job::JobControl control(window, {http, files, clock});
+    if (control.Start() == job::StartResult::Started)
+      run.finished = window.RunJob(control, std::chrono::seconds(60));
+    run.failures = control.FailedTransfers();
+  }
+  run.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  run.requests = http.requests;
+  return run;
+}
+
+template <class F>
+std::vector<double> TimeRuns(long runs, F f) {
+  std::vector<double> ms;
+  for (long i = 0; i < runs; ++i) {
+    const Clock::time_point start = Clock::now();
+    f();
+    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
+  std::sort(ms.begin(), ms.end());
+  return ms;
+}
+
+double Median(const std::vector<double>& sorted) {
+  const std::size_t n = sorted.size();
+  return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+}
+
+void PrintFigures(const char* what, const std::vector<double>& sorted) {
+  const double median = Median(sorted);
+  std::printf("%-44s median %8.2f ms   min %8.2f   max %8.2f\n", what, median, sorted.front(), sorted.back());
+}
+
+std::optional<long> Argument(const char* text) {
+  long value = 0;
+  const std::string_view s(text);
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+  if (ec != std::errc() || end != s.data() + s.size() || value <= 0) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  long runs = 20, kilobytes = 1024;
+  const std::optional<long> a = argc > 1 ? Argument(argv[1]) : runs;
+  const std::optional<long> b = argc > 2 ? Argument(argv[2]) : kilobytes;
+  if (argc > 3 || !a || !b) {
+    std::fprintf(stderr, "usage: %s [runs=20] [page KB=1024]\n", argv[0]);
+    return 2;
+  }
+  runs = *a;
+  kilobytes = *b;
+
+  const std::string page = BigItemPage(std::size_t(kilobytes) * 1024);
+  const std::string pageText = text::ReplaceAll(page, ")", "\"");
+  const std::vector<std::string> links = item::HttpLinks(pageText);
+  const long pictures = std::count_if(links.begin(), links.end(), item::NamesPicture);
+  std::printf("one item page of %zu bytes: %zu http links, %ld of them pictures; %ld runs each\n",
+              page.size(), links.size(), pictures, runs);
+
+  const WorkerRun first = RunWorker(page);  // also warms the caches and the regex JIT
+  std::printf("item worker per run: %ld requests, %d failed transfers (all but the page fail by design)%s\n",
+              first.requests, first.failures, first.finished ? "" : "; the job did NOT finish");
+  const std::vector<double> worker = TimeRuns(runs, [&] { RunWorker(page); });
+  PrintFigures("item worker, whole page", worker);
+  std::printf("  (target: under 20 ms per page; %s)\n", Median(worker) < 20 ? "met" : "NOT met");
+  std::size_t sink = 0;
+  PrintFigures("item::HttpLinks(page) alone",
+               TimeRuns(runs, [&] { sink += item::HttpLinks(pageText).size(); }));
+  PrintFigures("ReplaceAll(page, \")\", \"\\\"\") alone",
+               TimeRuns(runs, [&] { sink += text::ReplaceAll(page, ")", "\"").size(); }));
+  return sink == 0 || !first.finished ? 1 : 0;
+}
