@@ -1,6 +1,7 @@
 #include "text/gbk_text.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -15,6 +16,13 @@ std::size_t Step(std::string_view text, std::size_t i) {
   return (static_cast<unsigned char>(text[i]) >= 0x80 && i + 1 < text.size()) ? 2 : 1;
 }
 
+// True when the 8 bytes at p are all ASCII, so each is a character.
+bool IsAscii8(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return (word & 0x8080808080808080ull) == 0;
+}
+
 // The first character start at or after at + length, stepping from the
 // character start `at`: where a scan resumes after a match.
 std::size_t ResumeAfter(std::string_view text, std::size_t at, std::size_t length) {
@@ -25,10 +33,14 @@ std::size_t ResumeAfter(std::string_view text, std::size_t at, std::size_t lengt
 
 // 0-based offset of the first occurrence starting on a character start at or
 // after the character start `from`; kNone when there is none.
+// The bytes are searched first, by the library's fast search; a candidate
+// counts once the walk over character starts lands on it.
 std::size_t FindAt(std::string_view text, std::string_view what, std::size_t from) {
   if (what.empty()) return from < text.size() ? from : kNone;
-  for (std::size_t i = from; i + what.size() <= text.size(); i += Step(text, i)) {
-    if (std::memcmp(text.data() + i, what.data(), what.size()) == 0) return i;
+  std::size_t start = from;  // always a character start
+  for (std::size_t at = text.find(what, from); at != kNone; at = text.find(what, start)) {
+    while (start < at) start += at - start >= 8 && IsAscii8(text.data() + start) ? 8 : Step(text, start);
+    if (start == at) return at;
   }
   return kNone;
 }
