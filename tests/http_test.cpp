@@ -167,6 +167,27 @@ TEST_F(HttpTest, StartedTransfersRunBesideEachOther) {
   EXPECT_FALSE(streamed.results.contains("http://h.com/hang0"));
 }
 
+// One connection per host: a second transfer to a host whose connection
+// hangs waits for it, while another host's transfer goes ahead.
+TEST_F(HttpTest, TransfersToOneHostWaitForItsConnection) {
+  limits.connections = 4;
+  limits.hostConnections = 1;
+  Streamed streamed;
+  const auto client = platform::MakeHttpClient(limits);
+  site.Serve("http://h.com/hang", Answer(200, "never", Reply::Fault::Hang));
+  site.ServePicture("http://h.com/next.jpg", 100);
+  site.ServePicture("http://img.alicdn.com/other.jpg", 100);
+  for (const char* url : {"http://h.com/hang", "http://h.com/next.jpg", "http://img.alicdn.com/other.jpg"}) {
+    streamed.Start(*client, url);
+  }
+  ASSERT_TRUE(streamed.WaitFor("http://img.alicdn.com/other.jpg"));
+  EXPECT_EQ(site.RequestCount("http://h.com/next.jpg"), 0);
+  ASSERT_TRUE(streamed.WaitFor("http://h.com/next.jpg"));  // after the hang's stall timeout
+  std::lock_guard lock(streamed.mutex);
+  EXPECT_TRUE(streamed.results["http://h.com/hang"].timedOut);
+  EXPECT_TRUE(streamed.results["http://h.com/next.jpg"].ok());
+}
+
 TEST_F(HttpTest, SinkSeesOnlyWantedBodiesAndCanStopATransfer) {
   Streamed streamed;
   const auto client = platform::MakeHttpClient(limits);
