@@ -51,7 +51,7 @@ std::string SafeNamePiece(std::string_view piece) {
     }
     i += n;
   }
-  if (name.empty() || name == "." || name == "..") name.insert(0, "_");
+  if (name.empty() || name == "." || name == "..") name = "_" + name;
   if (NativeLength(name) > kMaxNameBytes) name = CutToFit(name);
   return name;
 }
