@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench_args.h"
 #include "platform/codepage.h"
 #include "platform/md5.h"
 #include "support/test_site.h"
@@ -125,14 +126,6 @@ void WriteItems(BenchSite& site, const fs::path& folder, long count, long pictur
   }
 }
 
-std::optional<long> Number(const char* text) {
-  long value = 0;
-  const std::string_view s(text);
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-  if (ec != std::errc() || end != s.data() + s.size() || value < 0) return std::nullopt;
-  return value;
-}
-
 int Usage(const char* program) {
   std::fprintf(stderr,
                "usage: %s FOLDER flat COUNT BYTES LATENCY_MS\n"
@@ -165,7 +158,7 @@ int main(int argc, char** argv) {
   const std::string kind = argv[2];
   std::vector<long> numbers;
   for (int i = 3; i < argc; ++i) {
-    const auto n = Number(argv[i]);
+    const auto n = taotu::bench::NumberArgument(argv[i], 0);
     if (!n) return Usage(argv[0]);
     numbers.push_back(*n);
   }

@@ -22,6 +22,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "bench_args.h"
 #include "fake_window.h"
 #include "item_page_markup.h"
 #include "job/dispatcher.h"
@@ -194,14 +195,6 @@ class StampingWindow final : public job::MainWindowPort {
   std::mutex mutex_;
 };
 
-std::optional<long> Argument(const char* text) {
-  long value = 0;
-  const std::string_view s(text);
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-  if (ec != std::errc() || end != s.data() + s.size() || value <= 0) return std::nullopt;
-  return value;
-}
-
 std::string LoadAverage() {
   std::ifstream in("/proc/loadavg");
   std::string a, b, c;
@@ -345,7 +338,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (argc > 1) {
-    const auto v = Argument(argv[1]);
+    const auto v = NumberArgument(argv[1]);
     if (!v) {
       std::fprintf(stderr, "items must be a positive number: %s\n", argv[1]);
       return 2;
@@ -353,7 +346,7 @@ int main(int argc, char** argv) {
     items = *v;
   }
   if (argc > 2) {
-    const auto v = Argument(argv[2]);
+    const auto v = NumberArgument(argv[2]);
     if (!v) {
       std::fprintf(stderr, "block must be a positive number: %s\n", argv[2]);
       return 2;

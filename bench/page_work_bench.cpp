@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench_args.h"
 #include "fake_window.h"
 #include "item/item_run.h"
 #include "item_page_markup.h"
@@ -155,20 +156,12 @@ void PrintFigures(const char* what, const std::vector<double>& sorted) {
   std::printf("%-44s median %8.2f ms   min %8.2f   max %8.2f\n", what, median, sorted.front(), sorted.back());
 }
 
-std::optional<long> Argument(const char* text) {
-  long value = 0;
-  const std::string_view s(text);
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-  if (ec != std::errc() || end != s.data() + s.size() || value <= 0) return std::nullopt;
-  return value;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   long runs = 20, kilobytes = 1024;
-  const std::optional<long> a = argc > 1 ? Argument(argv[1]) : runs;
-  const std::optional<long> b = argc > 2 ? Argument(argv[2]) : kilobytes;
+  const std::optional<long> a = argc > 1 ? NumberArgument(argv[1]) : runs;
+  const std::optional<long> b = argc > 2 ? NumberArgument(argv[2]) : kilobytes;
   if (argc > 3 || !a || !b) {
     std::fprintf(stderr, "usage: %s [runs=20] [page KB=1024]\n", argv[0]);
     return 2;
