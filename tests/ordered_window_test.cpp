@@ -1,0 +1,92 @@
+// The window as workers see it while transfers run behind them: whatever
+// order the outcomes come in, the window gets every call in the order the
+// workers made them.
+#include "job/ordered_window.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace taotu {
+namespace {
+
+// Every call the window gets, in one sequence.
+class CallLog final : public job::MainWindowPort {
+ public:
+  std::vector<std::string> calls;
+  int progress = 7;
+  std::string scratch = "before";
+
+  bool IsOn(job::Option) override { return true; }
+  std::string SaveFolder() override { return "/save"; }
+  std::string AddressList() override { return ""; }
+  void SetAddressList(const std::string& text) override { calls.push_back("list " + text); }
+  void SetAddressListEnabled(bool) override {}
+  void SetStatus(const std::string& text) override { calls.push_back("status " + text); }
+  void SetStartButtonCaption(const std::string&) override {}
+  void SetStartButtonEnabled(bool) override {}
+  void SetProgress(int position) override {
+    progress = position;
+    calls.push_back("progress " + std::to_string(position));
+  }
+  int Progress() override { return progress; }
+  void SetCounter(const std::string& text) override { calls.push_back("counter " + text); }
+  void AppendDownloadLog(const std::string& text) override { calls.push_back("log " + text); }
+  void AppendCssLog(const std::string&) override {}
+  void SetScratchText(const std::string& text) override { scratch = text; }
+  std::string ScratchText() override { return scratch; }
+  void SetDispatcherTimer(int period) override { calls.push_back("timer " + std::to_string(period)); }
+  void ShowMessage(const std::string&) override {}
+  void ReportFailedTransfers(int) override {}
+};
+
+TEST(OrderedWindowTest, OutcomesTakeThePlaceWhereTheirTransfersStarted) {
+  CallLog window;
+  job::OrderedWindow ordered(window);
+  ordered.SetStatus("1/2");
+  ordered.AppendDownloadLog("a.jpg");
+  const auto first = ordered.Reserve();
+  ordered.AppendDownloadLog("b.jpg");
+  const auto second = ordered.Reserve();
+  ordered.SetProgress(100);
+  // The hand-off to the dispatcher shows nothing and goes at once.
+  ordered.SetDispatcherTimer(1);
+  EXPECT_EQ(window.calls, (std::vector<std::string>{"status 1/2", "log a.jpg", "timer 1"}));
+
+  ordered.Fill(second, "failed b.jpg");  // the later transfer ends first
+  ordered.Flush();
+  EXPECT_EQ(window.calls.size(), 3u);
+  EXPECT_FALSE(ordered.Empty());
+
+  ordered.Fill(first, "");  // succeeded: nothing to show
+  ordered.Flush();
+  EXPECT_EQ(window.calls, (std::vector<std::string>{"status 1/2", "log a.jpg", "timer 1", "log b.jpg",
+                                                    "log failed b.jpg", "progress 100"}));
+  EXPECT_TRUE(ordered.Empty());
+}
+
+// A worker reads back what it set, though the window has not been shown it.
+TEST(OrderedWindowTest, ReadsSeeWhatTheWorkerSetWhileItIsHeld) {
+  CallLog window;
+  job::OrderedWindow ordered(window);
+  EXPECT_EQ(ordered.Progress(), 7);  // nothing set yet: the window's own
+  EXPECT_EQ(ordered.ScratchText(), "before");
+  const auto slot = ordered.Reserve();
+  ordered.SetProgress(90);
+  ordered.SetScratchText("detail page");
+  EXPECT_EQ(ordered.Progress(), 90);
+  EXPECT_EQ(ordered.ScratchText(), "detail page");
+  EXPECT_EQ(window.progress, 7);
+  ordered.Fill(slot, "");
+  ordered.Flush();
+  EXPECT_EQ(window.progress, 90);
+  EXPECT_EQ(window.scratch, "detail page");
+
+  ordered.Reset();  // a new job reads the window afresh
+  window.progress = 3;
+  EXPECT_EQ(ordered.Progress(), 3);
+}
+
+}  // namespace
+}  // namespace taotu
