@@ -120,6 +120,7 @@ void JobControl::EndJob() {
       !csvpack::WritePendingCompositePackage(csv_, services_.files)) {
     transfers_.ReportFailure(path, "写入文件失败"_gbk);
   }
+  WriteFailedEntries();
   state_.JobFolder.clear();
   state_.Running = false;
   window_.SetStatus("（"_gbk + state_.ProgressText + "）全部下载完毕！"_gbk);
@@ -128,6 +129,18 @@ void JobControl::EndJob() {
   window_.SetAddressListEnabled(true);
   window_.SetCounter(CounterRestingText());
   window_.ReportFailedTransfers(transfers_.FailedCount());
+}
+
+// The entries that had a failure, one a line, as a list file takes them:
+// dropped on the list or given to --list, they are fetched again.
+void JobControl::WriteFailedEntries() {
+  std::string list;
+  for (const int index : transfers_.FailedEntries()) {
+    if (index >= 1 && index <= state_.Count) list += state_.Entry(index) + "\r\n";
+  }
+  if (list.empty()) return;
+  const std::string path = JobFolderPath(window_.SaveFolder(), state_.JobFolder) + "下载失败列表.txt"_gbk;
+  if (!services_.files.WriteFile(path, list)) transfers_.ReportFailure(path, "写入文件失败"_gbk);
 }
 
 void JobControl::StartWorker(Worker worker) {

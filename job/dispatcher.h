@@ -55,6 +55,7 @@ class JobControl {
 
  private:
   void EndJob();
+  void WriteFailedEntries();
   void StartWorker(Worker worker);
   // Starts fetching the pages of the item entries coming next.
   void FetchAhead();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "job/picture_signature.h"
 #include "text/gbk_literal.h"
 
 namespace taotu::job {
@@ -9,11 +10,13 @@ namespace taotu::job {
 using namespace text;
 
 struct DownloadState {
+  int entry = 0;  // the entry that started it
   std::string address;
   std::string path;
   std::string claim;  // the native path
   std::shared_ptr<OrderedWindow::Slot> slot;
   std::unique_ptr<platform::FileWriter> writer;  // opened with the first bytes
+  std::string head;                              // the first bytes, for the picture check
   bool writeFailed = false;
   bool ended = false;
   bool ok = false;
@@ -57,6 +60,7 @@ TransferService::~TransferService() {
 void TransferService::BeginJob() {
   std::lock_guard lock(mutex_);
   failed_ = 0;
+  failedEntries_.clear();
   entry_ = 0;
   pages_.clear();
   ordered_.Reset();
@@ -86,6 +90,10 @@ bool TransferService::IsPresent(const std::string& path) {
 
 Download TransferService::StartDownload(const std::string& address, const std::string& path) {
   auto state = std::make_shared<DownloadState>();
+  {
+    std::lock_guard lock(mutex_);
+    state->entry = entry_;
+  }
   state->address = address;
   state->path = path;
   state->claim = files_.NativePath(path);
@@ -101,6 +109,8 @@ Download TransferService::StartDownload(const std::string& address, const std::s
   http_.Start(
       address,
       [this, state](std::string_view bytes) {
+        if (state->head.size() < kSignatureBytes)
+          state->head += bytes.substr(0, kSignatureBytes - state->head.size());
         if (!state->writer) state->writer = files_.CreateFile(state->path);
         if (state->writer && state->writer->Append(bytes)) return true;
         state->writeFailed = true;
@@ -115,6 +125,10 @@ void TransferService::EndDownload(const std::shared_ptr<DownloadState>& state,
                                   const platform::HttpResult& result) {
   bool ok = result.ok();
   std::string reason = state->writeFailed ? "写入文件失败"_gbk : Reason(result);
+  if (ok && IsPictureName(state->path) && !LooksLikePicture(state->head)) {
+    ok = false;
+    reason = "不是图片"_gbk;
+  }
   if (ok) {
     // An empty body still makes a file.
     if (!state->writer) state->writer = files_.CreateFile(state->path);
@@ -125,7 +139,10 @@ void TransferService::EndDownload(const std::shared_ptr<DownloadState>& state,
   ordered_.Fill(state->slot, ok ? std::string() : FailureLine(state->address, reason));
 
   std::lock_guard lock(mutex_);
-  if (!ok) ++failed_;
+  if (!ok) {
+    ++failed_;
+    failedEntries_.insert(state->entry);
+  }
   state->ok = ok;
   state->ended = true;
   if (auto claim = claims_.find(state->claim); claim != claims_.end() && claim->second == state) {
@@ -203,6 +220,7 @@ void TransferService::ReportFailure(const std::string& address, const std::strin
   {
     std::lock_guard lock(mutex_);
     ++failed_;
+    failedEntries_.insert(entry_);
   }
   ordered_.AppendDownloadLog(FailureLine(address, reason));
 }
@@ -217,6 +235,11 @@ void TransferService::WaitAll() {
   ordered_.Flush();
   std::lock_guard lock(mutex_);
   pages_.clear();
+}
+
+std::vector<int> TransferService::FailedEntries() const {
+  std::lock_guard lock(mutex_);
+  return {failedEntries_.begin(), failedEntries_.end()};
 }
 
 int TransferService::FailedCount() const {

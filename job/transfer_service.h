@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -78,6 +79,8 @@ class TransferService {
   void WaitAll();
 
   int FailedCount() const;
+  // The entries (1-based, in job order) that had a failure.
+  std::vector<int> FailedEntries() const;
 
  private:
   struct Page;
@@ -99,6 +102,7 @@ class TransferService {
   int downloads_ = 0;
   int fetches_ = 0;
   int failed_ = 0;
+  std::set<int> failedEntries_;
   int entry_ = 0;
   std::map<std::string, std::shared_ptr<DownloadState>> claims_;  // native path -> running download
   std::map<PageKey, std::shared_ptr<Page>> pages_;

@@ -106,13 +106,27 @@ TEST_F(CliDownloadTest, FailedDownloadLeavesNoFileAndIsFetchedAgainLater) {
   const CliRun run = Download(
       {"http://img1.alicdn.com/1.jpg", "http://img2.alicdn.com/1.jpg", "http://img.alicdn.com/gone.png"});
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(JobFiles(), std::vector<std::string>{"1.jpg"});
+  EXPECT_EQ(JobFiles(), (std::vector<std::string>{"1.jpg", "下载失败列表.txt"}));
   EXPECT_EQ(testing::ReadFileBytes(save + "/" + JobFolder() + "/1.jpg").size(), 300u);
   const auto lines = run.OutLines();
   EXPECT_NE(std::find(lines.begin(), lines.end(), "下载失败：http://img1.alicdn.com/1.jpg HTTP 404"),
             lines.end());
   EXPECT_EQ(lines.back(), "（3/3）全部下载完毕！");
   EXPECT_NE(run.err.find("2 个下载失败"), std::string::npos) << run.err;
+
+  // The entries that failed, in a list that fetches them again.
+  const std::string failedList = JobPath() + "/下载失败列表.txt";
+  EXPECT_EQ(testing::ReadFileBytes(failedList),
+            "http://img1.alicdn.com/1.jpg\r\nhttp://img.alicdn.com/gone.png\r\n");
+  site.ServePicture("http://img.alicdn.com/gone.png", 200);
+  const std::string again = dir.Path() + "/again";
+  std::filesystem::create_directory(again);
+  const CliRun retry = Download({"--save", again, "--list", failedList});
+  EXPECT_EQ(retry.exitCode, 1);  // img1 still fails
+  const std::vector<std::string> files = testing::ListFiles(again);
+  EXPECT_EQ(std::count_if(files.begin(), files.end(),
+                          [](const std::string& f) { return f.ends_with("/gone.png"); }),
+            1);
 }
 
 TEST_F(CliDownloadTest, HangingServerEndsWithinTheTimeouts) {
@@ -124,7 +138,7 @@ TEST_F(CliDownloadTest, HangingServerEndsWithinTheTimeouts) {
   EXPECT_FALSE(run.timedOut);
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
-  EXPECT_TRUE(JobFiles().empty());
+  EXPECT_EQ(JobFiles(), std::vector<std::string>{"下载失败列表.txt"});
 }
 
 TEST_F(CliDownloadTest, LastPieceCannotClimbOutOfTheJobFolder) {

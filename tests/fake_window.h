@@ -114,8 +114,8 @@ class FixedClock final : public platform::Clock {
   platform::LocalDateTime t_;
 };
 
-// Answers every address with 200 and the address itself as the body, except
-// the ones set to fail.
+// Answers every address with 200 and a JPEG's first bytes followed by the
+// address as the body, except the ones set to fail.
 class EchoHttp final : public platform::HttpClient {
  public:
   std::vector<std::string> failing;
@@ -131,7 +131,7 @@ class EchoHttp final : public platform::HttpClient {
       }
     }
     result.status = 200;
-    result.body = address;
+    result.body = "\xFF\xD8\xFF\xE0" + address;
     return result;
   }
   std::vector<std::string> requests;
