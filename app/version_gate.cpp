@@ -26,6 +26,7 @@ std::string FetchAnnouncement(const std::string& host, std::chrono::seconds dead
   limits.stallTimeout = deadline;
   limits.totalTimeout = deadline;
   limits.maxBodyBytes = 4096;
+  limits.retries = 0;  // start-up waits one deadline, not several
   const std::string address = "http://" + host + maker::kVersionPath;
 
   auto answer = std::make_shared<std::promise<std::string>>();

@@ -105,18 +105,23 @@ Download TransferService::StartDownload(const std::string& address, const std::s
   }
   state->slot = ordered_.Reserve();
 
-  // The sink and the end run on the client's thread, one after the other.
-  http_.Start(
-      address,
-      [this, state](std::string_view bytes) {
-        if (state->head.size() < kSignatureBytes)
-          state->head += bytes.substr(0, kSignatureBytes - state->head.size());
-        if (!state->writer) state->writer = files_.CreateFile(state->path);
-        if (state->writer && state->writer->Append(bytes)) return true;
-        state->writeFailed = true;
-        return false;
-      },
-      [this, state](platform::HttpResult result) { EndDownload(state, result); });
+  // The handlers run on the client's thread, one after the other.
+  platform::TransferHandlers handlers;
+  handlers.body = [this, state](std::string_view bytes) {
+    if (state->head.size() < kSignatureBytes)
+      state->head += bytes.substr(0, kSignatureBytes - state->head.size());
+    if (!state->writer) state->writer = files_.CreateFile(state->path);
+    if (state->writer && state->writer->Append(bytes)) return true;
+    state->writeFailed = true;
+    return false;
+  };
+  handlers.restart = [state] {
+    state->writer.reset();
+    state->head.clear();
+    state->writeFailed = false;
+  };
+  handlers.done = [this, state](platform::HttpResult result) { EndDownload(state, result); };
+  http_.Start(address, std::move(handlers));
   if (!Concurrent()) Succeeded(state);
   return state;
 }
@@ -198,22 +203,24 @@ void TransferService::FetchAhead(int index, const std::string& address, FollowUp
     ++fetches_;
   }
   auto body = std::make_shared<std::string>();
-  http_.Start(
-      address, [body](std::string_view bytes) { return body->append(bytes), true; },
-      [this, index, page, body, followUps = std::move(followUps)](platform::HttpResult result) {
-        result.body = std::move(*body);
-        std::vector<std::string> more;
-        if (result.ok() && followUps) more = followUps(result.body);
-        {
-          std::lock_guard lock(mutex_);
-          page->result = std::move(result);
-          page->ended = true;
-        }
-        for (const std::string& next : more) FetchAhead(index, next);
-        std::lock_guard lock(mutex_);
-        --fetches_;
-        ended_.notify_all();
-      });
+  platform::TransferHandlers handlers;
+  handlers.body = [body](std::string_view bytes) { return body->append(bytes), true; };
+  handlers.restart = [body] { body->clear(); };
+  handlers.done = [this, index, page, body, followUps = std::move(followUps)](platform::HttpResult result) {
+    result.body = std::move(*body);
+    std::vector<std::string> more;
+    if (result.ok() && followUps) more = followUps(result.body);
+    {
+      std::lock_guard lock(mutex_);
+      page->result = std::move(result);
+      page->ended = true;
+    }
+    for (const std::string& next : more) FetchAhead(index, next);
+    std::lock_guard lock(mutex_);
+    --fetches_;
+    ended_.notify_all();
+  };
+  http_.Start(address, std::move(handlers));
 }
 
 void TransferService::ReportFailure(const std::string& address, const std::string& reason) {

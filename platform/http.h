@@ -25,13 +25,15 @@ struct HttpLimits {
   std::chrono::seconds totalTimeout{600};  // even a trickling server ends here
   std::size_t maxBodyBytes = 256u << 20;   // a hostile server cannot fill the memory
   long maxRedirects = 10;
-  int connections = 16;      // transfers at once; 1 runs them one after another
-  int hostConnections = 16;  // of those, at most this many to one host (or proxy)
+  int retries = 2;  // more attempts after a timeout, a 429 or a 5xx (never after a 404)
+  std::chrono::milliseconds retryDelay{1000};  // before the first retry; doubled for each further one
+  int connections = 16;                        // transfers at once; 1 runs them one after another
+  int hostConnections = 16;                    // of those, at most this many to one host (or proxy)
 };
 
 // Limits from the environment (TAOTU_CONNECT_TIMEOUT, TAOTU_STALL_TIMEOUT,
-// TAOTU_TOTAL_TIMEOUT in seconds, TAOTU_MAX_BODY_BYTES,
-// TAOTU_HOST_CONNECTIONS), defaults otherwise.
+// TAOTU_TOTAL_TIMEOUT in seconds, TAOTU_MAX_BODY_BYTES, TAOTU_RETRIES,
+// TAOTU_RETRY_DELAY_MS, TAOTU_HOST_CONNECTIONS), defaults otherwise.
 HttpLimits LimitsFromEnvironment();
 
 // Takes a successful response's body as it arrives, piece by piece; false
@@ -40,15 +42,23 @@ using BodySink = std::function<bool(std::string_view bytes)>;
 // Called once when a transfer has ended, on whichever thread ended it.
 using TransferDone = std::function<void(HttpResult result)>;
 
+// What a started transfer calls, one call at a time.
+struct TransferHandlers {
+  BodySink body;
+  // Before another attempt: what `body` took so far is to be dropped.
+  std::function<void()> restart;
+  TransferDone done;
+};
+
 class HttpClient {
  public:
   virtual ~HttpClient() = default;
   // Thread-safe: several requests may run at once.
   virtual HttpResult Get(const std::string& address) = 0;
   // Starts a GET that may run beside others and returns at once; its body
-  // goes to `sink` (result.body stays empty), then `done` is called. This
-  // default runs Get to its end on the caller's thread.
-  virtual void Start(const std::string& address, BodySink sink, TransferDone done);
+  // goes to handlers.body (result.body stays empty), then handlers.done is
+  // called. This default runs Get to its end on the caller's thread.
+  virtual void Start(const std::string& address, TransferHandlers handlers);
   // How many transfers run at once.
   virtual int Connections() const { return 1; }
 };

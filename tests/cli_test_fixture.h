@@ -32,6 +32,7 @@ class CliTest : public ::testing::Test {
     args.insert(args.begin(), "download");
     options.env.emplace_back("http_proxy", site.ProxyUrl());
     options.env.emplace_back("TAOTU_STALL_TIMEOUT", "2");
+    options.env.emplace_back("TAOTU_RETRY_DELAY_MS", "50");  // retries as in use, without the wait
     options.env.emplace_back("TAOTU_CONNECT_TIMEOUT", "2");
     if (options.workDir.empty()) options.workDir = save;
     return RunCli(TAOTU_CLI_PATH, args, options);

@@ -44,6 +44,7 @@ class HttpTest : public ::testing::Test {
     limits.connectTimeout = std::chrono::seconds(2);
     limits.stallTimeout = std::chrono::seconds(1);
     limits.totalTimeout = std::chrono::seconds(5);
+    limits.retryDelay = std::chrono::milliseconds(50);
   }
   platform::HttpResult Get(const std::string& url) { return platform::MakeHttpClient(limits)->Get(url); }
 
@@ -124,20 +125,26 @@ struct Streamed {
   std::condition_variable ended;
   std::map<std::string, std::string> bodies;
   std::map<std::string, platform::HttpResult> results;
+  std::map<std::string, int> restarts;
 
   void Start(platform::HttpClient& client, const std::string& url, bool refuse = false) {
-    client.Start(
-        url,
-        [this, url, refuse](std::string_view bytes) {
-          std::lock_guard lock(mutex);
-          bodies[url] += bytes;
-          return !refuse;
-        },
-        [this, url](platform::HttpResult result) {
-          std::lock_guard lock(mutex);
-          results[url] = std::move(result);
-          ended.notify_all();
-        });
+    platform::TransferHandlers handlers;
+    handlers.body = [this, url, refuse](std::string_view bytes) {
+      std::lock_guard lock(mutex);
+      bodies[url] += bytes;
+      return !refuse;
+    };
+    handlers.restart = [this, url] {
+      std::lock_guard lock(mutex);
+      bodies.erase(url);
+      restarts[url] += 1;
+    };
+    handlers.done = [this, url](platform::HttpResult result) {
+      std::lock_guard lock(mutex);
+      results[url] = std::move(result);
+      ended.notify_all();
+    };
+    client.Start(url, std::move(handlers));
   }
   bool WaitFor(const std::string& url) {
     std::unique_lock lock(mutex);
@@ -172,6 +179,7 @@ TEST_F(HttpTest, StartedTransfersRunBesideEachOther) {
 TEST_F(HttpTest, TransfersToOneHostWaitForItsConnection) {
   limits.connections = 4;
   limits.hostConnections = 1;
+  limits.retries = 0;
   Streamed streamed;
   const auto client = platform::MakeHttpClient(limits);
   site.Serve("http://h.com/hang", Answer(200, "never", Reply::Fault::Hang));
@@ -186,6 +194,45 @@ TEST_F(HttpTest, TransfersToOneHostWaitForItsConnection) {
   std::lock_guard lock(streamed.mutex);
   EXPECT_TRUE(streamed.results["http://h.com/hang"].timedOut);
   EXPECT_TRUE(streamed.results["http://h.com/next.jpg"].ok());
+}
+
+// Timeouts, 429 and 5xx are tried again, with what the failed attempt
+// delivered dropped; 404 and other answers are not.
+TEST_F(HttpTest, RetriesOnlyWhatAnotherAttemptMayMend) {
+  const std::string picture = testing::PictureBytes("p", 4000);
+  const struct {
+    const char* url;
+    std::vector<Reply> replies;
+    bool ok;
+    int requests;
+  } cases[] = {
+      {"http://h.com/busy", {Answer(503, "<html>busy</html>"), Answer(200, picture)}, true, 2},
+      {"http://h.com/slow-down", {Answer(429, "wait"), Answer(429, "wait"), Answer(200, picture)}, true, 3},
+      {"http://h.com/stalled",
+       {Answer(200, picture, Reply::Fault::HangMidBody), Answer(200, picture)},
+       true,
+       2},
+      {"http://h.com/down", {Answer(500, "<html>down</html>")}, false, 3},  // 1 + limits.retries
+      {"http://h.com/gone", {Answer(404, "<html>gone</html>")}, false, 1},
+      {"http://h.com/cut", {Answer(200, picture, Reply::Fault::ShortBody), Answer(200, picture)}, false, 1},
+  };
+  Streamed streamed;
+  const auto client = platform::MakeHttpClient(limits);
+  for (const auto& c : cases) {
+    site.ServeInTurn(c.url, c.replies);
+    streamed.Start(*client, c.url);
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    ASSERT_TRUE(streamed.WaitFor(c.url));
+    std::lock_guard lock(streamed.mutex);
+    EXPECT_EQ(streamed.results[c.url].ok(), c.ok) << streamed.results[c.url].error;
+    if (c.ok) {
+      EXPECT_EQ(streamed.bodies[c.url], picture);
+    }
+    EXPECT_EQ(site.RequestCount(c.url), c.requests);
+  }
+  EXPECT_EQ(Get("http://h.com/down").error, "HTTP 500");
 }
 
 TEST_F(HttpTest, SinkSeesOnlyWantedBodiesAndCanStopATransfer) {

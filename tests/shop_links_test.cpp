@@ -514,8 +514,10 @@ class ShopCliTest : public testing::CliTest {
   testing::CliRun Shop(std::vector<std::string> addresses) {
     addresses.insert(addresses.begin(), "shop");
     testing::CliOptions options;
-    options.env = {
-        {"http_proxy", site.ProxyUrl()}, {"TAOTU_STALL_TIMEOUT", "2"}, {"TAOTU_CONNECT_TIMEOUT", "2"}};
+    options.env = {{"http_proxy", site.ProxyUrl()},
+                   {"TAOTU_STALL_TIMEOUT", "2"},
+                   {"TAOTU_CONNECT_TIMEOUT", "2"},
+                   {"TAOTU_RETRY_DELAY_MS", "50"}};
     options.workDir = save;
     return testing::RunCli(TAOTU_CLI_PATH, addresses, options);
   }

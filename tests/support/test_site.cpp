@@ -272,9 +272,11 @@ TestSite::~TestSite() {
 
 std::string TestSite::ProxyUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
-void TestSite::Serve(const std::string& url, Reply reply) {
+void TestSite::Serve(const std::string& url, Reply reply) { ServeInTurn(url, {std::move(reply)}); }
+
+void TestSite::ServeInTurn(const std::string& url, std::vector<Reply> replies) {
   std::lock_guard lock(mutex_);
-  replies_[url] = std::move(reply);
+  replies_[url] = std::move(replies);
 }
 
 void TestSite::ServePicture(const std::string& url, std::size_t size) {
@@ -330,8 +332,11 @@ Reply TestSite::Route(const RecordedRequest& request) {
   requests_.push_back(request);
   if (request.method == "CONNECT") return Plain(405, "method not allowed");
   auto found = replies_.find(request.url);
-  if (found == replies_.end()) return Plain(404, "not found");
-  return found->second;
+  if (found == replies_.end() || found->second.empty()) return Plain(404, "not found");
+  std::vector<Reply>& inTurn = found->second;
+  Reply reply = inTurn.front();
+  if (inTurn.size() > 1) inTurn.erase(inTurn.begin());
+  return reply;
 }
 
 void TestSite::ServeConnection(int fd) {
@@ -359,6 +364,11 @@ void TestSite::ServeConnection(int fd) {
       bytes.append(reply.body, 0, reply.body.size() / 2);
       SendAll(fd, bytes, stopRead_);
       CloseWithReset(fd, stopRead_);
+      return;
+    case Reply::Fault::HangMidBody:
+      bytes.append(reply.body, 0, reply.body.size() / 2);
+      SendAll(fd, bytes, stopRead_);
+      Hang(fd, stopRead_);
       return;
     case Reply::Fault::ShortBody:
       bytes.append(reply.body, 0, reply.body.size() / 2);

@@ -28,6 +28,7 @@ struct Reply {
     Hang,          // read the request, then send nothing until the site goes
     ShortBody,     // full Content-Length, half the body, then a clean close
     Drip,          // the whole reply, one byte every 200 ms
+    HangMidBody,   // full Content-Length, half the body, then nothing until the site goes
   } fault = Fault::None;
 };
 
@@ -70,6 +71,8 @@ class TestSite {
 
   // Exact match on the absolute url, query included; a later call replaces.
   void Serve(const std::string& url, Reply reply);
+  // One reply per request, in turn; the last one answers every request after.
+  void ServeInTurn(const std::string& url, std::vector<Reply> replies);
   // 200 with PictureBytes(url, size) as image/jpeg.
   void ServePicture(const std::string& url, std::size_t size);
 
@@ -90,7 +93,7 @@ class TestSite {
   std::thread acceptor_;
 
   mutable std::mutex mutex_;
-  std::map<std::string, Reply> replies_;
+  std::map<std::string, std::vector<Reply>> replies_;  // in turn, the last one kept
   std::vector<RecordedRequest> requests_;
   std::vector<std::unique_ptr<Worker>> workers_;
 };

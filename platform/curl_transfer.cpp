@@ -1,0 +1,140 @@
+#include "platform/curl_transfer.h"
+
+#include <cstdlib>
+
+namespace taotu::platform {
+namespace {
+
+constexpr const char* kUserAgent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
+
+std::string EnvOr(const char* lower, const char* upper) {
+  if (const char* v = std::getenv(lower); v && *v) return v;
+  if (const char* v = std::getenv(upper); v && *v) return v;
+  return {};
+}
+
+// Page addresses are GBK text; bytes a URL may not hold raw are sent
+// percent-encoded, which is what a raw byte on the wire stands for.
+std::string EncodeForWire(std::string_view address) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(address.size());
+  for (unsigned char c : address) {
+    if (c <= 0x20 || c >= 0x7F) {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+std::string HostOf(std::string_view address) {
+  const std::size_t scheme = address.find("://");
+  if (scheme != std::string_view::npos) address.remove_prefix(scheme + 3);
+  return std::string(address.substr(0, address.find_first_of("/?#")));
+}
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+  auto* transfer = static_cast<CurlTransfer*>(user);
+  const size_t n = size * count;
+  long status = 0;
+  curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &status);
+  if (status < 200 || status > 299) return n;  // an error page is not the body asked for
+  if (transfer->received + n > transfer->limits.maxBodyBytes) {
+    transfer->overCap = true;
+    return 0;  // aborts the transfer
+  }
+  transfer->received += n;
+  if (!transfer->handlers.body(std::string_view(data, n))) {
+    transfer->sinkRefused = true;
+    return 0;
+  }
+  return n;
+}
+
+// libcurl ignores the upper-case HTTP_PROXY; the proxy is chosen here by
+// the address's scheme so that both spellings work.
+void SetProxy(CURL* curl, bool https) {
+  const std::string proxy = https ? EnvOr("https_proxy", "HTTPS_PROXY") : EnvOr("http_proxy", "HTTP_PROXY");
+  curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());
+  const std::string noProxy = EnvOr("no_proxy", "NO_PROXY");
+  if (!noProxy.empty()) curl_easy_setopt(curl, CURLOPT_NOPROXY, noProxy.c_str());
+}
+
+}  // namespace
+
+CurlTransfer::CurlTransfer(const std::string& address, TransferHandlers handlers, const HttpLimits& limits)
+    : limits(limits),
+      url(EncodeForWire(address)),
+      host(HostOf(address)),
+      https(address.starts_with("https://")),
+      handlers(std::move(handlers)) {}
+
+bool CurlTransfer::Prepare() {
+  Release();
+  received = 0;
+  overCap = sinkRefused = false;
+  attempt += 1;
+  CURL* curl = easy = curl_easy_init();
+  if (!curl) return false;
+  headers = curl_slist_append(headers, "Accept: */*");
+  headers = curl_slist_append(headers, "Pragma: no-cache");
+  headers = curl_slist_append(headers, "Cache-Control: no-cache");
+  // HTTP/1.0 closes after each answer unless both sides agree to keep on.
+  headers = curl_slist_append(headers, "Connection: keep-alive");
+
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_0);
+  curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, limits.maxRedirects);
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(limits.connectTimeout.count()));
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(limits.totalTimeout.count()));
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.stallTimeout.count()));
+  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBodyBytes));
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+  SetProxy(curl, https);
+  return true;
+}
+
+void CurlTransfer::Release() {
+  if (easy) curl_easy_cleanup(easy);
+  easy = nullptr;
+  curl_slist_free_all(headers);
+  headers = nullptr;
+}
+
+HttpResult CurlTransfer::ResultOf(CURLcode code) const {
+  HttpResult result;
+  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &result.status);
+  if (code == CURLE_OPERATION_TIMEDOUT) {
+    result.timedOut = true;
+    result.error = "timed out";
+  } else if (overCap || code == CURLE_FILESIZE_EXCEEDED) {
+    result.error = "body too large";
+  } else if (sinkRefused) {
+    result.error = "body not stored";
+  } else if (code != CURLE_OK) {
+    result.error = curl_easy_strerror(code);
+  } else if (result.status < 200 || result.status > 299) {
+    result.error = "HTTP " + std::to_string(result.status);
+  }
+  return result;
+}
+
+bool WorthRetrying(const HttpResult& result) {
+  if (result.timedOut) return true;
+  const bool answered = result.error.starts_with("HTTP ");
+  return answered && (result.status == 429 || (result.status >= 500 && result.status <= 599));
+}
+
+}  // namespace taotu::platform
