@@ -21,7 +21,8 @@ struct HttpResult {
 
 struct HttpLimits {
   std::chrono::seconds connectTimeout{15};
-  std::chrono::seconds stallTimeout{30};   // no byte for this long ends the request
+  std::chrono::seconds stallTimeout{30};   // slower than minSpeed for this long ends the request
+  long minSpeed = 100;                     // bytes a second: a drip below it is no use
   std::chrono::seconds totalTimeout{600};  // even a trickling server ends here
   std::size_t maxBodyBytes = 256u << 20;   // a hostile server cannot fill the memory
   long maxRedirects = 10;

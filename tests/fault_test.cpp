@@ -1,0 +1,124 @@
+// taotu-cli against a site that fails in every way a server can: every
+// fault ends within the limits, is printed with its address and reason,
+// leaves no file under its name, and the job goes on to its end.
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "cli_test_fixture.h"
+
+namespace taotu {
+namespace {
+
+using testing::Answer;
+using testing::PictureBytes;
+using testing::Redirect;
+using testing::Reply;
+
+// A port on 127.0.0.1 that nothing listens on.
+int ClosedPort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
+Reply WithHeader(Reply reply, std::string name, std::string value) {
+  reply.headers.emplace_back(std::move(name), std::move(value));
+  return reply;
+}
+
+using FaultTest = testing::CliTest;
+
+TEST_F(FaultTest, EveryFaultEndsInTimeIsReportedAndLeavesNoFile) {
+  const std::string f = "http://img.alicdn.com/f/";
+  const std::string good = f + "good.jpg";
+  const std::string gzipped = std::string("\x1F\x8B\x08\x00\x00\x00\x00\x00", 8) + std::string(200, 'z');
+  const struct {
+    std::string address;
+    Reply reply;
+  } faults[] = {
+      {f + "hang.jpg", Answer(200, PictureBytes("h", 3000), Reply::Fault::Hang)},
+      {f + "hang-mid.jpg", Answer(200, PictureBytes("m", 3000), Reply::Fault::HangMidBody)},
+      {f + "reset.jpg", Answer(200, PictureBytes("r", 100000), Reply::Fault::ResetMidBody)},
+      {f + "short.jpg", Answer(200, PictureBytes("s", 3000), Reply::Fault::ShortBody)},
+      {f + "drip.jpg", Answer(200, PictureBytes("d", 3000), Reply::Fault::Drip)},
+      {f + "404.jpg", Answer(404, "<html><body>Not Found</body></html>")},
+      {f + "500.gif", Answer(500, "<html><body>Internal Server Error</body></html>")},
+      {f + "login.jpg", Answer(200, "<html><form action=\"login\">请登录</form></html>")},
+      {f + "gzip.png", WithHeader(Answer(200, gzipped), "Content-Encoding", "gzip")},
+      {f + "loop.jpg", Redirect(f + "loop.jpg")},
+      {f + "ftp.jpg", Redirect("ftp://img.alicdn.com/f/ftp.jpg")},
+      {f + "big.jpg", Answer(200, PictureBytes("b", 300000))},
+  };
+  std::vector<std::string> entries;
+  for (const auto& fault : faults) {
+    site.Serve(fault.address, fault.reply);
+    entries.push_back(fault.address);
+  }
+  const std::string refused = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/f/refused.jpg";
+  entries.push_back(refused);
+  site.ServePicture(good, 5000);
+  entries.push_back(good);
+
+  testing::CliOptions options;
+  options.env = {{"no_proxy", "127.0.0.1"}, {"TAOTU_MAX_BODY_BYTES", "100000"}, {"TAOTU_RETRIES", "1"}};
+  options.deadline = std::chrono::seconds(60);
+  const auto start = std::chrono::steady_clock::now();
+  const testing::CliRun run = Download(entries, options);
+  const auto took = std::chrono::steady_clock::now() - start;
+
+  ASSERT_FALSE(run.timedOut);
+  EXPECT_EQ(run.exitCode, 1);
+  // Two attempts, each ended by the 2 s stall once curl's few seconds of
+  // speed average have let go of the half body; the transfers side by side.
+  EXPECT_LT(took, std::chrono::seconds(30));
+  const std::vector<std::string> lines = run.OutLines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "（" + std::to_string(entries.size()) + "/" + std::to_string(entries.size()) +
+                              "）全部下载完毕！");
+  std::string failedList;
+  for (const std::string& address : entries) {
+    const auto failures = std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.starts_with("下载失败：" + address + " ");
+    });
+    EXPECT_EQ(failures, address == good ? 0 : 1) << address << "\n" << run.out;
+    if (address != good) failedList += address + "\r\n";
+  }
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "下载失败：" + f + "login.jpg 不是图片"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "下载失败：" + f + "big.jpg body too large"), lines.end());
+  EXPECT_EQ(JobFiles(), (std::vector<std::string>{"good.jpg", "下载失败列表.txt"}));
+  EXPECT_EQ(testing::ReadFileBytes(JobPath() + "/good.jpg"), PictureBytes(good, 5000));
+  EXPECT_EQ(testing::ReadFileBytes(JobPath() + "/下载失败列表.txt"), failedList);
+  // Tried again: the timeouts and the 500; never the 404.
+  EXPECT_EQ(site.RequestCount(f + "hang.jpg"), 2);
+  EXPECT_EQ(site.RequestCount(f + "500.gif"), 2);
+  EXPECT_EQ(site.RequestCount(f + "404.jpg"), 1);
+}
+
+// A page that fails still lets its item run its steps and the job go on;
+// other names keep whatever the server sent.
+TEST_F(FaultTest, FailedPagesAndNonPictureNames) {
+  const std::string broken = "http://item.taobao.com/item.htm?id=570001";
+  const std::string fine = "http://item.taobao.com/item.htm?id=570002";
+  site.Serve(broken, Answer(503, "<html>busy</html>"));
+  ServeGbkPage(fine, "<title>好</title><img src=\"http://img.alicdn.com/f/page.jpg?v=2\">");
+  site.Serve("http://img.alicdn.com/f/page.jpg?v=2", Answer(200, "<html>not a picture</html>"));
+  const testing::CliRun run = Download({"--flat", "--no-detail", "--no-other", broken, fine});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.OutLines().back(), "（2/2）全部下载完毕！");
+  EXPECT_EQ(JobFiles(), (std::vector<std::string>{"page.jpg?v=2", "下载失败列表.txt"}));
+  EXPECT_EQ(testing::ReadFileBytes(JobPath() + "/page.jpg?v=2"), "<html>not a picture</html>");
+  EXPECT_EQ(testing::ReadFileBytes(JobPath() + "/下载失败列表.txt"), broken + "\r\n");
+}
+
+}  // namespace
+}  // namespace taotu
