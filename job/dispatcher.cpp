@@ -75,6 +75,8 @@ StartResult JobControl::Start() {
   state_.JobFolder = JobFolderName(services_.clock.Now(), state_.Count);
   transfers_.BeginJob();
 
+  services_.files.KeepWritesBelow(window_.SaveFolder());
+
   const std::string open = "（"_gbk + state_.ProgressText;
   window_.SetStatus(open + "）正在创建文件夹名为："_gbk + state_.JobFolder);
   services_.files.MakeDirectory(JobFolderPath(window_.SaveFolder(), state_.JobFolder));

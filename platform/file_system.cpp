@@ -116,8 +116,35 @@ std::string PathCodec::ToNative(std::string_view gbkPath) const {
   return WithNativeSeparators(prefix + GbkToUtf8(gbkPath));
 }
 
+void NativeFileSystem::KeepWritesBelow(const std::string& folder) {
+  std::string root = NativePath(folder);
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  std::lock_guard lock(mutex_);
+  writeRoot_ = std::move(root);
+}
+
+std::string NativeFileSystem::WriteTarget(const std::string& path) {
+  std::string target = NativePath(path);
+  std::string root;
+  {
+    std::lock_guard lock(mutex_);
+    root = writeRoot_;
+  }
+  if (root.empty() || !target.starts_with(root + "/")) return target;
+  // Every existing folder between the save location and the target, and the
+  // target itself, must be what it claims to be, not a link.
+  for (std::size_t slash = target.find('/', root.size() + 1);; slash = target.find('/', slash + 1)) {
+    const std::string step = target.substr(0, slash);
+    struct stat info {};
+    if (::lstat(step.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) return "";
+    if (slash == std::string::npos) break;
+  }
+  return target;
+}
+
 bool NativeFileSystem::MakeDirectory(const std::string& path) {
-  return ::mkdir(codec_.ToNative(path).c_str(), 0777) == 0;
+  const std::string target = WriteTarget(path);
+  return !target.empty() && ::mkdir(target.c_str(), 0777) == 0;
 }
 
 bool NativeFileSystem::IsFile(const std::string& path) {
@@ -139,7 +166,8 @@ bool NativeFileSystem::WriteFile(const std::string& path, std::string_view bytes
 }
 
 std::unique_ptr<FileWriter> NativeFileSystem::CreateFile(const std::string& path) {
-  std::string target = codec_.ToNative(path);
+  std::string target = WriteTarget(path);
+  if (target.empty()) return nullptr;
   std::string temp = TempNameBeside(target);
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return nullptr;

@@ -56,6 +56,9 @@ class FileSystem {
   virtual std::unique_ptr<FileWriter> CreateFile(const std::string& path);
   // The absolute native spelling of a path, for links to local files.
   virtual std::string NativePath(const std::string& path) = 0;
+  // Below this folder (the save location) no write goes through a symbolic
+  // link, so a link planted there cannot lead a file outside it.
+  virtual void KeepWritesBelow(const std::string& /*folder*/) {}
 };
 
 class NativeFileSystem final : public FileSystem {
@@ -67,9 +70,16 @@ class NativeFileSystem final : public FileSystem {
   bool WriteFile(const std::string& path, std::string_view bytes) override;
   std::unique_ptr<FileWriter> CreateFile(const std::string& path) override;
   std::string NativePath(const std::string& path) override;
+  void KeepWritesBelow(const std::string& folder) override;
 
  private:
+  // The native path of a write, or "" when it would pass a symbolic link
+  // below the save location.
+  std::string WriteTarget(const std::string& path);
+
   PathCodec& codec_;
+  std::mutex mutex_;
+  std::string writeRoot_;  // native, without a final "/"
 };
 
 }  // namespace taotu::platform

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "platform/codepage.h"
 #include "support/temp_dir.h"
 #include "text/gbk_literal.h"
@@ -64,6 +66,29 @@ TEST_F(NativeFileSystemTest, FailedWriteLeavesNothing) {
   ::chmod(dir.Path().c_str(), 0700);
   EXPECT_TRUE(testing::ListFiles(dir.Path()).empty());
   EXPECT_EQ(files.ReadFile(root + "\\nothing"), std::nullopt);
+}
+
+// A link planted below the save location leads no write outside it; a save
+// location reached through a link is the user's own choice and works.
+TEST_F(NativeFileSystemTest, NoWriteGoesThroughALinkBelowTheSaveLocation) {
+  const std::string outside = dir.Path() + "/outside", save = dir.Path() + "/save";
+  std::filesystem::create_directories(outside);
+  std::filesystem::create_directories(save + "/job");
+  std::filesystem::create_directory_symlink(outside, save + "/job/item");
+  std::filesystem::create_symlink(outside + "/x.jpg", save + "/job/x.jpg");
+  std::filesystem::create_directory_symlink(save, dir.Path() + "/via-link");
+  files.KeepWritesBelow(root + "\\save");
+
+  EXPECT_FALSE(files.WriteFile(root + "\\save\\job\\item\\1.jpg", "picture"));
+  EXPECT_FALSE(files.MakeDirectory(root + "\\save\\job\\item\\sub"));
+  EXPECT_FALSE(files.WriteFile(root + "\\save\\job\\x.jpg", "picture"));
+  EXPECT_TRUE(std::filesystem::is_empty(outside));
+
+  EXPECT_TRUE(files.WriteFile(root + "\\save\\job\\2.jpg", "picture"));
+  files.KeepWritesBelow(root + "\\via-link");
+  EXPECT_TRUE(files.MakeDirectory(root + "\\via-link\\job\\new"));
+  EXPECT_TRUE(files.WriteFile(root + "\\via-link\\job\\new\\3.jpg", "picture"));
+  EXPECT_EQ(testing::ReadFileBytes(save + "/job/new/3.jpg"), "picture");
 }
 
 }  // namespace
