@@ -120,5 +120,74 @@ TEST_F(FaultTest, FailedPagesAndNonPictureNames) {
   EXPECT_EQ(testing::ReadFileBytes(JobPath() + "/下载失败列表.txt"), broken + "\r\n");
 }
 
+// Every stored name is one valid name inside the job folder, whatever the
+// page calls things.
+void ExpectEverythingInsideTheJobFolder(const std::string& root, const std::string& jobFolder) {
+  for (const std::string& file : testing::ListFiles(root)) {
+    EXPECT_TRUE(file.starts_with("save/" + jobFolder + "/")) << file;
+    std::size_t start = 0;
+    for (std::size_t slash; start <= file.size(); start = slash + 1) {
+      slash = std::min(file.find('/', start), file.size());
+      const std::string name = file.substr(start, slash - start);
+      EXPECT_TRUE(!name.empty() && name != "." && name != ".." && name.size() <= 255) << file;
+    }
+  }
+}
+
+TEST_F(FaultTest, HostileNamesStayOneValidNameInsideTheJobFolder) {
+  const std::string hostileTitles[] = {
+      "../../etc/passwd",
+      "C:\\Windows\\system32",
+      "/absolute/path",
+      "CON",
+      "NUL.",
+      "COM1 . .",
+      "\x01\x02\x1F control",
+      std::string(300, 'x'),
+      "\x95\x5C\x95\x5C trail",
+      "\x81\x20\xFF\xFE invalid",
+  };
+  const std::string hostilePictures[] = {
+      "..\\..\\up.jpg", "CON.jpg", "a.jpg.", std::string(400, 'n') + ".jpg", "\x95\x5C.jpg",
+  };
+  std::vector<std::string> entries;
+  int id = 590000;
+  for (const std::string& title : hostileTitles) {
+    const std::string item = "http://item.taobao.com/item.htm?id=" + std::to_string(++id);
+    std::string page = "<html><head><title>" + title + platform::Utf8ToGbk("-淘宝网</title></head><body>");
+    for (const std::string& picture : hostilePictures) {
+      const std::string address = "http://img.alicdn.com/h/" + picture;
+      site.ServePicture(address, 50);
+      page += "<img src=\"" + address + "\">";
+    }
+    site.Serve(item, Answer(200, page + "</body></html>"));
+    entries.push_back(item);
+  }
+  for (const std::vector<std::string>& flags :
+       {std::vector<std::string>{"--title", "--no-detail", "--no-other"},
+        std::vector<std::string>{"--flat", "--no-detail", "--no-other"}}) {
+    std::filesystem::remove_all(save);
+    std::filesystem::create_directory(save);
+    std::vector<std::string> args = flags;
+    args.insert(args.end(), entries.begin(), entries.end());
+    const testing::CliRun run = Download(args);
+    EXPECT_FALSE(run.timedOut);
+    ASSERT_FALSE(run.OutLines().empty()) << run.err;
+    EXPECT_EQ(run.OutLines().back(), "（10/10）全部下载完毕！");
+    ExpectEverythingInsideTheJobFolder(dir.Path(), JobFolder());
+    const std::vector<std::string> files = JobFiles();
+    if (flags[0] == "--flat") {
+      // Names Linux takes stay as they are; only separators change.
+      for (const char* name : {"CON.jpg", "a.jpg.", ".._.._up.jpg"}) {
+        EXPECT_NE(std::find(files.begin(), files.end(), name), files.end()) << name;
+      }
+    } else {
+      EXPECT_EQ(std::count_if(files.begin(), files.end(),
+                              [](const std::string& f) { return f.ends_with("/淘图记录.txt"); }),
+                10);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace taotu
