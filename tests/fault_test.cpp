@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 
 #include "cli_test_fixture.h"
 
@@ -187,6 +188,39 @@ TEST_F(FaultTest, HostileNamesStayOneValidNameInsideTheJobFolder) {
                 10);
     }
   }
+}
+
+// Inputs far past any real one: a 20 MB page with 200,000 links, a
+// description that never ends, a list of millions of blank lines, a package
+// of odd length without a byte-order mark. The job ends in bounded time.
+TEST_F(FaultTest, OversizedAndMalformedInputsEndInBoundedTime) {
+  const std::string item = "http://item.taobao.com/item.htm?id=595001";
+  std::string page =
+      "<title>大页</title><script>var g_config = {\"descUrl\":\"http://desc.alicdn.com/595001.js\"};";
+  while (page.size() < 20'000'000)
+    page += "<a href=\"http://shop.taobao.com/p" + std::to_string(page.size()) + "\">x</a>";
+  page += "<img src=\"http://img.alicdn.com/big/main.jpg\">";
+  site.Serve(item, Answer(200, page));
+  site.Serve("http://desc.alicdn.com/595001.js",
+             Answer(200, "var desc='<p><img src=\"http://img.alicdn.com/big/d.jpg\"><img src=\"http://img"));
+  site.ServePicture("http://img.alicdn.com/big/main.jpg", 100);
+  site.ServePicture("http://img.alicdn.com/big/d.jpg", 100);
+
+  const std::string package = dir.Path() + "/odd.csv";
+  std::ofstream(package, std::ios::binary) << std::string("\"\0h\0t\0t\0p\0:\0/\0/\0x", 17);
+  const std::string list = dir.Path() + "/list.txt";
+  std::ofstream(list, std::ios::binary) << item << "\r\n" << std::string(4'000'000, '\n') << package << "\n";
+
+  testing::CliOptions options;
+  options.deadline = std::chrono::seconds(60);
+  const auto start = std::chrono::steady_clock::now();
+  const testing::CliRun run = Download({"--no-other", "--list", list}, options);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  ASSERT_FALSE(run.timedOut);
+  ASSERT_TRUE(run.exitCode == 0 || run.exitCode == 1) << run.err;
+  EXPECT_EQ(run.OutLines().back(), "（2/2）全部下载完毕！");
+  EXPECT_EQ(testing::ReadFileBytes(JobPath() + "/595001_岚川淘图/主图及属性图/1.jpg"),
+            PictureBytes("http://img.alicdn.com/big/main.jpg", 100));
 }
 
 }  // namespace
