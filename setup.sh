@@ -4,6 +4,7 @@
 #   ./setup.sh start [ARGS...]   install, build, start taotu
 #   ./setup.sh test              install, build with -Werror, run all tests
 #   ./setup.sh sanitize          the tests again under ASan and UBSan
+#   ./setup.sh threads           the job and transfer tests under ThreadSanitizer
 #   ./setup.sh install [PKG...]  only install what is missing, and PKG too
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -16,9 +17,9 @@ packages=(build-essential cmake ninja-build pkg-config
           libgtest-dev libgmock-dev qt6-base-dev libgl-dev)
 case "$mode" in
   start) packages+=(fonts-noto-cjk) ;;
-  test|sanitize) packages+=(clang-format) ;;
+  test|sanitize|threads) packages+=(clang-format) ;;
   install) packages+=("$@") ;;
-  *) echo "usage: $0 start|test|sanitize|install [PKG...]" >&2; exit 2 ;;
+  *) echo "usage: $0 start|test|sanitize|threads|install [PKG...]" >&2; exit 2 ;;
 esac
 
 missing=()
@@ -58,5 +59,13 @@ case "$mode" in
   sanitize)
     build build-sanitize -DTAOTU_WERROR=ON -DTAOTU_SANITIZE=ON -DTAOTU_BUILD_GUI=OFF
     ctest --test-dir build-sanitize --output-on-failure -j "$jobs" --timeout 300
+    ;;
+  threads)
+    # Workers, the transfer loop and the window share state: these tests run
+    # every path where they meet, taotu-cli included.
+    build build-threads -DTAOTU_BUILD_GUI=OFF -DTAOTU_BUILD_BENCHMARKS=OFF \
+      -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
+    ctest --test-dir build-threads --output-on-failure -j "$jobs" --timeout 300 \
+      -R '^(Dispatcher|OrderedWindow|Http|ConcurrentJob|CliDownload|Item|Fault|CsvPackageJob)'
     ;;
 esac
