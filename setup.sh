@@ -6,6 +6,8 @@
 #   ./setup.sh sanitize          the tests again under ASan and UBSan
 #   ./setup.sh threads           the job and transfer tests under ThreadSanitizer
 #   ./setup.sh install [PKG...]  only install what is missing, and PKG too
+#   ./setup.sh fuzz [SECONDS]    build the fuzz targets with clang-14 into build-fuzz and
+#                                run each one in turn for SECONDS (default 600)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -19,7 +21,8 @@ case "$mode" in
   start) packages+=(fonts-noto-cjk) ;;
   test|sanitize|threads) packages+=(clang-format) ;;
   install) packages+=("$@") ;;
-  *) echo "usage: $0 start|test|sanitize|threads|install [PKG...]" >&2; exit 2 ;;
+  fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
+  *) echo "usage: $0 start|test|sanitize|threads|install [PKG...]|fuzz [SECONDS]" >&2; exit 2 ;;
 esac
 
 missing=()
@@ -67,5 +70,25 @@ case "$mode" in
       -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
     ctest --test-dir build-threads --output-on-failure -j "$jobs" --timeout 300 \
       -R '^(Dispatcher|OrderedWindow|Http|ConcurrentJob|CliDownload|Item|Fault|CsvPackageJob)'
+    ;;
+  fuzz)
+    seconds=${1:-600}
+    build build-fuzz -DCMAKE_CXX_COMPILER=clang++-14 \
+      "-DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all" \
+      "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined" \
+      -DTAOTU_FUZZ=ON -DTAOTU_BUILD_TESTS=OFF -DTAOTU_BUILD_GUI=OFF -DTAOTU_BUILD_BENCHMARKS=OFF
+    for corpus in fuzz/corpus/*/; do
+      name=$(basename "$corpus")
+      # New inputs go to a folder of the run's own; the committed corpus is only read.
+      mkdir -p "build-fuzz/corpus/$name" "build-fuzz/artifacts/$name"
+      case "$name" in
+        csv_export|csv_package) max_len=16384 ;;  # a small item page or package
+        *) max_len=4096 ;;
+      esac
+      echo "fuzzing $name for $seconds s"
+      "build-fuzz/fuzz/${name}_fuzz" "build-fuzz/corpus/$name" "$corpus" -max_total_time="$seconds" \
+        -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+        -artifact_prefix="build-fuzz/artifacts/$name/"
+    done
     ;;
 esac

@@ -12,7 +12,9 @@ using namespace text;
 
 std::optional<std::string> ItemIdOf(std::string_view address) {
   if (!Contains(address, "id=")) return std::nullopt;
-  const std::vector<std::string> afterKey = Split(std::string(address) + "&", "id=");
+  // Nothing after the last "id=" is a piece Split drops: an empty id. No "&" is appended to end the id, as
+  // after a lone lead byte at the end it would become that byte's trail and join the id.
+  const std::vector<std::string> afterKey = Split(address, "id=");
   if (afterKey.size() < 2) return std::string();
   const std::vector<std::string> id = Split(afterKey[1], "&");
   return id.empty() ? std::string() : id[0];
@@ -31,9 +33,13 @@ std::string CleanTitle(std::string_view rawTitle) {
   title = DeleteAll(title, job::TmallTitleSuffix());
   title = DeleteAll(title, "...");
   title = DeleteAll(title, "-");
-  for (const std::string& c : {std::string("/"), std::string("\\"), std::string("|"), std::string("\\"),
-                               std::string("*"), std::string("&"), std::string("."), std::string("\\"),
-                               std::string("@"), std::string(">"), std::string("<"), "《"_gbk, "》"_gbk}) {
+  // Named first: clang 14 crashes on a _gbk literal inside the braced list itself.
+  const std::string& openingMark = "《"_gbk;
+  const std::string& closingMark = "》"_gbk;
+  for (const std::string& c :
+       {std::string("/"), std::string("\\"), std::string("|"), std::string("\\"), std::string("*"),
+        std::string("&"), std::string("."), std::string("\\"), std::string("@"), std::string(">"),
+        std::string("<"), openingMark, closingMark}) {
     title = ReplaceAll(title, c, " ");
   }
   return ReplaceAll(title, "\"", ")");
