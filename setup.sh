@@ -19,7 +19,8 @@ packages=(build-essential cmake ninja-build pkg-config
           libgtest-dev libgmock-dev qt6-base-dev libgl-dev)
 case "$mode" in
   start) packages+=(fonts-noto-cjk) ;;
-  test|sanitize|threads) packages+=(clang-format) ;;
+  test) packages+=(clang-format desktop-file-utils) ;;
+  sanitize|threads) packages+=(clang-format) ;;
   install) packages+=("$@") ;;
   fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
   *) echo "usage: $0 start|test|sanitize|threads|install [PKG...]|fuzz [SECONDS]" >&2; exit 2 ;;
