@@ -14,7 +14,7 @@ dpkg-deb -x "${debs[0]}" "$scratch/root"
 
 status=0
 for file in usr/bin/taotu usr/bin/taotu-cli usr/share/applications/taotu.desktop \
-            usr/share/icons/hicolor/scalable/apps/taotu.svg; do
+            usr/share/icons/hicolor/scalable/apps/taotu.svg usr/share/bash-completion/completions/taotu-cli; do
   [[ -e $scratch/root/$file ]] || { echo "missing: /$file"; status=1; }
 done
 dpkg-deb -f "${debs[0]}" Depends | grep -q libcurl || { echo "no libcurl among the dependencies"; status=1; }
