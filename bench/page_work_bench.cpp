@@ -96,16 +96,6 @@ class PageOnlyHttp final : public platform::HttpClient {
   const std::string& page_;
 };
 
-// Takes every write and keeps nothing: the disk is not what is measured.
-class NoFiles final : public platform::FileSystem {
- public:
-  bool MakeDirectory(const std::string&) override { return true; }
-  bool IsFile(const std::string&) override { return false; }
-  std::optional<std::string> ReadFile(const std::string&) override { return std::nullopt; }
-  bool WriteFile(const std::string&, std::string_view) override { return true; }
-  std::string NativePath(const std::string& path) override { return path; }
-};
-
 struct WorkerRun {
   double ms = 0;
   long requests = 0;
@@ -116,7 +106,7 @@ struct WorkerRun {
 // One job of one entry, the page's address, with the window's default options.
 WorkerRun RunWorker(const std::string& page) {
   PageOnlyHttp http(page);
-  NoFiles files;
+  testing::ForgetfulFiles files;  // the disk is not what is measured
   testing::FixedClock clock({2024, 5, 20, 10, 30, 0});
   testing::FakeWindow window;
   window.saveFolder = "/bench";

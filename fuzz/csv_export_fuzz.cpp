@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 1) return 0;
   const unsigned settings = data[0];
   fuzzing::SameAnswerHttp http(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
-  fuzzing::ForgetfulFiles files;
+  testing::ForgetfulFiles files;
   testing::FixedClock clock({2024, 5, 20, 10, 30, 0});
   testing::FakeWindow window;
   window.saveFolder = "/fuzz";

@@ -13,7 +13,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace taotu;
   fuzzing::SameAnswerHttp http("\xFF\xD8\xFF\xE0picture\xFF\xD9");
-  fuzzing::ForgetfulFiles files(std::string(reinterpret_cast<const char*>(data), size));
+  testing::ForgetfulFiles files(std::string(reinterpret_cast<const char*>(data), size));
   testing::FixedClock clock({2024, 5, 20, 10, 30, 0});
   testing::FakeWindow window;
   window.saveFolder = "/fuzz";

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "job/main_window_port.h"
 #include "job/option_interlocks.h"
 #include "platform/clock.h"
+#include "platform/file_system.h"
 #include "platform/http.h"
 
 namespace taotu::testing {
@@ -138,6 +140,22 @@ class EchoHttp final : public platform::HttpClient {
 
  private:
   std::mutex mutex_;
+};
+
+// A disk that takes every write and keeps nothing; reading any file gives
+// `contents`.
+class ForgetfulFiles final : public platform::FileSystem {
+ public:
+  explicit ForgetfulFiles(std::optional<std::string> contents = std::nullopt)
+      : contents_(std::move(contents)) {}
+  bool MakeDirectory(const std::string&) override { return true; }
+  bool IsFile(const std::string&) override { return false; }
+  std::optional<std::string> ReadFile(const std::string&) override { return contents_; }
+  bool WriteFile(const std::string&, std::string_view) override { return true; }
+  std::string NativePath(const std::string& path) override { return path; }
+
+ private:
+  std::optional<std::string> contents_;
 };
 
 }  // namespace taotu::testing
