@@ -55,6 +55,9 @@ int RunDownload(const DownloadRequest& request) {
     std::fprintf(stderr, "无法确定保存位置：%s\n", error.message().c_str());
     return 2;
   }
+  // Made with its parents if it is not there yet; a save location that still
+  // cannot hold the job folder is refused by the start.
+  std::filesystem::create_directories(save, error);
 
   // The list as it stands after the list box lost the focus.
   const std::string list = job::ListAfterFocusOut(JoinEntries(fileText, entries));

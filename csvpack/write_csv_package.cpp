@@ -17,14 +17,14 @@ void WriteComposite(CsvItem& item, const std::string& path) {
   // A pending file elsewhere (the save location changed) is written first.
   if (!state.pendingCompositePath.empty() && state.pendingCompositePath != path &&
       !WritePendingCompositePackage(state, run.context.services.files)) {
-    run.context.transfers.ReportFailure(state.pendingCompositePath, "写入文件失败"_gbk);
+    run.context.transfers.ReportWriteFailure(state.pendingCompositePath);
   }
   state.compositeRows.push_front(ConvertRowText(item.CsvRow));
   state.pendingCompositePath = path;
   const bool lastEntry = run.context.job.Index == run.context.job.Count;
   if (lastEntry || std::chrono::steady_clock::now() - state.lastCompositeWrite >= kCompositeWriteInterval) {
     if (!WritePendingCompositePackage(state, run.context.services.files)) {
-      run.context.transfers.ReportFailure(path, "写入文件失败"_gbk);
+      run.context.transfers.ReportWriteFailure(path);
     }
   }
 }

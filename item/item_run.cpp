@@ -30,7 +30,7 @@ job::Download ItemRun::DownloadNewFile(const std::string& address, const std::st
 
 void ItemRun::Save(const std::string& path, const std::string& bytes) {
   if (!context.services.files.WriteFile(path, bytes)) {
-    context.transfers.ReportFailure(path, "写入文件失败"_gbk);
+    context.transfers.ReportWriteFailure(path);
   }
 }
 

@@ -79,7 +79,16 @@ StartResult JobControl::Start() {
 
   const std::string open = "（"_gbk + state_.ProgressText;
   window_.SetStatus(open + "）正在创建文件夹名为："_gbk + state_.JobFolder);
-  services_.files.MakeDirectory(JobFolderPath(window_.SaveFolder(), state_.JobFolder));
+  if (!services_.files.MakeDirectory(JobFolderPath(window_.SaveFolder(), state_.JobFolder))) {
+    // Every file of the job would fail below it: say so, and do not start.
+    window_.SetStatus(open + "）文件夹：《"_gbk + state_.JobFolder + "》创建失败！"_gbk);
+    state_.JobFolder.clear();
+    state_.Running = false;
+    window_.SetStartButtonEnabled(true);
+    window_.SetAddressListEnabled(true);
+    window_.ShowMessage("无法在保存位置创建文件夹，请检查保存位置！"_gbk);
+    return StartResult::NoJobFolder;
+  }
   window_.SetStatus(open + "）文件夹：《"_gbk + state_.JobFolder + "》已创建成功！"_gbk);
   window_.SetDispatcherTimer(1);
   return StartResult::Started;
@@ -120,7 +129,7 @@ void JobControl::Tick() {
 void JobControl::EndJob() {
   if (const std::string path = csv_.pendingCompositePath;
       !csvpack::WritePendingCompositePackage(csv_, services_.files)) {
-    transfers_.ReportFailure(path, "写入文件失败"_gbk);
+    transfers_.ReportWriteFailure(path);
   }
   WriteFailedEntries();
   state_.JobFolder.clear();
@@ -142,7 +151,7 @@ void JobControl::WriteFailedEntries() {
   }
   if (list.empty()) return;
   const std::string path = JobFolderPath(window_.SaveFolder(), state_.JobFolder) + "下载失败列表.txt"_gbk;
-  if (!services_.files.WriteFile(path, list)) transfers_.ReportFailure(path, "写入文件失败"_gbk);
+  if (!services_.files.WriteFile(path, list)) transfers_.ReportWriteFailure(path);
 }
 
 void JobControl::StartWorker(Worker worker) {

@@ -32,7 +32,9 @@ struct Workers {
 };
 Workers DefaultWorkers();
 
-enum class StartResult { Started, NoPictureKind, NoAddress, Busy };
+// NoJobFolder: the job folder could not be made under the save location
+// (missing, not a folder, no rights), so nothing could be saved.
+enum class StartResult { Started, NoPictureKind, NoAddress, Busy, NoJobFolder };
 
 // The text shown at the end of a job in the counter label (透明标签4).
 const std::string& CounterRestingText();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "job/picture_signature.h"
+#include "platform/codepage.h"
 #include "text/gbk_literal.h"
 
 namespace taotu::job {
@@ -230,6 +231,10 @@ void TransferService::ReportFailure(const std::string& address, const std::strin
     failedEntries_.insert(entry_);
   }
   ordered_.AppendDownloadLog(FailureLine(address, reason));
+}
+
+void TransferService::ReportWriteFailure(const std::string& path) {
+  ReportFailure(platform::Utf8ToGbk(files_.NativePath(path)), "写入文件失败"_gbk);
 }
 
 bool TransferService::Idle() const {

@@ -71,6 +71,9 @@ class TransferService {
 
   // Shows "下载失败：" + address + " " + reason in the download log, counted.
   void ReportFailure(const std::string& address, const std::string& reason);
+  // The same for a file of the job that could not be written, shown as this
+  // disk names it.
+  void ReportWriteFailure(const std::string& path);
 
   // True when no transfer runs and the window has been shown everything.
   // Touches no window.

@@ -144,7 +144,10 @@ std::string NativeFileSystem::WriteTarget(const std::string& path) {
 
 bool NativeFileSystem::MakeDirectory(const std::string& path) {
   const std::string target = WriteTarget(path);
-  return !target.empty() && ::mkdir(target.c_str(), 0777) == 0;
+  if (target.empty()) return false;
+  if (::mkdir(target.c_str(), 0777) == 0) return true;
+  struct stat info {};
+  return errno == EEXIST && ::lstat(target.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 bool NativeFileSystem::IsFile(const std::string& path) {

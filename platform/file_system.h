@@ -41,8 +41,9 @@ class FileWriter {
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
-  // Creates one directory level; false when it was not created (it exists,
-  // or its parent is missing).
+  // Creates one directory level; true when the folder is there afterwards
+  // (made now or already there), false when its parent is missing, the name
+  // is taken by a file, or the write is refused.
   virtual bool MakeDirectory(const std::string& path) = 0;
   // True when a regular file of that name exists.
   virtual bool IsFile(const std::string& path) = 0;

@@ -62,6 +62,15 @@ TEST_F(CliDownloadTest, RefusedStartsCreateNothing) {
     EXPECT_TRUE(run.out.empty()) << run.out;
   }
   EXPECT_TRUE(std::filesystem::is_empty(save));
+
+  // A save location that cannot hold the job folder: the status says so.
+  testing::WriteFileBytes(save + "/file", "not a folder");
+  const CliRun run = Download({"--save", save + "/file", "http://img.alicdn.com/1.jpg"});
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_NE(run.err.find("无法在保存位置创建文件夹，请检查保存位置！"), std::string::npos) << run.err;
+  ASSERT_FALSE(run.OutLines().empty());
+  EXPECT_TRUE(run.OutLines().back().ends_with("》创建失败！")) << run.out;
+  EXPECT_EQ(testing::ListFiles(save), std::vector<std::string>{"file"});
   EXPECT_TRUE(site.Requests().empty());
 }
 
@@ -86,10 +95,11 @@ TEST_F(CliDownloadTest, SecondEntryOfTheSameNameIsLoggedButNotFetched) {
   EXPECT_EQ(testing::ReadFileBytes(save + "/" + JobFolder() + "/1.jpg").size(), 100u);
 }
 
+// A save location that is not there yet is made, with its parents.
 TEST_F(CliDownloadTest, SaveLocationWithOrWithoutFinalSeparator) {
   site.ServePicture("http://img.alicdn.com/1.jpg", 10);
-  for (const std::string& given : {save + "/a", save + "/b/"}) {
-    std::filesystem::create_directory(given);
+  std::filesystem::create_directory(save + "/a");
+  for (const std::string& given : {save + "/a", save + "/b/c/"}) {
     ASSERT_EQ(Download({"--save", given, "http://img.alicdn.com/1.jpg"}).exitCode, 0);
     const auto files = testing::ListFiles(given);
     ASSERT_EQ(files.size(), 1u) << given;

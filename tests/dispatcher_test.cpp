@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <future>
 
 #include "fake_window.h"
@@ -14,6 +15,7 @@
 #include "platform/file_system.h"
 #include "support/temp_dir.h"
 #include "text/gbk_literal.h"
+#include "text/gbk_text.h"
 
 namespace taotu {
 namespace {
@@ -99,6 +101,37 @@ TEST_F(DispatcherTest, RefusedStartsChangeNothingButTheMessage) {
     EXPECT_FALSE(control.Running());
   }
   EXPECT_TRUE(testing::ListFiles(dir.Path()).empty());
+}
+
+// Every file would fail below a folder that cannot be made: the start says so
+// and stops, and the window takes a new start.
+TEST_F(DispatcherTest, AJobFolderThatCannotBeMadeStopsTheStart) {
+  window.saveFolder += "\\missing";
+  window.addressList = "http://img.alicdn.com/a.jpg";
+  job::JobControl control(window, {http, files, clock});
+  EXPECT_EQ(control.Start(), job::StartResult::NoJobFolder);
+  EXPECT_EQ(window.messages, std::vector<std::string>{"无法在保存位置创建文件夹，请检查保存位置！"_gbk});
+  ASSERT_FALSE(window.statuses.empty());
+  EXPECT_TRUE(EndsWith(window.statuses.back(), "》创建失败！"_gbk));
+  EXPECT_FALSE(control.Running());
+  EXPECT_TRUE(window.listEnabled);
+  EXPECT_TRUE(window.startEnabled);
+  EXPECT_TRUE(testing::ListFiles(dir.Path()).empty());
+  EXPECT_TRUE(http.requests.empty());
+}
+
+// A job file that cannot be written is reported under the name this disk
+// gives it, not the program's own spelling of the path.
+TEST_F(DispatcherTest, AFileThatCannotBeWrittenIsShownByItsNativePath) {
+  window.addressList = paths.FromNative(dir.Path() + "/missing.csv");
+  const std::string failedList = JobFolderNative(1) + "/" + platform::GbkToUtf8("下载失败列表.txt"_gbk);
+  std::filesystem::create_directories(failedList);  // a folder holds the list's name
+  job::JobControl control(window, {http, files, clock});
+  ASSERT_EQ(control.Start(), job::StartResult::Started);
+  ASSERT_TRUE(window.RunJob(control));
+  ASSERT_EQ(window.logLines.size(), 2u);
+  EXPECT_EQ(window.logLines[1], "下载失败："_gbk + platform::Utf8ToGbk(failedList) + " 写入文件失败\r\n"_gbk);
+  EXPECT_EQ(control.FailedTransfers(), 2);
 }
 
 TEST_F(DispatcherTest, EmptyEntriesAreSkippedAndTheJobEnds) {

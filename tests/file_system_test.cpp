@@ -43,9 +43,11 @@ class NativeFileSystemTest : public ::testing::Test {
 TEST_F(NativeFileSystemTest, OneLevelAtATime) {
   EXPECT_FALSE(files.MakeDirectory(root + "\\a\\b"));
   EXPECT_TRUE(files.MakeDirectory(root + "\\a"));
-  EXPECT_FALSE(files.MakeDirectory(root + "\\a"));
+  EXPECT_TRUE(files.MakeDirectory(root + "\\a"));  // already there
   EXPECT_TRUE(files.MakeDirectory(root + "\\a\\b"));
   EXPECT_FALSE(files.IsFile(root + "\\a"));  // a folder is not a file
+  ASSERT_TRUE(files.WriteFile(root + "\\f", "x"));
+  EXPECT_FALSE(files.MakeDirectory(root + "\\f"));  // a file holds the name
 }
 
 TEST_F(NativeFileSystemTest, WriteReplacesWholeAndLeavesNoTemporaryFile) {
