@@ -2,10 +2,10 @@
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QSystemTrayIcon>
 #include <QTime>
 #include <QUrl>
@@ -21,16 +21,13 @@ namespace {
 
 void OpenAddress(const char* address) { QDesktopServices::openUrl(QUrl(QString::fromUtf8(address))); }
 
+// The same picture as the desktop entry's icon, in the sizes the package
+// installs, so the window, the tray and the menu entry look alike.
 QIcon ProgramIcon() {
-  QPixmap pixmap(32, 32);
-  pixmap.fill(QColor(255, 80, 0));
-  QPainter painter(&pixmap);
-  painter.setPen(Qt::white);
-  QFont font = painter.font();
-  font.setPixelSize(22);
-  painter.setFont(font);
-  painter.drawText(pixmap.rect(), Qt::AlignCenter, QStringLiteral("岚"));
-  return QIcon(pixmap);
+  QIcon icon;
+  const QDir sizes(QStringLiteral(":/icons"));
+  for (const QString& name : sizes.entryList(QDir::Files)) icon.addFile(sizes.filePath(name));
+  return icon;
 }
 
 }  // namespace

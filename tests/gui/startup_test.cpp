@@ -147,6 +147,10 @@ class StartupTest : public QObject {
     auto* tray = new app::TrayIcon(&window, menu->Menu());
     QCOMPARE(tray->Icon()->toolTip(), QStringLiteral("岚川淘宝图片搬家工具"));
     QCOMPARE(tray->Icon()->contextMenu(), menu->Menu());
+    // The tray and the window show the packaged icon, from its smallest to its largest size.
+    const QList<QSize> sizes = window.windowIcon().availableSizes();
+    QVERIFY(sizes.contains(QSize(16, 16)) && sizes.contains(QSize(256, 256)));
+    QCOMPARE(tray->Icon()->icon().availableSizes(), sizes);
     window.show();
     emit tray->Icon()->activated(QSystemTrayIcon::DoubleClick);
     QVERIFY(!window.isVisible());
