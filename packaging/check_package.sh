@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a build folder, unpacks it into a scratch
 # root and checks that every file is where it belongs and that the unpacked
-# taotu-cli runs.   check_package.sh BUILD-DIR
+# taotu-cli runs.   check_package.sh BUILD-DIR ICON-SIZE...
 set -euo pipefail
 build=$(cd "$1" && pwd)
+shift
+sizes=("$@")
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/taotu-deb-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
@@ -13,14 +15,38 @@ debs=("$scratch"/out/taotu_*.deb)
 dpkg-deb -x "${debs[0]}" "$scratch/root"
 
 status=0
-for file in usr/bin/taotu usr/bin/taotu-cli usr/share/applications/taotu.desktop \
-            usr/share/icons/hicolor/scalable/apps/taotu.svg usr/share/bash-completion/completions/taotu-cli; do
+files=(usr/bin/taotu usr/bin/taotu-cli
+       usr/share/man/man1/taotu-cli.1.gz usr/share/man/man1/taotu.1.gz
+       usr/share/applications/taotu.desktop
+       usr/share/metainfo/invalid.taotu.taotu.metainfo.xml
+       usr/share/icons/hicolor/scalable/apps/taotu.svg
+       usr/share/bash-completion/completions/taotu-cli)
+for size in "${sizes[@]}"; do
+  files+=("usr/share/icons/hicolor/${size}x$size/apps/taotu.png")
+done
+for file in "${files[@]}"; do
   [[ -e $scratch/root/$file ]] || { echo "missing: /$file"; status=1; }
 done
+for size in "${sizes[@]}"; do
+  png=$scratch/root/usr/share/icons/hicolor/${size}x$size/apps/taotu.png
+  file "$png" | grep -q "PNG image data, $size x $size" || { echo "not a $size-pixel PNG: $png"; status=1; }
+done
+version=$(dpkg-deb -f "${debs[0]}" Version)
+for page in taotu-cli taotu; do
+  gzip -dc "$scratch/root/usr/share/man/man1/$page.1.gz" | grep -q "^\.TH .* \"taotu $version\"" ||
+    { echo "/usr/share/man/man1/$page.1.gz is not a manual page of taotu $version"; status=1; }
+done
 dpkg-deb -f "${debs[0]}" Depends | grep -q libcurl || { echo "no libcurl among the dependencies"; status=1; }
-version=$("$scratch/root/usr/bin/taotu-cli" --version)
-[[ $version == "taotu-cli "* ]] || { echo "unpacked taotu-cli says: $version"; status=1; }
+said=$("$scratch/root/usr/bin/taotu-cli" --version)
+[[ $said == "taotu-cli $version"* ]] || { echo "unpacked taotu-cli says: $said, the package is $version"; status=1; }
+metainfo=$scratch/root/usr/share/metainfo/invalid.taotu.taotu.metainfo.xml
+grep -q "<release version=\"$version\"" "$metainfo" || { echo "the metainfo has no release $version"; status=1; }
+
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$scratch/root/usr/share/applications/taotu.desktop" || status=1
+fi
+# validate-tree also checks that the desktop entry and the icon it names are there.
+if command -v appstreamcli >/dev/null; then
+  appstreamcli validate-tree --no-net "$scratch/root" || status=1
 fi
 exit $status
