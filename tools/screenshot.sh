@@ -24,4 +24,6 @@ xvfb-run -a -s "-screen 0 1200x760x24" bash -c '
   sleep 4
   import -window root "$0"
   kill $pid' "$out"
+# No window manager draws a frame: cut the empty screen around the window.
+convert "$out" -trim +repage "$out"
 echo "screenshot: $out"
