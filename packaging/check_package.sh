@@ -20,7 +20,8 @@ files=(usr/bin/taotu usr/bin/taotu-cli
        usr/share/applications/taotu.desktop
        usr/share/metainfo/invalid.taotu.taotu.metainfo.xml
        usr/share/icons/hicolor/scalable/apps/taotu.svg
-       usr/share/bash-completion/completions/taotu-cli)
+       usr/share/bash-completion/completions/taotu-cli
+       usr/share/doc/taotu/copyright usr/share/doc/taotu/changelog.gz)
 for size in "${sizes[@]}"; do
   files+=("usr/share/icons/hicolor/${size}x$size/apps/taotu.png")
 done
@@ -39,6 +40,8 @@ done
 dpkg-deb -f "${debs[0]}" Depends | grep -q libcurl || { echo "no libcurl among the dependencies"; status=1; }
 said=$("$scratch/root/usr/bin/taotu-cli" --version)
 [[ $said == "taotu-cli $version"* ]] || { echo "unpacked taotu-cli says: $said, the package is $version"; status=1; }
+gzip -dc "$scratch/root/usr/share/doc/taotu/changelog.gz" | head -1 | grep -qF "taotu ($version)" ||
+  { echo "the changelog does not begin with version $version"; status=1; }
 metainfo=$scratch/root/usr/share/metainfo/invalid.taotu.taotu.metainfo.xml
 grep -q "<release version=\"$version\"" "$metainfo" || { echo "the metainfo has no release $version"; status=1; }
 
@@ -48,5 +51,9 @@ fi
 # validate-tree also checks that the desktop entry and the icon it names are there.
 if command -v appstreamcli >/dev/null; then
   appstreamcli validate-tree --no-net "$scratch/root" || status=1
+fi
+# Debian's own package checker: errors fail, warnings are shown.
+if command -v lintian >/dev/null; then
+  lintian --fail-on error --allow-root "${debs[0]}" || status=1
 fi
 exit $status
