@@ -17,6 +17,8 @@
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  // Ties the window to the installed menu entry, so docks show its icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral("taotu"));
   QFont font = application.font();
   font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei"),
                     QStringLiteral("Microsoft YaHei"), QStringLiteral("SimSun"), font.family()});
