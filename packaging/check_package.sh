@@ -37,7 +37,10 @@ for page in taotu-cli taotu; do
   gzip -dc "$scratch/root/usr/share/man/man1/$page.1.gz" | grep -q "^\.TH .* \"taotu $version\"" ||
     { echo "/usr/share/man/man1/$page.1.gz is not a manual page of taotu $version"; status=1; }
 done
-dpkg-deb -f "${debs[0]}" Depends | grep -q libcurl || { echo "no libcurl among the dependencies"; status=1; }
+depends=$(dpkg-deb -f "${debs[0]}" Depends)
+for needed in libcurl4 libqt6widgets6 qt6-qpa-plugins; do
+  [[ $depends == *"$needed"* ]] || { echo "no $needed among the dependencies: $depends"; status=1; }
+done
 said=$("$scratch/root/usr/bin/taotu-cli" --version)
 [[ $said == "taotu-cli $version"* ]] || { echo "unpacked taotu-cli says: $said, the package is $version"; status=1; }
 gzip -dc "$scratch/root/usr/share/doc/taotu/changelog.gz" | head -1 | grep -qF "taotu ($version)" ||
