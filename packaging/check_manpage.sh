@@ -23,22 +23,15 @@ fi
 rendered=$(printf '%s\n' "$rendered" | sed $'s/.\b//g' |
   LC_ALL=C sed -e $'s/\xe2\x80[\x90\x91\x92\x93]/-/g' -e $'s/\xe2\x88\x92/-/g')
 
-# The options a help text lists: the first word of each option line, split at commas.
-options_of() {
-  local help listed
-  help=$("$cli" "$@" --help) || { echo "\`$cli ${*:+$* }--help\` failed" >&2; exit 1; }
-  listed=$(sed -nE 's/^ {1,4}(-[^ ]+).*/\1/p' <<<"$help" | tr ',' '\n')
-  [[ -n $listed ]] || { echo "\`$cli ${*:+$* }--help\` lists no option" >&2; exit 1; }
-  printf '%s\n' "$listed"
-}
+. "$(dirname "$0")/help_options.sh"
 word_in() {  # word_in OPTION TEXT: OPTION stands as a word of its own in TEXT
   grep -qE -- "(^|[^A-Za-z0-9-])$1([^A-Za-z0-9-]|\$)" <<<"$2"
 }
 
 declare -A listed
-listed[taotu-cli]=$(options_of)
-listed[download]=$(options_of download)
-listed[shop]=$(options_of shop)
+listed[taotu-cli]=$(help_options "$cli")
+listed[download]=$(help_options "$cli" download)
+listed[shop]=$(help_options "$cli" shop)
 
 status=0
 for command in taotu-cli download shop; do
