@@ -50,6 +50,7 @@ std::optional<std::string> LocationOf(CsvItem& item, Layout layout) {
   return std::nullopt;
 }
 
+// The price text of the layout, its first number; "0" without one.
 std::string PriceOf(const std::string& page, Layout layout) {
   std::optional<std::string> price;
   switch (layout) {
@@ -59,8 +60,8 @@ std::string PriceOf(const std::string& page, Layout layout) {
       if (Contains(page, "\"price\">")) price = Between(page, "\"price\">", "</");
       break;
   }
-  if (!price) return "0";
-  return Split(*price, " - ").empty() ? "0" : Split(*price, " - ")[0];
+  // Of a range "25.00 - 38.00" the lower end.
+  return NumberIn(price ? FirstPiece(*price, " - ") : "", "0");
 }
 
 }  // namespace
@@ -73,8 +74,8 @@ void AppendBasicFields(CsvItem& item) {
   AppendQuoted(item.CsvRow, item::CleanTitle(item::RawTitleOf(page).value_or("")));
 
   if (layout != Layout::C) {
-    item.CsvRow += Marked(page, "%5f", "&").value_or("0") + ",";
-    AppendQuoted(item.CsvRow, Marked(page, "shopId=", ";").value_or("0"));
+    AppendBare(item.CsvRow, NumberIn(Marked(page, "%5f", "&").value_or(""), "0", false));
+    AppendQuoted(item.CsvRow, NumberIn(Marked(page, "shopId=", ";").value_or(""), "0", false));
     item.CsvRow += "0,";
   } else {
     item.CsvRow += "0,0,0,";
@@ -88,7 +89,7 @@ void AppendBasicFields(CsvItem& item) {
   }
 
   item.CsvRow += "1,";
-  item.CsvRow += PriceOf(page, layout) + ",";
+  AppendBare(item.CsvRow, PriceOf(page, layout));
   item.CsvRow += "|||0|||,1000,7,2,0.1,0,0.1,0,0,1,1,";
   AppendQuoted(item.CsvRow, DateTimeText(item.run.context.services.clock.Now()));
 }

@@ -3,6 +3,7 @@
 // for the later columns.
 #include <string>
 
+#include "csvpack/csv_fields.h"
 #include "csvpack/csv_package_state.h"
 #include "item/item_run.h"
 
@@ -28,9 +29,6 @@ struct CsvItem {
 
 // The text before the first `separator` (all of it when there is none).
 std::string FirstPiece(const std::string& text, std::string_view separator);
-
-// Appends a field between quote markers, and the comma after it.
-inline void AppendQuoted(std::string& row, const std::string& value) { row += "|||" + value + "|||,"; }
 
 // Columns 1 to 20: title, category, shop, location, price, fixed settings.
 void AppendBasicFields(CsvItem& item);

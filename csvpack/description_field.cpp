@@ -22,14 +22,14 @@ void AppendDescriptionField(CsvItem& item) {
   item::ItemRun& run = item.run;
   // An item without a description of its own gets none, not the last item's.
   if (!run.DescriptionFound) {
-    AppendQuoted(item.CsvRow, "");
+    AppendQuotedText(item.CsvRow, "");
     return;
   }
   if (run.IsOn(job::Option::RemoveHyperlinks)) {
     run.SetStatus("正在删除CSV数据包中的超链接，很快就可以完成了。"_gbk);
     run.window.SetScratchText(RemoveHyperlinks(run.window.ScratchText()));
   }
-  AppendQuoted(item.CsvRow, ReplaceAll(run.window.ScratchText(), "\"", "\"\""));
+  AppendQuotedText(item.CsvRow, run.window.ScratchText());
 }
 
 }  // namespace taotu::csvpack

@@ -60,7 +60,7 @@ void AppendTailFields(CsvItem& item) {
   for (int i = 0; i < item.PictureCount; ++i) pictureStatus += Decimal(item.PictureStatus) + ";";
   // A page without a model gets one blank in its column, as a model of
   // script text does.
-  if (!hasModel || Contains(model, "{")) model = " ";
+  if (!hasModel || Contains(model, "{")) model.assign(1, ' ');
 
   std::string& row = item.CsvRow;
   row += "0,0,";
@@ -77,8 +77,13 @@ void AppendTailFields(CsvItem& item) {
   AppendQuoted(row, item.PropAliasList);
   row += "0,";
 
-  row += item.run.ItemId + ",0,2," + NickOf(page, entry) + ",1,20,248,,,0,-1,,2,,,1,,||||||,,;,1,|||" +
-         SellingPointOf(page) + "|||";
+  // The id comes from the entry address: its digits, or nothing as when the
+  // address names none.
+  AppendBare(row, NumberIn(item.run.ItemId, "", false));
+  row += "0,2,";
+  AppendBare(row, NickOf(page, entry));
+  row += "1,20,248,,,0,-1,,2,,,1,,||||||,,;,1,";
+  row += QuotedPageField(SellingPointOf(page));  // the last field has no comma
 }
 
 }  // namespace taotu::csvpack

@@ -2,6 +2,7 @@
 // other address the worker asks for (description, counter, pictures, style sheets) answers with it too.
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,7 @@
 #include "fake_window.h"
 #include "fuzz_check.h"
 #include "job/dispatcher.h"
+#include "support/csv_reader.h"
 
 namespace {
 
@@ -28,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 1) return 0;
   const unsigned settings = data[0];
   fuzzing::SameAnswerHttp http(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
-  testing::ForgetfulFiles files;
+  fuzzing::PackageKeepingFiles files;
   testing::FixedClock clock({2024, 5, 20, 10, 30, 0});
   testing::FakeWindow window;
   window.saveFolder = "/fuzz";
@@ -44,5 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(control.Start() == job::StartResult::Started);
   // A job that stops arming the timer has hung.
   FUZZ_CHECK(window.RunJob(control, std::chrono::seconds(20)));
+  // Whatever the page holds, the package reads back as rows of 58 fields with numbers where numbers go.
+  for (const auto& [path, bytes] : files.Packages()) {
+    const std::string fault = testing::PackageFault(bytes);
+    if (!fault.empty()) std::fprintf(stderr, "%s\n", fault.c_str());
+    FUZZ_CHECK(fault.empty());
+  }
   return 0;
 }

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "csvpack/csv_header.h"
 #include "csvpack/csv_item.h"
 #include "platform/codepage.h"
+#include "support/csv_reader.h"
 
 namespace taotu {
 namespace {
@@ -63,6 +66,109 @@ TEST(RemoveHyperlinks, OpeningTagsAndClosingTagsGoTextsStay) {
       {"<a <a href=\"y\">z</a>", "<a z"},
   };
   for (const auto& c : cases) EXPECT_EQ(csvpack::RemoveHyperlinks(c.in), c.out) << c.in;
+}
+
+}  // namespace
+}  // namespace taotu
+
+namespace taotu {
+namespace {
+
+// A row text of one field as a reader gets it back from the file; nullopt
+// when the bytes are not one well-formed record of one field.
+std::optional<std::string> ReadBackOneField(const std::string& rowText) {
+  const testing::CsvParse parse = testing::ParseCsv(csvpack::ConvertRowText(rowText));
+  if (!parse.error.empty() || parse.records.size() != 1 || parse.records[0].size() != 1) return std::nullopt;
+  return parse.records[0][0];
+}
+
+// Whatever a value holds, its quoted field reads back as one field; values
+// the described markers serve are written as they are.
+TEST(QuotedField, AlwaysOneFieldMarkersKeptWhereTheyWork) {
+  const struct {
+    std::string value;
+    bool keptAsItIs;
+    std::string readBack;
+  } cases[] = {
+      {"", true, ""},
+      {"abc", true, "abc"},
+      {"say \"\"hi\"\"", true, "say \"hi\""},  // a description, its quotes doubled
+      {"a||||||b", true, "a\"b"},              // two markers: an escaped quote, as described
+      {"|x", true, "|x"},
+      {"a\r\nb,c", true, "a\r\nb,c"},
+      {"\xC0\x7C", true, "\xC0\x7C"},  // 纜: its trail byte is "|", not part of the closing marker
+      {"a|||b", false, "a\"b"},        // one marker would end the field
+      {"x|", false, "x"},              // would run into the closing marker
+      {"x||", false, "x"},
+      {"x|||", false, "x\""},
+      {"|||||||||", false, "\""},
+      {"a\"b", false, "a\"b"},
+      {"abc\xB5", false, "abc"},  // a lead byte would take the closing marker's first "|"
+      {"\xB5\"\"x", false, "\"x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    const std::string field = csvpack::QuotedField(c.value);
+    EXPECT_EQ(field == "|||" + c.value + "|||", c.keptAsItIs) << field;
+    EXPECT_EQ(ReadBackOneField(field), c.readBack);
+  }
+}
+
+// Row text with two fields around the one under test, as the file gets it.
+std::optional<std::vector<std::string>> ReadBackRow(const std::string& rowText) {
+  const testing::CsvParse parse = testing::ParseCsv(csvpack::ConvertRowText(rowText));
+  if (!parse.error.empty() || parse.records.size() != 1) return std::nullopt;
+  return parse.records[0];
+}
+
+TEST(BareAndQuotedPageFields, NeverBreakTheRow) {
+  const struct {
+    std::string pageValue, bare, quoted;
+  } cases[] = {
+      {"店主", "店主", "店主"},
+      // The page text reads ")" as a quote: the bracket comes back.
+      {"(A\"", "(A)", "(A)"},
+      {"a,b\r\nc\"d", "abc)d", "a,b\r\nc)d"},
+      {"x|||y", "xy", "x\"y"},
+      {"|||||||", "|", "\""},  // the last "|" would run into the closing marker
+      {"\xB5,", "", ","},
+      {"tail\xB5", "tail", "tail"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pageValue);
+    std::string row = "|||a|||,";
+    csvpack::AppendBare(row, c.pageValue);
+    csvpack::AppendQuoted(row, c.pageValue);
+    row += "z";
+    EXPECT_EQ(ReadBackRow(row), (std::vector<std::string>{"a", c.bare, c.quoted, "z"})) << row;
+  }
+  std::string description;
+  csvpack::AppendQuotedText(description, "say \"hi\" |||");
+  EXPECT_EQ(ReadBackRow(description + "z"), (std::vector<std::string>{"say \"hi\" \"", "z"}));
+}
+
+TEST(NumberIn, FirstNumberOfTheTextOrTheFallback) {
+  const struct {
+    std::string text, fallback;
+    bool fraction;
+    std::string number;
+  } cases[] = {
+      {"25.00", "0", true, "25.00"},
+      {"\r\n" + std::string(120, ' ') + "<span><em class=\"value\">14.80", "0", true, "14.80"},
+      {"￥1,280.00起", "0", true, "1280.00"},
+      {"12,34", "0", true, "12"},
+      {"1,2345", "0", true, "1"},
+      {"7.", "0", true, "7"},
+      {"3.5", "0", false, "3"},
+      {"price: ", "0", true, "0"},
+      {"", "0", true, "0"},
+      {"abc", "", false, ""},
+      {"50000671", "0", false, "50000671"},
+      {"62345678\" && x", "0", false, "62345678"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(csvpack::NumberIn(platform::Utf8ToGbk(c.text), c.fallback, c.fraction), c.number) << c.text;
+  }
 }
 
 }  // namespace

@@ -289,5 +289,22 @@ TEST(Bytes, LeftRightEndsWithAndUpToZero) {
   for (const auto& c : zeros) EXPECT_EQ(UpToZero(Exact(c.bytes)), c.text);
 }
 
+// A lead byte before a delimiter, or at the end, would take the delimiter
+// as its trail byte; the delimiter stays, the byte goes.
+TEST(WithoutLoneLeadBytes, DropsOnlyLeadBytesThatSwallowADelimiter) {
+  const struct {
+    std::string text, kept;
+  } cases[] = {
+      {"中国"_gbk, "中国"_gbk},
+      {"\xC0\x7C,", "\xC0\x7C,"},  // 纜: its trail byte is "|"
+      {"ab\xB5", "ab"},
+      {"\xB5\",\xB5,\xB5\r\n", "\",,\r\n"},
+      {"\xB5\xB5,", "\xB5\xB5,"},  // a whole character before the comma
+      {"\x81\x30\x81\x30", "\x81\x30\x81\x30"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WithoutLoneLeadBytes(c.text), c.kept) << c.text;
+}
+
 }  // namespace
 }  // namespace taotu

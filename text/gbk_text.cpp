@@ -187,6 +187,23 @@ bool EndsWithWhole(std::string_view text, std::string_view ending) {
          text.ends_with(ending);
 }
 
+std::string WithoutLoneLeadBytes(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const bool lead = static_cast<unsigned char>(text[i]) >= 0x80;
+    const bool lone = i + 1 == text.size() || std::string_view("\",\r\n").find(text[i + 1]) != kNone;
+    if (lead && lone) {
+      ++i;
+      continue;
+    }
+    const std::size_t step = Step(text, i);
+    out.append(text.substr(i, step));
+    i += step;
+  }
+  return out;
+}
+
 std::string_view UpToZero(std::string_view bytes) { return bytes.substr(0, bytes.find('\0')); }
 
 }  // namespace taotu::text

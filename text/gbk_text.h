@@ -47,6 +47,13 @@ bool EndsWith(std::string_view text, std::string_view ending);
 // does not end with a backslash.
 bool EndsWithWhole(std::string_view text, std::string_view ending);
 
+// The text without the lead bytes that would swallow a delimiter: a byte of
+// 0x80 or more at a character start that ends the text or stands right before
+// a quote, a comma, a CR or an LF. Every search here, and a reader that
+// decodes GBK before it splits, would take that delimiter as the character's
+// trail byte; no GBK trail byte is one of them.
+std::string WithoutLoneLeadBytes(std::string_view text);
+
 // Text up to its first zero byte, as a fetched page or read file is taken.
 std::string_view UpToZero(std::string_view bytes);
 

@@ -107,4 +107,48 @@ const std::string& CsvPackage::Field(std::size_t row, std::string_view name) con
   return rows[row][column];
 }
 
+namespace {
+
+bool IsDigits(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// "25", "25.00"; not "25.", ".5" or "1,280".
+bool IsDecimal(std::string_view text) {
+  const std::size_t point = text.find('.');
+  return point == std::string_view::npos
+             ? IsDigits(text)
+             : IsDigits(text.substr(0, point)) && IsDigits(text.substr(point + 1));
+}
+
+}  // namespace
+
+std::string PackageFault(std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    if (i + 1 == bytes.size() || std::string_view("\",\r\n").find(bytes[i + 1]) != std::string_view::npos)
+      return "byte " + std::to_string(i) + ": a lead byte before a delimiter";
+    i += 2;
+  }
+  const CsvPackage package = ReadCsvPackage(bytes);
+  if (!package.error.empty()) return package.error;
+  if (package.english.size() != 58)
+    return "the header has " + std::to_string(package.english.size()) + " columns";
+  for (std::size_t r = 0; r < package.rows.size(); ++r) {
+    const auto fault = [&](std::string_view column) {
+      return "row " + std::to_string(r) + ": " + std::string(column) + " is \"" + package.Field(r, column) +
+             "\"";
+    };
+    for (std::string_view column : {"cid", "seller_cids"}) {
+      if (!IsDigits(package.Field(r, column))) return fault(column);
+    }
+    if (!IsDecimal(package.Field(r, "price"))) return fault("price");
+    if (!package.Field(r, "num_id").empty() && !IsDigits(package.Field(r, "num_id"))) return fault("num_id");
+  }
+  return {};
+}
+
 }  // namespace taotu::testing

@@ -47,4 +47,12 @@ struct CsvPackage {
 // 3 the same number of fields, every row that many.
 CsvPackage ReadCsvPackage(std::string_view bytes);
 
+// What every package the program writes is, whatever the pages held: ""
+// when it is, else the first fault: a parse or width error, a row that is
+// not 58 fields wide, a numeric column (cid, seller_cids, price, num_id)
+// that holds no plain number, or a GBK lead byte right before a quote, a
+// comma, a CR or an LF, which would swallow that delimiter for a reader that
+// decodes before it splits.
+std::string PackageFault(std::string_view bytes);
+
 }  // namespace taotu::testing
