@@ -1,5 +1,7 @@
 #include "shoplinks/shop_link_collector.h"
 
+#include <algorithm>
+#include <cctype>
 #include <vector>
 
 #include "job/hosts.h"
@@ -18,10 +20,48 @@ const std::string& ExampleCaption() {
   return caption;
 }
 
+namespace {
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+  }
+  return true;
+}
+
+// Without blanks, tabs, line breaks and double-byte blanks at either end, in
+// any mix. No GBK trail byte is a tab, CR or LF, so a last byte that is one
+// of them is one.
+std::string Trimmed(std::string text) {
+  for (;;) {
+    std::string trimmed = TrimBlanks(text);
+    const std::size_t first = trimmed.find_first_not_of(" \t\r\n");
+    trimmed.erase(0, std::min(first, trimmed.size()));
+    trimmed.erase(trimmed.find_last_not_of(" \t\r\n") + 1);
+    if (trimmed == text) return trimmed;
+    text = std::move(trimmed);
+  }
+}
+
+// The address as a browser shows it and a user pastes it: trimmed, and
+// "https://", a scheme in any letter case or a scheme-relative "//" made
+// "http://". Anything else stays as typed.
+std::string WithPlainScheme(std::string_view typed) {
+  const std::string address = Trimmed(std::string(typed));
+  for (std::string_view scheme : {"http://", "https://"}) {
+    if (StartsWithNoCase(address, scheme)) return "http://" + address.substr(scheme.size());
+  }
+  if (address.starts_with("//")) return "http:" + address;
+  return address;
+}
+
+}  // namespace
+
 AddressCheck CheckShopAddress(std::string_view typed) {
   AddressCheck check;
-  check.address = typed;
-  if (typed.empty()) {
+  check.address = WithPlainScheme(typed);
+  if (check.address.empty()) {
     check.message = "店铺地址不能不输入的！"_gbk;
     return check;
   }

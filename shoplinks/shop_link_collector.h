@@ -22,9 +22,11 @@ struct AddressCheck {
   ShopSite site = ShopSite::Alibaba1688;  // when accepted
 };
 
-// Steps 2 to 6 of 获取 on the typed text: "http://" added when missing, a
-// text with none of the three domains (or without a host) refused, the rest
-// cut back to "http://" + host, the site chosen by the host.
+// 获取's checks on the typed text, up to the choice of walker: blanks around it dropped and an
+// "https://" (or any letter case of the scheme) taken as "http://", "http://"
+// added when missing, a text with none of the three domains (or without a
+// host) refused, the rest cut back to "http://" + host, the site chosen by
+// the host.
 AddressCheck CheckShopAddress(std::string_view typed);
 
 // 获取 up to the start of the walk: 按钮1 disabled, the address checked and

@@ -1,5 +1,6 @@
 #include "shoplinks/shop_walkers.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,10 @@ using namespace text;
 namespace {
 
 using End = WalkResult::End;
+
+// Bytes that end an address in a page: quotes, brackets of tags, white space.
+// None of them is a GBK trail byte.
+constexpr const char* kAddressEnds = "\"'<> \t\r\n";
 
 std::string FailureNote(const std::string& address, const platform::HttpResult& result) {
   return "页面获取失败："_gbk + address + " " + (result.timedOut ? "超时"_gbk : result.error);
@@ -40,7 +45,10 @@ int CollectLinks(ShopWalk& walk, const SiteWalk& site, std::string_view page) {
   // The piece before the first link holds no id.
   for (std::size_t k = 1; k < pieces.size(); ++k) {
     const int end = Find(pieces[k], site.idEnd);
-    const std::string id = end < 0 ? pieces[k] : pieces[k].substr(0, end - 1);
+    std::string id = end < 0 ? pieces[k] : pieces[k].substr(0, end - 1);
+    // An id runs at most to the end of its address: a page whose link lacks
+    // the id end would otherwise put markup and line breaks into the list.
+    id.erase(std::min(id.find_first_of(kAddressEnds), id.size()));
     if (walk.session.AddLink(walk.window, id, site.itemLinkBase + id + site.linkTail)) ++added;
   }
   return added;
@@ -68,6 +76,8 @@ WalkResult Walk(ShopWalk& walk, const SiteWalk& site) {
     pages = PageCount(window, site, firstText);
     window.SetProgress(10);
   } else if (site.pageCountRequired) {
+    // A page that came but shows no page count is no timeout: say so.
+    if (firstPage.ok()) window.ShowNote("店铺首页没有页数标记："_gbk + first + " (no page-count marker)");
     window.ShowMessage("网络超时，请重试！"_gbk);
     window.SetFetchButtonEnabled(true);
     result.end = End::NoPageCount;

@@ -31,6 +31,13 @@ TEST(ShopAddressTest, AcceptedAddressesAreCutBackToSchemeAndHost) {
       {"http://www.example.com/?taobao.com", "http://www.example.com", ShopSite::Alibaba1688},
       // Tmall is asked for first.
       {"http://tmall.com.taobao.com", "http://tmall.com.taobao.com", ShopSite::Tmall},
+      // As browsers show addresses and users paste them.
+      {"https://shop.taobao.com/search.htm?spm=1", "http://shop.taobao.com", ShopSite::Taobao},
+      {"HTTPS://lanchuan.tmall.com/", "http://lanchuan.tmall.com", ShopSite::Tmall},
+      {"  Http://lanchuan.1688.com \r\n", "http://lanchuan.1688.com", ShopSite::Alibaba1688},
+      {"\t　https://lanchuan.tmall.com/search.htm?spm=a1z10.1&search=y　", "http://lanchuan.tmall.com",
+       ShopSite::Tmall},
+      {"//lanchuan.taobao.com/x", "http://lanchuan.taobao.com", ShopSite::Taobao},
   };
   for (const auto& c : cases) {
     const AddressCheck check = CheckShopAddress(G(c.typed));
@@ -48,12 +55,14 @@ TEST(ShopAddressTest, RefusedAddressesKeepTheAddedScheme) {
     std::string typed, address, message;
   } cases[] = {
       {"", "", "店铺地址不能不输入的！"},
+      {" \r\n　", "", "店铺地址不能不输入的！"},
       {"www.jd.com", "http://www.jd.com", wrong},
       {"http://www.jd.com/item/taobao", "http://www.jd.com/item/taobao", wrong},
       {"TMALL.COM", "http://TMALL.COM", wrong},
       // A domain but no host to walk.
       {"lanchuan.tmall.comhttp://", "lanchuan.tmall.comhttp://", wrong},
       {"http:///lanchuan.taobao.com", "http:///lanchuan.taobao.com", wrong},
+      {"https://www.jd.com/taobao", "http://www.jd.com/taobao", wrong},
   };
   for (const auto& c : cases) {
     const AddressCheck check = CheckShopAddress(G(c.typed));

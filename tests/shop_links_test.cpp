@@ -331,10 +331,10 @@ TEST_F(ShopWalkTest, FirstPageWithoutPageCount) {
     EXPECT_EQ(w.list, "");
     EXPECT_EQ(w.caption, "");
     EXPECT_EQ(site.RequestCount(c.site->Page(shop, 1)), 0);
-    // A page that did not come says why.
-    const std::vector<std::string> notes =
-        c.served ? std::vector<std::string>{}
-                 : std::vector<std::string>{G("页面获取失败：" + c.site->FirstPage(shop) + " HTTP 404")};
+    // The note says why: the page did not come, or it came without the marker.
+    const std::vector<std::string> notes = {
+        c.served ? G("店铺首页没有页数标记：" + c.site->FirstPage(shop) + " (no page-count marker)")
+                 : G("页面获取失败：" + c.site->FirstPage(shop) + " HTTP 404")};
     EXPECT_EQ(w.notes, notes);
   }
 }
@@ -368,6 +368,29 @@ TEST_F(ShopWalkTest, IdsAreWholeIdsAndEmptyOnesAreSkipped) {
     ASSERT_TRUE(Fetch(dialog, shop));
     EXPECT_EQ(dialog.window.list, ListText(*s, {"1234", "12", "123", "234", "12345"}));
     EXPECT_EQ(dialog.session.LinkCount(), 5);
+  }
+}
+
+// A link that lacks its id end (no "&" after a Tmall id, no ".html" after a
+// 1688 one) ends where its address ends: the list stays one link a line.
+TEST_F(ShopWalkTest, IdEndsWithItsAddressWhenTheIdEndIsMissing) {
+  const struct {
+    const Site* site;
+    std::string link;  // the id 7001 without its id end
+  } cases[] = {
+      {&kTmall, "<a href=\"http://detail.tmall.com/item.htm?id=7001\">\r\n<b>x</b></a>"},
+      {&kTaobao, "<a href='http://item.taobao.com/item.htm?id=7001'>\r\n</a>"},
+      {&k1688, "<a href=\"http://detail.1688.com/offer/7001\">\r\n</a>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.site->name);
+    const std::string shop = c.site->Shop("noend");
+    const std::string page = ListingPage(*c.site, c.site->countText(1), {"7002"}) + G(c.link);
+    site.Serve(c.site->FirstPage(shop), Answer(200, page));
+    site.Serve(c.site->Page(shop, 1), Answer(200, page));
+    Dialog dialog;
+    ASSERT_TRUE(Fetch(dialog, shop));
+    EXPECT_EQ(dialog.window.list, ListText(*c.site, {"7002", "7001"}));
   }
 }
 
@@ -554,6 +577,21 @@ TEST_F(ShopCliTest, LinksOfEveryShopOnStdoutCountsOnStderr) {
   EXPECT_EQ(LinesAmong(run.ErrLines(), counts), counts) << run.err;
 }
 
+TEST_F(ShopCliTest, AddressesAsBrowsersShowThemWalkTheSameShop) {
+  const std::string shop = kTmall.Shop("lanchuan");
+  ServeShop(site, kTmall, shop, "1/2", {{"501", "502"}, {"503"}});
+  const testing::CliRun plain = Shop({"http://lanchuan.tmall.com"});
+  ASSERT_EQ(plain.exitCode, 0) << plain.err;
+  EXPECT_EQ(plain.OutLines(), LinkLines(kTmall, {"501", "502", "503"}));
+  for (const char* address : {"https://lanchuan.tmall.com/search.htm?spm=a1z10.1&search=y",
+                              " HTTPS://lanchuan.tmall.com/ ", "Http://lanchuan.tmall.com"}) {
+    const testing::CliRun run = Shop({address});
+    EXPECT_EQ(run.exitCode, 0) << address << run.err;
+    EXPECT_EQ(run.out, plain.out) << address;
+  }
+  for (const auto& request : site.Requests()) EXPECT_TRUE(request.url.starts_with(shop + "/")) << request.url;
+}
+
 TEST_F(ShopCliTest, RefusedAddressFetchesNothing) {
   const std::string good = "http://a.tmall.com";
   ServeShop(site, kTmall, good, "1/1", {{"101"}});
@@ -581,6 +619,8 @@ TEST_F(ShopCliTest, RefusedAddressFetchesNothing) {
   EXPECT_TRUE(site.Requests().empty());
 }
 
+// A first page without its page count says why on stderr: a shop that does
+// not exist answers 404, which is no timeout.
 TEST_F(ShopCliTest, ExitStatusSaysWhetherEveryPageCountCame) {
   ServeShop(site, kTmall, kTmall.Shop("nocount"), std::nullopt, {{"101"}});
   ServeShop(site, k1688, k1688.Shop("nocount"), std::nullopt, {{"301"}});
@@ -589,10 +629,15 @@ TEST_F(ShopCliTest, ExitStatusSaysWhetherEveryPageCountCame) {
     std::vector<std::string> addresses;
     int exitCode;
     std::vector<std::string> out;
+    std::string reason;  // a line of stderr
   } cases[] = {
-      {{"nocount.tmall.com", "nocount.1688.com"}, 1, LinkLines(k1688, {"301"})},
-      {{"nocount.1688.com"}, 0, LinkLines(k1688, {"301"})},
-      {{"empty.taobao.com"}, 0, {}},
+      {{"nocount.tmall.com", "nocount.1688.com"},
+       1,
+       LinkLines(k1688, {"301"}),
+       "店铺首页没有页数标记：http://nocount.tmall.com/search.htm?search=y (no page-count marker)"},
+      {{"gone.taobao.com"}, 1, {}, "页面获取失败：http://gone.taobao.com/search.htm?search=y HTTP 404"},
+      {{"nocount.1688.com"}, 0, LinkLines(k1688, {"301"}), ""},
+      {{"empty.taobao.com"}, 0, {}, ""},
   };
   for (const auto& c : cases) {
     const testing::CliRun run = Shop(c.addresses);
@@ -600,6 +645,9 @@ TEST_F(ShopCliTest, ExitStatusSaysWhetherEveryPageCountCame) {
     EXPECT_EQ(run.OutLines(), c.out);
     const auto err = run.ErrLines();
     EXPECT_EQ(std::count(err.begin(), err.end(), "网络超时，请重试！"), c.exitCode) << run.err;
+    if (!c.reason.empty()) {
+      EXPECT_EQ(std::count(err.begin(), err.end(), c.reason), 1) << run.err;
+    }
   }
 }
 
