@@ -34,7 +34,9 @@ void ItemRun::Save(const std::string& path, const std::string& bytes) {
   }
 }
 
-void ItemRun::LogAddress(const std::string& address) { window.AppendDownloadLog(address + "\r\n"); }
+void ItemRun::LogAddress(const std::string& address) {
+  window.AppendDownloadLog(job::AddressLogLine(address));
+}
 
 void ItemRun::AnnounceFile() {
   NewFileCount += 1;

@@ -50,8 +50,15 @@ std::string FullSizeAddress(std::string address) {
   return address;
 }
 
+// The record file is two lines, the title's and the address's: a title the
+// page wraps over several lines is kept to one.
+std::string OnOneLine(std::string_view text) {
+  return ReplaceAll(ReplaceAll(ReplaceAll(text, "\r\n", " "), "\r", " "), "\n", " ");
+}
+
 void SaveRecordFile(ItemRun& run) {
-  run.Save(run.ItemFolder + "淘图记录.txt"_gbk, run.ItemTitle + "\r\n" + run.CurrentEntry());
+  run.Save(run.ItemFolder + "淘图记录.txt"_gbk,
+           OnOneLine(run.ItemTitle) + "\r\n" + OnOneLine(run.CurrentEntry()));
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ void RunPass(WorkerContext& context, const std::string& packageText, const Pass&
     const std::string fileName = LastPieceName(address);
     if (context.transfers.IsPresent(folder + fileName)) continue;
     context.transfers.StartDownload(address, folder + fileName);
-    context.window.AppendDownloadLog(address + "\r\n");
+    context.window.AppendDownloadLog(AddressLogLine(address));
     newFileCount += 1;
     context.window.SetCounter("新下载："_gbk + Decimal(newFileCount) + "个文件"_gbk);
   }

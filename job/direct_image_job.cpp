@@ -18,7 +18,7 @@ void DirectImageJob(WorkerContext& context) {
   // An entry that is nothing but "_.webp" names no picture: nothing to log
   // or fetch.
   if (!address.empty()) {
-    window.AppendDownloadLog(address + "\r\n");
+    window.AppendDownloadLog(AddressLogLine(address));
     const std::string fileName = LastPieceName(address);
     const std::string targetFolder = JobFolderPath(window.SaveFolder(), context.job.JobFolder);
     const std::string target = targetFolder + fileName;

@@ -36,7 +36,7 @@ namespace {
 constexpr int kDownloadsPerConnection = 4;
 
 std::string FailureLine(const std::string& address, const std::string& reason) {
-  return "下载失败："_gbk + address + " " + reason + "\r\n";
+  return "下载失败："_gbk + platform::AddressAsFetched(address) + " " + reason + "\r\n";
 }
 
 std::string Reason(const platform::HttpResult& result) {
@@ -45,6 +45,8 @@ std::string Reason(const platform::HttpResult& result) {
 }
 
 }  // namespace
+
+std::string AddressLogLine(std::string_view address) { return platform::AddressAsFetched(address) + "\r\n"; }
 
 TransferService::TransferService(platform::HttpClient& http, platform::FileSystem& files,
                                  MainWindowPort& window)

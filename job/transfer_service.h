@@ -29,6 +29,10 @@ using Download = std::shared_ptr<const DownloadState>;
 // The further pages a fetched page leads to, fetched ahead for its entry.
 using FollowUps = std::function<std::vector<std::string>(const std::string& page)>;
 
+// The download log's line for an address: the address as it is fetched, so
+// always one line, then CR LF.
+std::string AddressLogLine(std::string_view address);
+
 class TransferService {
  public:
   TransferService(platform::HttpClient& http, platform::FileSystem& files, MainWindowPort& window);
@@ -70,6 +74,7 @@ class TransferService {
   bool Concurrent() const { return http_.Connections() > 1; }
 
   // Shows "下载失败：" + address + " " + reason in the download log, counted.
+  // The address is shown as AddressLogLine shows it.
   void ReportFailure(const std::string& address, const std::string& reason);
   // The same for a file of the job that could not be written, shown as this
   // disk names it.

@@ -68,7 +68,7 @@ void SetProxy(CURL* curl, bool https) {
 
 CurlTransfer::CurlTransfer(const std::string& address, TransferHandlers handlers, const HttpLimits& limits)
     : limits(limits),
-      url(EncodeForWire(address)),
+      url(EncodeForWire(AddressAsFetched(address))),
       host(HostOf(address)),
       https(address.starts_with("https://")),
       handlers(std::move(handlers)) {}

@@ -64,6 +64,10 @@ class HttpClient {
   virtual int Connections() const { return 1; }
 };
 
+// An address as a browser takes it from a page: without the tabs, CRs and
+// LFs that markup wraps into it. The client fetches this, the logs show it.
+std::string AddressAsFetched(std::string_view address);
+
 // The real client: HTTP/1.0, the program's user agent, "Accept: */*", no
 // cache, redirects followed only to http and https, http_proxy, HTTP_PROXY,
 // https_proxy, HTTPS_PROXY and no_proxy honoured. Transfers run on a thread

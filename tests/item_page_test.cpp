@@ -117,5 +117,32 @@ TEST_F(ItemPageTest, FailedPageStillRunsTheStepsAndHandsBack) {
   EXPECT_EQ(testing::ReadFileBytes(JobPath() + "/520001_岚川淘图/淘图记录.txt"), "\r\n" + kItem);
 }
 
+// Markup wraps what it holds: a title over two lines, a picture address
+// with a CR in it. The address is fetched as a browser takes it, and every
+// line of the output and of the record file stays one line.
+TEST_F(ItemPageTest, WrappedTitleAndAddressesKeepTheirLines) {
+  ServeGbkPage(
+      kItem,
+      "<title>夏季\r\n连衣裙-淘宝网</title><img src=\"http://img.alicdn.com/bao/w\r.jpg_60x60q90.jpg\">"
+      "<img src=\"http://img.alicdn.com/bao/gone\r\t.png\">");
+  site.ServePicture("http://img.alicdn.com/bao/w.jpg", 30);
+  const testing::CliRun run = Download({"--no-detail", "--no-other", kItem});
+  EXPECT_EQ(run.exitCode, 1) << run.out;
+  for (const std::string& line : run.OutLines()) {
+    EXPECT_TRUE(line.starts_with("（") || line.starts_with("http://") || line.starts_with("下载失败："))
+        << line;
+    EXPECT_EQ(line.find_first_of("\r\t"), std::string::npos) << line;
+  }
+  const auto lines = run.OutLines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "http://img.alicdn.com/bao/w.jpg"), 1) << run.out;
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "下载失败：http://img.alicdn.com/bao/gone.png HTTP 404"),
+            1)
+      << run.out;
+  const std::string item = JobPath() + "/520001_岚川淘图";
+  EXPECT_EQ(testing::ReadFileBytes(item + "/主图及属性图/1.jpg"),
+            testing::PictureBytes("http://img.alicdn.com/bao/w.jpg", 30));
+  EXPECT_EQ(testing::ReadFileBytes(item + "/淘图记录.txt"), platform::Utf8ToGbk("夏季 连衣裙\r\n") + kItem);
+}
+
 }  // namespace
 }  // namespace taotu
