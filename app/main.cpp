@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
   window.show();
 
   const int code = application.exec();
-  window.FinishCurrentEntry();
+  // A window closed during a job stops it: nothing runs on hidden.
+  window.StopJobAndWait();
   return code;
 }

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -15,22 +16,31 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QThread>
 #include <QUrl>
+#include <filesystem>
+#include <optional>
 #include <type_traits>
 
 #include "app/address_list_box.h"
 #include "app/qt_text.h"
 #include "app/shop_link_window.h"
 #include "app/window_thread.h"
+#include "job/job_record.h"
+#include "job/paths.h"
+#include "text/gbk_literal.h"
 
 namespace taotu::app {
 namespace {
 
 using job::Option;
+using namespace text;
 
 const char* const kCaption =
     "《岚川淘宝图片搬家工具》 淘宝、天猫、1688阿里图片批量下载器 （包含CSS图片分析并下载）店铺宝贝复制 V8.2";
+const char* const kStopCaption = "停止";
+const char* const kResumeCaption = "继续下载";
 const char* const kWelcome = "欢迎使用《岚川淘宝图片搬家工具》，快速打造您的网络商城！";
 const char* const kTips =
     "您知道吗？\n\n"
@@ -94,7 +104,8 @@ void AppendToLog(QPlainTextEdit* log, const std::string& gbk) {
 
 }  // namespace
 
-MainWindow::MainWindow(platform::PathCodec& paths, platform::FileSystem& files) : paths_(paths) {
+MainWindow::MainWindow(platform::PathCodec& paths, platform::FileSystem& files)
+    : paths_(paths), files_(files) {
   setWindowTitle(QString::fromUtf8(kCaption));
   setGeometry(50, 50, 1068, 648);
   BuildControls(paths, files);
@@ -148,6 +159,14 @@ void MainWindow::BuildControls(platform::PathCodec& paths, platform::FileSystem&
 
   startButton_ = Place(new QPushButton(QStringLiteral("立即下载"), this), "按钮2", {579, 479, 145, 40});
   connect(startButton_, &QPushButton::clicked, this, &MainWindow::OnStartClicked);
+  stopButton_ = Place(new QPushButton(QString::fromUtf8(kStopCaption), this), "停止按钮", {732, 479, 72, 40});
+  stopButton_->setEnabled(false);
+  stopButton_->setToolTip(QStringLiteral("停止下载（Esc）：已下载完的宝贝都会保留，之后可以接着下载"));
+  connect(stopButton_, &QPushButton::clicked, this, &MainWindow::OnStopClicked);
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(escape, &QShortcut::activated, this, [this] {
+    if (control_ && control_->Running()) control_->Stop();
+  });
 
   counter_ = MakeLabel(this, "透明标签4", {565, 533, 168, 49}, ToQt(job::CounterRestingText()));
   counter_->setWordWrap(true);
@@ -219,6 +238,44 @@ void MainWindow::OnStartClicked() {
   if (control_) control_->Start();
 }
 
+void MainWindow::OnStopClicked() {
+  if (control_ && control_->Running()) {
+    control_->Stop();
+  } else if (!stoppedJob_.empty()) {
+    ResumeJobFolder(stoppedJob_);
+  }
+}
+
+void MainWindow::ChooseJobToResume() {
+  if (control_ && control_->Running()) {
+    ShowMessage("正在下载中，请等待本次下载完毕！"_gbk);
+    return;
+  }
+  const QString chosen = QFileDialog::getExistingDirectory(this, QStringLiteral("选择要继续下载的任务文件夹"),
+                                                           saveFolderEdit_->text());
+  if (!chosen.isEmpty()) ResumeJobFolder(QFile::encodeName(chosen).toStdString());
+}
+
+void MainWindow::ResumeJobFolder(const std::string& nativeFolder) {
+  if (!control_) return;
+  std::filesystem::path folder = std::filesystem::path(nativeFolder).lexically_normal();
+  if (!folder.has_filename()) folder = folder.parent_path();
+  const std::string saveFolder = paths_.FromNative(folder.parent_path().string());
+  const std::string jobFolder = paths_.FromNative(folder.filename().string());
+  const std::optional<job::RecordedJob> job =
+      job::ReadJobRecord(files_, job::JobFolderPath(saveFolder, jobFolder));
+  if (!job) {
+    ShowMessage("这个文件夹里没有淘图任务，请选择一次下载所建的文件夹！"_gbk);
+    return;
+  }
+  SetSaveFolder(folder.parent_path().string());
+  ApplyOptions(job->options);
+  std::string list;
+  for (const std::string& entry : job->entries) list += (list.empty() ? "" : "\r\n") + entry;
+  list_->SetText(list);
+  control_->Resume(*job, jobFolder);
+}
+
 void MainWindow::OnBrowseClicked() {
   const QString chosen =
       QFileDialog::getExistingDirectory(this, QStringLiteral("选择要下载的位置"), saveFolderEdit_->text());
@@ -238,13 +295,15 @@ void MainWindow::SetSaveFolder(const std::string& nativePath) {
   saveFolderEdit_->setText(QFile::decodeName(QByteArray::fromStdString(nativePath)));
 }
 
-void MainWindow::FinishCurrentEntry() {
-  closing_ = true;
-  // An armed timer means the worker has handed back already.
-  if (dispatcherTimer_.isActive()) handedBack_ = true;
-  dispatcherTimer_.stop();
-  while (control_ && control_->Running() && !handedBack_) {
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+void MainWindow::StopJobAndWait() {
+  if (!control_ || !control_->Running()) return;
+  control_->Stop();
+  // A stop ends every transfer at once; the bound is for a worker that is
+  // slow to hand back for a reason of its own.
+  QElapsedTimer waited;
+  waited.start();
+  while (control_->Running() && waited.elapsed() < 5000) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
   }
 }
 
@@ -284,8 +343,16 @@ void MainWindow::SetStartButtonCaption(const std::string& caption) {
   OnThreadOf(this, [&] { startButton_->setText(ToQt(caption)); });
 }
 
+// The start button is off exactly while a job runs: the stop button is on
+// then, and after a stop it offers to go on with the job.
 void MainWindow::SetStartButtonEnabled(bool enabled) {
-  OnThreadOf(this, [&] { startButton_->setEnabled(enabled); });
+  OnThreadOf(this, [&] {
+    startButton_->setEnabled(enabled);
+    const bool stopped = enabled && control_ && control_->Stopped();
+    stoppedJob_ = stopped ? files_.NativePath(control_->JobFolder()) : std::string();
+    stopButton_->setText(QString::fromUtf8(stopped ? kResumeCaption : kStopCaption));
+    stopButton_->setEnabled(!enabled || stopped);
+  });
 }
 
 void MainWindow::SetProgress(int position) {
@@ -325,8 +392,6 @@ void MainWindow::SetDispatcherTimer(int period) {
   OnThreadOf(this, [&] {
     if (period == 0) {
       dispatcherTimer_.stop();
-    } else if (closing_) {
-      handedBack_ = true;
     } else {
       dispatcherTimer_.start(period);
     }

@@ -36,9 +36,15 @@ class MainWindow final : public QWidget, public job::MainWindowPort {
   void SetJobControl(job::JobControl* control) { control_ = control; }
   // 编辑框2, from a native path.
   void SetSaveFolder(const std::string& nativePath);
-  // Before the job control goes: stops dispatching and waits, serving the
-  // worker's calls, until the worker of the moment has handed the job back.
-  void FinishCurrentEntry();
+  // Before the job control goes: stops the job that runs and waits, serving
+  // the worker's calls, until it has ended (a few seconds at most).
+  void StopJobAndWait();
+  // Opens the folder browser at the save location and goes on with the job
+  // recorded in the folder chosen.
+  Q_INVOKABLE void ChooseJobToResume();
+  // Goes on with the job recorded in a job folder (native path): its save
+  // location, options and entries fill the window first.
+  void ResumeJobFolder(const std::string& nativeFolder);
 
   bool IsOn(job::Option option) override;
   std::string SaveFolder() override;
@@ -70,16 +76,19 @@ class MainWindow final : public QWidget, public job::MainWindowPort {
   job::OptionStates CurrentOptions() const;
   void ApplyOptions(const job::OptionStates& states);
   void OnStartClicked();
+  void OnStopClicked();
   void OnBrowseClicked();
   void OnOpenFolderClicked();
   void OnDispatcherTimer();
 
   platform::PathCodec& paths_;
+  platform::FileSystem& files_;
   job::JobControl* control_ = nullptr;
 
   AddressListBox* list_ = nullptr;         // 编辑框4
   QLineEdit* saveFolderEdit_ = nullptr;    // 编辑框2
   QPushButton* startButton_ = nullptr;     // 按钮2
+  QPushButton* stopButton_ = nullptr;      // beside it: stops the job, or goes on with the one stopped
   QLabel* status_ = nullptr;               // 标签1
   QLabel* counter_ = nullptr;              // 透明标签4
   QLabel* failures_ = nullptr;             // beside 标签1, after a job with failures
@@ -92,8 +101,7 @@ class MainWindow final : public QWidget, public job::MainWindowPort {
 
   std::string saveFolder_;   // GBK, as the workers read it
   std::string scratchText_;  // the bytes as written: page text need not survive Qt strings
-  bool closing_ = false;
-  bool handedBack_ = false;
+  std::string stoppedJob_;   // native path of the job folder the last stop left, "" when none
 };
 
 }  // namespace taotu::app

@@ -41,6 +41,8 @@ ContextMenu::ContextMenu(QWidget* window) : QObject(window), window_(window), me
   menu_->addAction(QStringLiteral("打开官方网站"), [] { OpenAddress(maker::kWebsite); });
   menu_->addAction(QStringLiteral("下载新版本"), [] { OpenAddress(maker::kDownloadPage); });
   menu_->addSeparator();
+  menu_->addAction(QStringLiteral("继续未完成的任务……"), window,
+                   [window] { QMetaObject::invokeMethod(window, "ChooseJobToResume"); });
   menu_->addAction(QStringLiteral("使用帮助"), [] { OpenHelpPage(); });
   close_ = menu_->addAction(QStringLiteral("关闭程序"), window, &QWidget::close);
 

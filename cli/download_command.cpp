@@ -7,17 +7,23 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 
 #include "cli/list_file.h"
+#include "cli/stop_signals.h"
 #include "cli/terminal_window.h"
 #include "job/address_list.h"
 #include "job/dispatcher.h"
+#include "job/job_record.h"
+#include "job/paths.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/http.h"
 
 namespace taotu::cli {
 namespace {
+
+constexpr int kStoppedStatus = 130;  // as a shell reports a program ended by SIGINT
 
 bool ReadListFile(const std::string& name, std::string& bytes) {
   if (name == "-") {
@@ -30,20 +36,29 @@ bool ReadListFile(const std::string& name, std::string& bytes) {
   return true;
 }
 
-}  // namespace
+// What a job starts from: the window as the job finds it, and for a job that
+// goes on, its record.
+struct Prepared {
+  job::OptionStates options;
+  std::string saveFolder;  // GBK
+  std::string list;        // GBK, for a new job
+  std::optional<job::RecordedJob> recorded;
+  std::string jobFolder;  // GBK name, for a job that goes on
+};
 
-int RunDownload(const DownloadRequest& request) {
+// A new job: the list as it stands after the list box lost the focus, in a
+// save location made with its parents if it is not there yet (one that
+// still cannot hold the job folder is refused by the start).
+std::optional<Prepared> PrepareNewJob(const DownloadRequest& request, platform::PathCodec& paths) {
   std::string fileText;
   if (!request.listFile.empty()) {
     std::string bytes;
     if (!ReadListFile(request.listFile, bytes)) {
       std::fprintf(stderr, "无法读取地址列表：%s\n", request.listFile.c_str());
-      return 2;
+      return std::nullopt;
     }
     fileText = ListFileText(bytes);
   }
-
-  platform::PathCodec paths;
   std::vector<std::string> entries;
   for (const std::string& entry : request.entries) entries.push_back(paths.FromNative(entry));
 
@@ -53,28 +68,72 @@ int RunDownload(const DownloadRequest& request) {
                                          : std::filesystem::absolute(request.saveFolder, error);
   if (error) {
     std::fprintf(stderr, "无法确定保存位置：%s\n", error.message().c_str());
-    return 2;
+    return std::nullopt;
   }
-  // Made with its parents if it is not there yet; a save location that still
-  // cannot hold the job folder is refused by the start.
   std::filesystem::create_directories(save, error);
+  Prepared prepared;
+  prepared.options = request.options;
+  prepared.saveFolder = paths.FromNative(save.string());
+  prepared.list = job::ListAfterFocusOut(JoinEntries(fileText, entries));
+  return prepared;
+}
 
-  // The list as it stands after the list box lost the focus.
-  const std::string list = job::ListAfterFocusOut(JoinEntries(fileText, entries));
-  TerminalWindow window(request.options, paths.FromNative(save.string()), list, ::isatty(STDERR_FILENO) == 1);
+// A recorded job: its folder's parent is the save location.
+std::optional<Prepared> PrepareRecordedJob(const DownloadRequest& request, platform::PathCodec& paths,
+                                           platform::FileSystem& files) {
+  std::error_code error;
+  std::filesystem::path folder = std::filesystem::absolute(request.resumeFolder, error).lexically_normal();
+  if (!folder.has_filename()) folder = folder.parent_path();
+  Prepared prepared;
+  prepared.saveFolder = paths.FromNative(folder.parent_path().string());
+  prepared.jobFolder = paths.FromNative(folder.filename().string());
+  if (!error) {
+    prepared.recorded =
+        job::ReadJobRecord(files, job::JobFolderPath(prepared.saveFolder, prepared.jobFolder));
+  }
+  if (!prepared.recorded) {
+    std::fprintf(stderr, "这不是一个淘图任务文件夹：%s\n", request.resumeFolder.c_str());
+    return std::nullopt;
+  }
+  prepared.options = prepared.recorded->options;
+  return prepared;
+}
 
+}  // namespace
+
+int RunDownload(const DownloadRequest& request) {
+  // Before any thread starts, so that every one of them leaves the signals
+  // to the watcher.
+  StopSignals signals;
+
+  platform::PathCodec paths;
+  platform::NativeFileSystem files(paths);
+  const std::optional<Prepared> prepared = request.resumeFolder.empty()
+                                               ? PrepareNewJob(request, paths)
+                                               : PrepareRecordedJob(request, paths, files);
+  if (!prepared) return 2;
+
+  TerminalWindow window(prepared->options, prepared->saveFolder, prepared->list,
+                        ::isatty(STDERR_FILENO) == 1);
   platform::HttpLimits limits = platform::LimitsFromEnvironment();
   limits.connections = request.connections;
   const auto http = platform::MakeHttpClient(limits);
-  platform::NativeFileSystem files(paths);
   platform::SystemClock clock;
   job::JobControl control(window, {*http, files, clock});
 
-  if (control.Start() != job::StartResult::Started) return 2;
+  const bool finishedAlready = prepared->recorded && prepared->recorded->FirstUnfinished() >
+                                                         static_cast<int>(prepared->recorded->entries.size());
+  const job::StartResult start =
+      prepared->recorded ? control.Resume(*prepared->recorded, prepared->jobFolder) : control.Start();
+  if (start != job::StartResult::Started) return 2;
+  signals.WatchWhile([&control] { control.Stop(); });
   while (control.Running()) {
     window.WaitForTimerTick();
     control.Tick();
   }
+  signals.StopWatching();
+  if (control.Stopped()) return kStoppedStatus;
+  if (finishedAlready) return 0;
   return control.FailedTransfers() > 0 ? 1 : 0;
 }
 

@@ -13,10 +13,12 @@ struct DownloadRequest {
   std::string saveFolder;            // native, "" = the current directory
   job::OptionStates options;         // after the flags' clicks
   int connections = 16;              // transfers at once
+  std::string resumeFolder;          // native; a recorded job to go on with, "" for a new job
 };
 
 // Runs the job; the exit status: 0 done, 1 done with failed transfers,
-// 2 refused.
+// 2 refused, 130 stopped by SIGINT or SIGTERM (a second one ends the
+// process at once).
 int RunDownload(const DownloadRequest& request);
 
 }  // namespace taotu::cli

@@ -1,5 +1,6 @@
 // taotu-cli: the program's jobs from a terminal or a script.
 #include <CLI/CLI.hpp>
+#include <cstdio>
 #include <map>
 
 #include "cli/download_command.h"
@@ -54,6 +55,12 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(1, 64));
   std::map<const CLI::Option*, const Flag*> flagOf;
   for (const Flag& flag : kFlags) flagOf[download->add_flag(flag.name, flag.help)] = &flag;
+  CLI::Option* resume =
+      download
+          ->add_option("--resume", request.resumeFolder,
+                       "go on with the job recorded in JOBFOLDER where it stopped, with its own entries and "
+                       "options (no entries, --list, --save or option flags with it)")
+          ->type_name("JOBFOLDER");
 
   taotu::cli::ShopRequest shopRequest;
   CLI::App* shop =
@@ -69,6 +76,15 @@ int main(int argc, char** argv) {
   }
 
   if (shop->parsed()) return taotu::cli::RunShop(shopRequest);
+
+  // A recorded job brings its own entries, options and save location.
+  if (resume->count() > 0) {
+    for (const CLI::Option* given : download->parse_order()) {
+      if (given == resume || given->get_name() == "--connections") continue;
+      std::fprintf(stderr, "--resume takes no %s\n", given->get_name().c_str());
+      return 2;
+    }
+  }
 
   for (const CLI::Option* given : download->parse_order()) {
     if (auto it = flagOf.find(given); it != flagOf.end()) {

@@ -24,6 +24,9 @@ struct CsvPackageState {
   std::chrono::steady_clock::time_point lastCompositeWrite{};
 };
 
+// The composite package of a job folder (its path ending with a backslash).
+std::string CompositePackagePath(const std::string& jobFolderPath);
+
 // Writes the composite file that is waiting, if any; false when that failed
 // (the rows stay, the next write tries again).
 bool WritePendingCompositePackage(CsvPackageState& state, platform::FileSystem& files);

@@ -20,9 +20,11 @@ void WriteComposite(CsvItem& item, const std::string& path) {
     run.context.transfers.ReportWriteFailure(state.pendingCompositePath);
   }
   state.compositeRows.push_front(ConvertRowText(item.CsvRow));
+  run.context.record.Row(run.context.job.Index, state.compositeRows.front());
   state.pendingCompositePath = path;
   const bool lastEntry = run.context.job.Index == run.context.job.Count;
   if (lastEntry || std::chrono::steady_clock::now() - state.lastCompositeWrite >= kCompositeWriteInterval) {
+    run.context.transfers.NoteNewFile(path);
     if (!WritePendingCompositePackage(state, run.context.services.files)) {
       run.context.transfers.ReportWriteFailure(path);
     }
@@ -30,6 +32,10 @@ void WriteComposite(CsvItem& item, const std::string& path) {
 }
 
 }  // namespace
+
+std::string CompositePackagePath(const std::string& jobFolderPath) {
+  return jobFolderPath + "岚川淘图CSV复合数据包.csv"_gbk;
+}
 
 bool WritePendingCompositePackage(CsvPackageState& state, platform::FileSystem& files) {
   if (state.pendingCompositePath.empty()) return true;
@@ -44,8 +50,8 @@ void WriteCsvPackage(CsvItem& item) {
   if (run.IsOn(job::Option::IndependentCsv) && run.IsOn(job::Option::ExportCsv)) {
     run.Save(run.ItemFolder + "\\岚川淘图CSV独立数据包.csv"_gbk, BuildCsvFile(item.CsvRow));
   } else {
-    WriteComposite(item, job::JobFolderPath(run.window.SaveFolder(), run.context.job.JobFolder) +
-                             "岚川淘图CSV复合数据包.csv"_gbk);
+    WriteComposite(
+        item, CompositePackagePath(job::JobFolderPath(run.window.SaveFolder(), run.context.job.JobFolder)));
   }
 }
 

@@ -28,11 +28,7 @@ job::Download ItemRun::DownloadNewFile(const std::string& address, const std::st
   return context.transfers.StartDownload(address, path);
 }
 
-void ItemRun::Save(const std::string& path, const std::string& bytes) {
-  if (!context.services.files.WriteFile(path, bytes)) {
-    context.transfers.ReportWriteFailure(path);
-  }
-}
+void ItemRun::Save(const std::string& path, const std::string& bytes) { context.transfers.Save(path, bytes); }
 
 void ItemRun::LogAddress(const std::string& address) {
   window.AppendDownloadLog(job::AddressLogLine(address));

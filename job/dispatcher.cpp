@@ -1,6 +1,8 @@
 #include "job/dispatcher.h"
 
 #include <algorithm>
+#include <map>
+#include <optional>
 
 #include "job/address_list.h"
 #include "job/paths.h"
@@ -43,7 +45,8 @@ JobControl::JobControl(MainWindowPort& window, Services services, Workers worker
     : window_(window),
       services_(services),
       workers_(workers),
-      transfers_(services.http, services.files, window) {}
+      record_(services.files),
+      transfers_(services.http, services.files, window, record_) {}
 
 JobControl::~JobControl() {
   if (worker_.joinable()) worker_.join();
@@ -74,6 +77,10 @@ StartResult JobControl::Start() {
   state_.Index = 1;
   state_.JobFolder = JobFolderName(services_.clock.Now(), state_.Count);
   transfers_.BeginJob();
+  stopRequested_ = false;
+  stopped_ = false;
+  nextUnexamined_ = 1;
+  waiting_.clear();
 
   services_.files.KeepWritesBelow(window_.SaveFolder());
 
@@ -90,17 +97,101 @@ StartResult JobControl::Start() {
     return StartResult::NoJobFolder;
   }
   window_.SetStatus(open + "）文件夹：《"_gbk + state_.JobFolder + "》已创建成功！"_gbk);
+
+  jobFolderPath_ = JobFolderPath(window_.SaveFolder(), state_.JobFolder);
+  inheritedRows_ = csv_.compositeRows.size();
+  OptionStates options;
+  for (Option option : kAllOptions) options.At(option) = window_.IsOn(option);
+  options.packageKindEnabled = options.exportCsv;
+  if (!record_.Begin(jobFolderPath_, state_.JobList, options,
+                     {csv_.compositeRows.begin(), csv_.compositeRows.end()})) {
+    transfers_.ReportWriteFailure(jobFolderPath_ + JobListFileName());
+  }
   window_.SetDispatcherTimer(1);
   return StartResult::Started;
+}
+
+StartResult JobControl::Resume(const RecordedJob& job, const std::string& jobFolder) {
+  if (state_.Running) {
+    window_.ShowMessage("正在下载中，请等待本次下载完毕！"_gbk);
+    return StartResult::Busy;
+  }
+  csv_.CsvRow.clear();
+  const int from = job.FirstUnfinished();
+  state_.JobList = job.entries;
+  state_.Count = static_cast<int>(job.entries.size());
+  state_.Index = from;
+  state_.JobFolder = jobFolder;
+  state_.ProgressText = Decimal(from - 1) + "/" + Decimal(state_.Count);
+  state_.Running = true;
+  stopRequested_ = false;
+  stopped_ = false;
+  nextUnexamined_ = from;
+  waiting_.clear();
+  window_.SetAddressListEnabled(false);
+  window_.SetStartButtonEnabled(false);
+  services_.files.KeepWritesBelow(window_.SaveFolder());
+  jobFolderPath_ = JobFolderPath(window_.SaveFolder(), jobFolder);
+
+  // The composite rows as they stood when entry from - 1 finished, newest
+  // first, with the failures of the finished entries.
+  csv_.compositeRows.assign(job.inheritedRows.begin(), job.inheritedRows.end());
+  inheritedRows_ = csv_.compositeRows.size();
+  std::map<int, int> failures;
+  for (const auto& [entry, record] : job.progress) {
+    if (entry >= from) break;
+    for (const std::string& row : record.rows) csv_.compositeRows.push_front(row);
+    failures[entry] = record.failures;
+  }
+  transfers_.BeginJob(failures);
+  if (!record_.Continue(jobFolderPath_, job, from))
+    transfers_.ReportWriteFailure(jobFolderPath_ + ".taotu-progress");
+  RewriteCompositePackage();
+
+  window_.SetStatus("（"_gbk + state_.ProgressText + "）继续下载：《"_gbk + state_.JobFolder + "》"_gbk);
+  window_.SetDispatcherTimer(1);
+  return StartResult::Started;
+}
+
+void JobControl::Stop() {
+  stopRequested_ = true;
+  transfers_.Stop();
+}
+
+void JobControl::RecordFinishedEntries() {
+  for (; nextUnexamined_ < state_.Index; ++nextUnexamined_) waiting_.insert(nextUnexamined_);
+  for (auto it = waiting_.begin(); it != waiting_.end();) {
+    if (!transfers_.Settled(*it)) {
+      ++it;
+      continue;
+    }
+    if (!transfers_.Cut(*it)) record_.Finished(*it, transfers_.FailuresOf(*it));
+    it = waiting_.erase(it);
+  }
+}
+
+void JobControl::RewriteCompositePackage() {
+  if (csv_.compositeRows.size() <= inheritedRows_) {
+    csv_.pendingCompositePath.clear();
+    return;
+  }
+  csv_.pendingCompositePath = csvpack::CompositePackagePath(jobFolderPath_);
+  transfers_.NoteNewFile(csv_.pendingCompositePath);
+  if (const std::string path = csv_.pendingCompositePath;
+      !csvpack::WritePendingCompositePackage(csv_, services_.files)) {
+    transfers_.ReportWriteFailure(path);
+  }
 }
 
 void JobControl::Tick() {
   window_.SetDispatcherTimer(0);
   if (worker_.joinable()) worker_.join();  // it has handed back already
   if (!state_.Running) return;
-  if (state_.Index > state_.Count) {
+  RecordFinishedEntries();
+  const bool stopping = stopRequested_;
+  if (stopping || state_.Index > state_.Count) {
     if (transfers_.Idle()) {
-      EndJob();
+      stopping ? EndStoppedJob() : EndJob();
     } else {
       // The end waits for the last transfers, off the window's thread.
       worker_ = std::thread([this] {
@@ -131,10 +222,44 @@ void JobControl::EndJob() {
       !csvpack::WritePendingCompositePackage(csv_, services_.files)) {
     transfers_.ReportWriteFailure(path);
   }
+  RecordFinishedEntries();
+  record_.End();
   WriteFailedEntries();
   state_.JobFolder.clear();
   state_.Running = false;
   window_.SetStatus("（"_gbk + state_.ProgressText + "）全部下载完毕！"_gbk);
+  CloseJob();
+}
+
+// What the finished entries made stays; what the others began is taken
+// away, with their composite rows, so that the job goes on from the first
+// of them as if it had never run.
+void JobControl::EndStoppedJob() {
+  RecordFinishedEntries();
+  if (const std::optional<RecordedJob> job = ReadJobRecord(services_.files, jobFolderPath_)) {
+    const int from = job->FirstUnfinished();
+    std::size_t laterRows = 0;
+    for (const auto& [entry, record] : job->progress) {
+      if (entry >= from) laterRows += record.rows.size();
+    }
+    laterRows =
+        std::min(laterRows, csv_.compositeRows.size() - std::min(csv_.compositeRows.size(), inheritedRows_));
+    csv_.compositeRows.erase(csv_.compositeRows.begin(),
+                             csv_.compositeRows.begin() + static_cast<long>(laterRows));
+    record_.Continue(jobFolderPath_, *job, from);
+    transfers_.ForgetFrom(from);
+    RewriteCompositePackage();
+  }
+  record_.End();
+  WriteFailedEntries();
+  state_.JobFolder.clear();
+  state_.Running = false;
+  stopped_ = true;
+  window_.SetStatus("（"_gbk + state_.ProgressText + "）下载已停止！"_gbk);
+  CloseJob();
+}
+
+void JobControl::CloseJob() {
   window_.SetStartButtonCaption("立即下载"_gbk);
   window_.SetStartButtonEnabled(true);
   window_.SetAddressListEnabled(true);
@@ -157,7 +282,7 @@ void JobControl::WriteFailedEntries() {
 void JobControl::StartWorker(Worker worker) {
   if (!worker) worker = UnhandledEntryJob;
   worker_ = std::thread([this, worker] {
-    WorkerContext context{transfers_.Window(), state_, transfers_, services_, csv_};
+    WorkerContext context{transfers_.Window(), state_, transfers_, services_, csv_, record_};
     worker(context);
   });
 }

@@ -2,11 +2,14 @@
 // A job: the start (按钮2 clicked) and the dispatcher (时钟3's tick), both on
 // the window's thread, handing one entry at a time to a worker on a thread
 // of its own.
+#include <atomic>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "job/job_record.h"
 #include "job/job_state.h"
 #include "job/main_window_port.h"
 #include "job/transfer_service.h"
@@ -48,16 +51,38 @@ class JobControl {
 
   // 按钮2 clicked. A refused start changes nothing but the message.
   StartResult Start();
+  // Goes on with a job recorded in the folder `jobFolder` under the save
+  // location, with its entries, from its first unfinished one; the window
+  // shows the job's options already.
+  StartResult Resume(const RecordedJob& job, const std::string& jobFolder);
   // 时钟3 fired.
   void Tick();
+  // From any thread: no further entry starts and every transfer ends at
+  // once; the next tick ends the job with "（i/N）下载已停止！", keeping
+  // what the finished entries made and taking away what the others began.
+  void Stop();
 
   bool Running() const { return state_.Running; }
+  // The last job ended by a stop.
+  bool Stopped() const { return stopped_; }
+  // The folder of the job that runs or ran last: its GBK path, ending with a
+  // backslash.
+  const std::string& JobFolder() const { return jobFolderPath_; }
   const JobState& State() const { return state_; }
   int FailedTransfers() const { return transfers_.FailedCount(); }
 
  private:
   void EndJob();
+  void EndStoppedJob();
+  // The job's last steps, after its final status.
+  void CloseJob();
   void WriteFailedEntries();
+  // Records as finished each entry whose worker handed back and whose
+  // transfers ended, none cut by a stop.
+  void RecordFinishedEntries();
+  // The composite file of this job folder, rewritten when it should hold
+  // rows of this job.
+  void RewriteCompositePackage();
   void StartWorker(Worker worker);
   // Starts fetching the pages of the item entries coming next.
   void FetchAhead();
@@ -66,9 +91,16 @@ class JobControl {
   Services services_;
   Workers workers_;
   JobState state_;
-  csvpack::CsvPackageState csv_;  // kept over every job of the run
+  std::string jobFolderPath_;      // where the job is recorded, fixed at its start
+  csvpack::CsvPackageState csv_;   // kept over every job of the run
+  std::size_t inheritedRows_ = 0;  // composite rows from earlier jobs of the run
+  JobRecord record_;
   TransferService transfers_;
-  std::thread worker_;  // the worker of the moment, or the wait for the last transfers
+  std::atomic<bool> stopRequested_ = false;
+  bool stopped_ = false;
+  int nextUnexamined_ = 1;  // entries before it have handed back
+  std::set<int> waiting_;   // handed back, their transfers still running
+  std::thread worker_;      // the worker of the moment, or the wait for the last transfers
 };
 
 }  // namespace taotu::job

@@ -20,6 +20,12 @@ enum class Option {
   RemoveHyperlinks,  // 选择框4 "自动删除超链接"
 };
 
+inline constexpr Option kAllOptions[] = {
+    Option::DownloadMain,   Option::DownloadDetail, Option::DownloadOther,
+    Option::FolderPerItem,  Option::TitleInFolder,  Option::ExportCsv,
+    Option::IndependentCsv, Option::CompositeCsv,   Option::RemoveHyperlinks,
+};
+
 // The widget object name of an option's control, such as "选择框1" (UTF-8).
 const char* ControlName(Option option);
 

@@ -18,6 +18,12 @@ std::string JobFolderPath(std::string_view saveFolder, std::string_view jobFolde
   return JoinPath(saveFolder, jobFolder) + "\\";
 }
 
+std::string FolderOf(std::string_view path) {
+  int last = -1;
+  for (int at = text::Find(path, "\\"); at > 0; at = text::Find(path, "\\", at + 1)) last = at;
+  return std::string(path.substr(0, last < 0 ? 0 : static_cast<std::size_t>(last)));
+}
+
 std::string LastPieceName(std::string_view address) {
   const std::vector<std::string> pieces = text::Split(address, "/");
   return platform::SafeNamePiece(pieces.empty() ? std::string() : pieces.back());

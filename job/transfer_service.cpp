@@ -49,9 +49,10 @@ std::string Reason(const platform::HttpResult& result) {
 std::string AddressLogLine(std::string_view address) { return platform::AddressAsFetched(address) + "\r\n"; }
 
 TransferService::TransferService(platform::HttpClient& http, platform::FileSystem& files,
-                                 MainWindowPort& window)
+                                 MainWindowPort& window, JobRecord& record)
     : http_(http),
       files_(files),
+      record_(record),
       ordered_(window),
       maxDownloads_(std::max(1, http.Connections() * kDownloadsPerConnection)) {}
 
@@ -60,10 +61,14 @@ TransferService::~TransferService() {
   ended_.wait(lock, [this] { return downloads_ == 0 && fetches_ == 0; });
 }
 
-void TransferService::BeginJob() {
+void TransferService::BeginJob(const std::map<int, int>& failuresOf) {
   std::lock_guard lock(mutex_);
+  failuresOf_ = failuresOf;
   failed_ = 0;
-  failedEntries_.clear();
+  for (const auto& [entry, failures] : failuresOf_) failed_ += failures;
+  runningOf_.clear();
+  cut_.clear();
+  stopped_ = false;
   entry_ = 0;
   pages_.clear();
   ordered_.Reset();
@@ -100,12 +105,19 @@ Download TransferService::StartDownload(const std::string& address, const std::s
   state->address = address;
   state->path = path;
   state->claim = files_.NativePath(path);
-  WaitUntil([&] { return downloads_ < maxDownloads_; });
+  WaitUntil([&] { return downloads_ < maxDownloads_ || stopped_; });
   {
     std::lock_guard lock(mutex_);
+    if (stopped_) {
+      cut_.insert(state->entry);
+      state->ended = true;
+      return state;
+    }
     ++downloads_;
+    ++runningOf_[state->entry];
     claims_[state->claim] = state;
   }
+  record_.NewFile(state->entry, path);
   state->slot = ordered_.Reserve();
 
   // The handlers run on the client's thread, one after the other.
@@ -124,13 +136,27 @@ Download TransferService::StartDownload(const std::string& address, const std::s
     state->writeFailed = false;
   };
   handlers.done = [this, state](platform::HttpResult result) { EndDownload(state, result); };
-  http_.Start(address, std::move(handlers));
+  StartTransfer(address, std::move(handlers));
   if (!Concurrent()) Succeeded(state);
   return state;
 }
 
 void TransferService::EndDownload(const std::shared_ptr<DownloadState>& state,
                                   const platform::HttpResult& result) {
+  if (result.cancelled) {
+    state->writer.reset();
+    ordered_.Fill(state->slot, std::string());
+    std::lock_guard lock(mutex_);
+    cut_.insert(state->entry);
+    state->ended = true;
+    if (auto claim = claims_.find(state->claim); claim != claims_.end() && claim->second == state) {
+      claims_.erase(claim);
+    }
+    --downloads_;
+    --runningOf_[state->entry];
+    ended_.notify_all();
+    return;
+  }
   bool ok = result.ok();
   std::string reason = state->writeFailed ? "写入文件失败"_gbk : Reason(result);
   if (ok && IsPictureName(state->path) && !LooksLikePicture(state->head)) {
@@ -147,17 +173,81 @@ void TransferService::EndDownload(const std::shared_ptr<DownloadState>& state,
   ordered_.Fill(state->slot, ok ? std::string() : FailureLine(state->address, reason));
 
   std::lock_guard lock(mutex_);
-  if (!ok) {
-    ++failed_;
-    failedEntries_.insert(state->entry);
-  }
+  if (!ok) Counted(state->entry);
   state->ok = ok;
   state->ended = true;
   if (auto claim = claims_.find(state->claim); claim != claims_.end() && claim->second == state) {
     claims_.erase(claim);
   }
   --downloads_;
+  --runningOf_[state->entry];
   ended_.notify_all();
+}
+
+void TransferService::Counted(int entry) {
+  ++failed_;
+  ++failuresOf_[entry];
+}
+
+bool TransferService::Stopped() const {
+  std::lock_guard lock(mutex_);
+  return stopped_;
+}
+
+void TransferService::StartTransfer(const std::string& address, platform::TransferHandlers handlers) {
+  if (Stopped()) {
+    platform::HttpResult result;
+    result.cancelled = true;
+    result.error = "cancelled";
+    handlers.done(std::move(result));
+    return;
+  }
+  http_.Start(address, std::move(handlers));
+  // A stop between the test above and the start has cancelled what ran
+  // then; this one may have joined the client's queue after that.
+  if (Stopped()) http_.CancelAll();
+}
+
+void TransferService::Stop() {
+  {
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+  }
+  http_.CancelAll();
+  ended_.notify_all();
+}
+
+bool TransferService::Settled(int entry) const {
+  std::lock_guard lock(mutex_);
+  const auto running = runningOf_.find(entry);
+  return running == runningOf_.end() || running->second == 0;
+}
+
+bool TransferService::Cut(int entry) const {
+  std::lock_guard lock(mutex_);
+  return cut_.contains(entry);
+}
+
+void TransferService::ForgetFrom(int from) {
+  std::lock_guard lock(mutex_);
+  for (auto it = failuresOf_.lower_bound(from); it != failuresOf_.end(); it = failuresOf_.erase(it)) {
+    failed_ -= it->second;
+  }
+}
+
+void TransferService::NoteNewFile(const std::string& path) {
+  if (files_.IsFile(path)) return;
+  int entry = 0;
+  {
+    std::lock_guard lock(mutex_);
+    entry = entry_;
+  }
+  record_.NewFile(entry, path);
+}
+
+void TransferService::Save(const std::string& path, const std::string& bytes) {
+  NoteNewFile(path);
+  if (!files_.WriteFile(path, bytes)) ReportWriteFailure(path);
 }
 
 bool TransferService::Succeeded(const Download& download) {
@@ -178,16 +268,29 @@ std::optional<std::string> TransferService::TryFetch(const std::string& address)
     page = known;
   }
   if (fetchNow) {
-    platform::HttpResult result = http_.Get(address);
-    std::lock_guard lock(mutex_);
-    page->result = std::move(result);
-    page->ended = true;
-  } else {
-    WaitUntil([&] { return page->ended; });
+    // Started, not got: a stop must be able to end it.
+    auto body = std::make_shared<std::string>();
+    platform::TransferHandlers handlers;
+    handlers.body = [body](std::string_view bytes) { return body->append(bytes), true; };
+    handlers.restart = [body] { body->clear(); };
+    handlers.done = [this, page, body](platform::HttpResult result) {
+      result.body = std::move(*body);
+      std::lock_guard lock(mutex_);
+      page->result = std::move(result);
+      page->ended = true;
+      ended_.notify_all();
+    };
+    handlers.waitedFor = true;
+    StartTransfer(address, std::move(handlers));
   }
+  WaitUntil([&] { return page->ended; });
 
   std::unique_lock lock(mutex_);
   if (page->result.ok()) return page->result.body;
+  if (page->result.cancelled) {
+    cut_.insert(entry_);
+    return std::nullopt;
+  }
   if (page->reported) return std::nullopt;
   page->reported = true;
   const std::string reason = Reason(page->result);
@@ -223,14 +326,13 @@ void TransferService::FetchAhead(int index, const std::string& address, FollowUp
     --fetches_;
     ended_.notify_all();
   };
-  http_.Start(address, std::move(handlers));
+  StartTransfer(address, std::move(handlers));
 }
 
 void TransferService::ReportFailure(const std::string& address, const std::string& reason) {
   {
     std::lock_guard lock(mutex_);
-    ++failed_;
-    failedEntries_.insert(entry_);
+    Counted(entry_);
   }
   ordered_.AppendDownloadLog(FailureLine(address, reason));
 }
@@ -253,7 +355,17 @@ void TransferService::WaitAll() {
 
 std::vector<int> TransferService::FailedEntries() const {
   std::lock_guard lock(mutex_);
-  return {failedEntries_.begin(), failedEntries_.end()};
+  std::vector<int> entries;
+  for (const auto& [entry, failures] : failuresOf_) {
+    if (failures > 0) entries.push_back(entry);
+  }
+  return entries;
+}
+
+int TransferService::FailuresOf(int entry) const {
+  std::lock_guard lock(mutex_);
+  const auto found = failuresOf_.find(entry);
+  return found == failuresOf_.end() ? 0 : found->second;
 }
 
 int TransferService::FailedCount() const {

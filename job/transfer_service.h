@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "job/job_record.h"
 #include "job/main_window_port.h"
 #include "job/ordered_window.h"
 #include "platform/file_system.h"
@@ -35,7 +36,9 @@ std::string AddressLogLine(std::string_view address);
 
 class TransferService {
  public:
-  TransferService(platform::HttpClient& http, platform::FileSystem& files, MainWindowPort& window);
+  // The files downloads make are recorded in `record` as their entries'.
+  TransferService(platform::HttpClient& http, platform::FileSystem& files, MainWindowPort& window,
+                  JobRecord& record);
   // Waits for the transfers still running.
   ~TransferService();
 
@@ -43,7 +46,8 @@ class TransferService {
   MainWindowPort& Window() { return ordered_; }
 
   // A new job: the count of failures and the window's values start afresh.
-  void BeginJob();
+  // A job that goes on starts with the failures its finished entries had.
+  void BeginJob(const std::map<int, int>& failuresOf = {});
   // The entry whose worker runs now: its fetches share the pages fetched
   // ahead for it; those of earlier entries are dropped.
   void BeginEntry(int index);
@@ -51,6 +55,13 @@ class TransferService {
   // True when a file of that name is present; a name a running download
   // claims waits for that download's end.
   bool IsPresent(const std::string& path);
+
+  // Records `path` as made by the entry under way when it is not there yet;
+  // called before the file is written.
+  void NoteNewFile(const std::string& path);
+  // Writes a whole file for the entry under way; a failure is reported in
+  // the download log.
+  void Save(const std::string& path, const std::string& bytes);
 
   // Starts fetching `address` into `path`; the body streams to a temporary
   // file that takes the name on success. A failure writes nothing under
@@ -89,6 +100,18 @@ class TransferService {
   int FailedCount() const;
   // The entries (1-based, in job order) that had a failure.
   std::vector<int> FailedEntries() const;
+  int FailuresOf(int entry) const;
+
+  // Stop: every transfer running or waiting ends at once, and none starts
+  // from now on. What a stop cut short is neither shown nor counted as a
+  // failure; its entry is cut.
+  void Stop();
+  // True when no download of `entry` runs.
+  bool Settled(int entry) const;
+  // True when a stop cut a transfer or fetch of `entry`.
+  bool Cut(int entry) const;
+  // The failures of entries from `from` on are forgotten: they run again.
+  void ForgetFrom(int from);
 
  private:
   struct Page;
@@ -99,9 +122,16 @@ class TransferService {
   template <class Done>
   void WaitUntil(Done done);
   void EndDownload(const std::shared_ptr<DownloadState>& state, const platform::HttpResult& result);
+  // http_.Start, unless the job was stopped (`handlers.done` then gets a
+  // cancelled result at once); a stop that came while it was being started
+  // cancels it too.
+  void StartTransfer(const std::string& address, platform::TransferHandlers handlers);
+  void Counted(int entry);  // one failure more, under the lock
+  bool Stopped() const;
 
   platform::HttpClient& http_;
   platform::FileSystem& files_;
+  JobRecord& record_;
   OrderedWindow ordered_;
   const int maxDownloads_;  // running or waiting for a connection
 
@@ -110,7 +140,10 @@ class TransferService {
   int downloads_ = 0;
   int fetches_ = 0;
   int failed_ = 0;
-  std::set<int> failedEntries_;
+  std::map<int, int> failuresOf_;  // entry -> failed transfers
+  std::map<int, int> runningOf_;   // entry -> downloads running
+  std::set<int> cut_;
+  bool stopped_ = false;
   int entry_ = 0;
   std::map<std::string, std::shared_ptr<DownloadState>> claims_;  // native path -> running download
   std::map<PageKey, std::shared_ptr<Page>> pages_;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "csvpack/csv_package_state.h"
+#include "job/job_record.h"
 #include "job/job_state.h"
 #include "job/main_window_port.h"
 #include "job/transfer_service.h"
@@ -26,6 +27,7 @@ struct WorkerContext {
   TransferService& transfers;
   Services services;
   csvpack::CsvPackageState& csv;
+  JobRecord& record;
 
   // "（" + ProgressText + "）" + message.
   std::string StatusText(const std::string& message) const;

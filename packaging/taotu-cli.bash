@@ -1,7 +1,7 @@
 # bash completion for taotu-cli
 _taotu_cli() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
-  local download_options="--help --list --save --connections --no-main --no-detail --no-other --flat --title --no-csv --csv --independent --composite --keep-links"
+  local download_options="--help --list --save --connections --no-main --no-detail --no-other --flat --title --no-csv --csv --independent --composite --keep-links --resume"
   if ((COMP_CWORD == 1)); then
     COMPREPLY=($(compgen -W "download shop --help --version" -- "$cur"))
     return
@@ -10,7 +10,7 @@ _taotu_cli() {
     download)
       case $prev in
         --list) COMPREPLY=($(compgen -f -- "$cur")); return ;;
-        --save) COMPREPLY=($(compgen -d -- "$cur")); return ;;
+        --save|--resume) COMPREPLY=($(compgen -d -- "$cur")); return ;;
         --connections) COMPREPLY=($(compgen -W "1 4 8 16 32" -- "$cur")); return ;;
       esac
       if [[ $cur == -* ]]; then

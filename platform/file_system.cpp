@@ -28,11 +28,15 @@ std::string WithNativeSeparators(std::string utf8) {
   return out;
 }
 
+constexpr std::string_view kTempPrefix = ".taotu-";
+constexpr std::string_view kTempSuffix = ".part";
+
 std::string TempNameBeside(const std::string& target) {
   static std::atomic<unsigned> counter{0};
   const auto slash = target.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-  return folder + ".taotu-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".part";
+  return folder + std::string(kTempPrefix) + std::to_string(::getpid()) + "-" + std::to_string(counter++) +
+         std::string(kTempSuffix);
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -88,6 +92,10 @@ class GatheringWriter final : public FileWriter {
 
 std::unique_ptr<FileWriter> FileSystem::CreateFile(const std::string& path) {
   return std::make_unique<GatheringWriter>(*this, path);
+}
+
+bool FileSystem::AppendFile(const std::string& path, std::string_view bytes) {
+  return WriteFile(path, ReadFile(path).value_or("") + std::string(bytes));
 }
 
 std::string PathCodec::FromNative(const std::string& native) {
@@ -175,6 +183,32 @@ std::unique_ptr<FileWriter> NativeFileSystem::CreateFile(const std::string& path
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return nullptr;
   return std::make_unique<TempFileWriter>(std::move(target), std::move(temp), fd);
+}
+
+bool NativeFileSystem::AppendFile(const std::string& path, std::string_view bytes) {
+  const std::string target = WriteTarget(path);
+  if (target.empty()) return false;
+  const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  const bool written = WriteAll(fd, bytes);
+  return ::close(fd) == 0 && written;
+}
+
+bool NativeFileSystem::RemoveFile(const std::string& path) {
+  const std::string target = WriteTarget(path);
+  return !target.empty() && (::unlink(target.c_str()) == 0 || errno == ENOENT);
+}
+
+void NativeFileSystem::RemoveLeftoverTemporaries(const std::string& folder) {
+  const std::string native = WriteTarget(folder);
+  if (native.empty()) return;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(native, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    std::error_code ignored;  // one that cannot go is left, the others still go
+    if (name.starts_with(kTempPrefix) && name.ends_with(kTempSuffix))
+      std::filesystem::remove(it->path(), ignored);
+  }
 }
 
 std::string NativeFileSystem::NativePath(const std::string& path) {

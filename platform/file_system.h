@@ -55,6 +55,15 @@ class FileSystem {
   // The same for bytes that arrive in pieces; nullptr when the temporary
   // file cannot be made. This default gathers the pieces for WriteFile.
   virtual std::unique_ptr<FileWriter> CreateFile(const std::string& path);
+  // Adds the bytes at the end of the file, made when missing, in one write:
+  // a reader never sees part of them unless the machine itself stops. This
+  // default reads and rewrites the whole file.
+  virtual bool AppendFile(const std::string& path, std::string_view bytes);
+  // Deletes a file; true when it is gone (or was never there).
+  virtual bool RemoveFile(const std::string& /*path*/) { return true; }
+  // Deletes the temporary files that writes of a process that ended without
+  // finishing them left in this folder.
+  virtual void RemoveLeftoverTemporaries(const std::string& /*folder*/) {}
   // The absolute native spelling of a path, for links to local files.
   virtual std::string NativePath(const std::string& path) = 0;
   // Below this folder (the save location) no write goes through a symbolic
@@ -70,6 +79,9 @@ class NativeFileSystem final : public FileSystem {
   std::optional<std::string> ReadFile(const std::string& path) override;
   bool WriteFile(const std::string& path, std::string_view bytes) override;
   std::unique_ptr<FileWriter> CreateFile(const std::string& path) override;
+  bool AppendFile(const std::string& path, std::string_view bytes) override;
+  bool RemoveFile(const std::string& path) override;
+  void RemoveLeftoverTemporaries(const std::string& folder) override;
   std::string NativePath(const std::string& path) override;
   void KeepWritesBelow(const std::string& folder) override;
 

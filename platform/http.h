@@ -15,6 +15,7 @@ struct HttpResult {
   std::string body;   // the bytes received (complete only when ok()); empty when a sink took them
   std::string error;  // why it failed, empty on success: "timed out", "HTTP 404", ...
   bool timedOut = false;
+  bool cancelled = false;  // ended by CancelAll, not by the server or the network
 
   bool ok() const { return error.empty(); }
 };
@@ -49,6 +50,8 @@ struct TransferHandlers {
   // Before another attempt: what `body` took so far is to be dropped.
   std::function<void()> restart;
   TransferDone done;
+  // A caller waits for this one, as for a Get: it goes ahead of the others.
+  bool waitedFor = false;
 };
 
 class HttpClient {
@@ -62,6 +65,11 @@ class HttpClient {
   virtual void Start(const std::string& address, TransferHandlers handlers);
   // How many transfers run at once.
   virtual int Connections() const { return 1; }
+  // Ends every transfer started so far, waiting or running, at once: each
+  // one's done handler (or Get) gets a result with `cancelled` set. Returns
+  // without waiting for that. This default cancels nothing: its Start and
+  // Get have ended before they return.
+  virtual void CancelAll() {}
 };
 
 // An address as a browser takes it from a page: without the tabs, CRs and

@@ -5,6 +5,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -50,7 +52,7 @@ struct Rig {
     window.SetSaveFolder(QFile::encodeName(saveFolder.path()).toStdString());
     window.SetJobControl(&control);
   }
-  ~Rig() { window.FinishCurrentEntry(); }
+  ~Rig() { window.StopJobAndWait(); }
 
   template <class T = QWidget>
   T* Find(const char* name) {
@@ -135,7 +137,8 @@ class MainWindowTest : public QObject {
   void logs();
   void browseCancelKeepsFolder();
   void jobRunsToItsEnd();
-  void closingMidJobFinishesTheEntry();
+  void stopButtonStopsAndGoesOn();
+  void closingMidJobStopsIt();
 };
 
 void MainWindowTest::windowFrame() {
@@ -528,7 +531,7 @@ void MainWindowTest::jobRunsToItsEnd() {
   QCOMPARE(jobs.size(), 1);
   QVERIFY(jobs[0].endsWith("共淘图2个地址"));
   const QDir jobFolder(rig.saveFolder.filePath(jobs[0]));
-  QCOMPARE(jobFolder.entryList(QDir::Files, QDir::Name), QStringList({"1.jpg", "2.jpg"}));
+  QCOMPARE(jobFolder.entryList(QDir::Files, QDir::Name), QStringList({"1.jpg", "2.jpg", "淘图任务.txt"}));
   QFile picture(jobFolder.filePath("2.jpg"));
   QVERIFY(picture.open(QIODevice::ReadOnly));
   QCOMPARE(picture.readAll().toStdString(), testing::PictureBytes(second, 4000));
@@ -536,46 +539,102 @@ void MainWindowTest::jobRunsToItsEnd() {
   QCOMPARE(site.RequestCount(second), 1);
 }
 
-void MainWindowTest::closingMidJobFinishesTheEntry() {
-  testing::TestSite site;
-  qputenv("http_proxy", site.ProxyUrl().c_str());
-  qunsetenv("no_proxy");
-  qunsetenv("NO_PROXY");
-  const std::string first = "http://img.alicdn.com/close/1.jpg";
-  const std::string second = "http://img.alicdn.com/close/2.jpg";
-  testing::Reply slow = testing::Answer(200, testing::PictureBytes(first, 2000));
-  slow.delay = std::chrono::milliseconds(800);
-  site.Serve(first, slow);
-  site.ServePicture(second, 2000);
+// The files under a folder whose names end in ".part": what a write in
+// flight leaves until it takes its own name.
+QStringList PartFiles(const QString& folder) {
+  QStringList parts;
+  QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    if (path.endsWith(".part")) parts << path;
+  }
+  return parts;
+}
 
+// Two entries, the first one slow: the job is inside its first download
+// when it is stopped.
+struct SlowJob {
+  testing::TestSite site;
+  std::string first = "http://img.alicdn.com/stop/1.jpg";
+  std::string second = "http://img.alicdn.com/stop/2.jpg";
+  SlowJob() {
+    qputenv("http_proxy", site.ProxyUrl().c_str());
+    qunsetenv("no_proxy");
+    qunsetenv("NO_PROXY");
+    testing::Reply slow = testing::Answer(200, testing::PictureBytes(first, 2000));
+    slow.delay = std::chrono::milliseconds(3000);
+    site.Serve(first, slow);
+    site.ServePicture(second, 2000);
+  }
+  // Starts the job and waits until its first download runs.
+  bool StartIn(Rig& rig) {
+    rig.window.SetAddressList(first + "\r\n" + second);
+    UserClick(rig.Button("按钮2"));
+    auto* log = rig.Find<QPlainTextEdit>("编辑框3");
+    return QTest::qWaitFor([&] { return log->toPlainText().contains(QString::fromStdString(first)); }, 10000);
+  }
+};
+
+void MainWindowTest::stopButtonStopsAndGoesOn() {
+  SlowJob job;
+  Rig rig;
+  QVERIFY(rig.ShowAndActivate());
+  QAbstractButton* stop = rig.Button("停止按钮");
+  QVERIFY(!stop->isEnabled());
+  QVERIFY(job.StartIn(rig));
+  QVERIFY(stop->isEnabled());
+  QCOMPARE(stop->text(), QString("停止"));
+
+  QElapsedTimer stopping;
+  stopping.start();
+  UserClick(stop);
+  auto* status = rig.Find<QLabel>("标签1");
+  QTRY_COMPARE_WITH_TIMEOUT(status->text(), QString("（1/2）下载已停止！"), 2000);
+  QVERIFY2(stopping.elapsed() < 2000, QByteArray::number(stopping.elapsed()));
+  QVERIFY(rig.Button("按钮2")->isEnabled());
+  QCOMPARE(PartFiles(rig.saveFolder.path()), QStringList());
+  const QStringList jobs = QDir(rig.saveFolder.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+  QCOMPARE(jobs.size(), 1);
+  const QDir jobFolder(rig.saveFolder.filePath(jobs[0]));
+  QCOMPARE(jobFolder.entryList(QDir::Files, QDir::Name), QStringList({"淘图任务.txt"}));
+
+  // The same button goes on with the job stopped, in its own folder.
+  QCOMPARE(stop->text(), QString("继续下载"));
+  QVERIFY(stop->isEnabled());
+  job.site.ServePicture(job.first, 2000);
+  UserClick(stop);
+  QTRY_COMPARE_WITH_TIMEOUT(status->text(), QString("（2/2）全部下载完毕！"), 10000);
+  QCOMPARE(jobFolder.entryList(QDir::Files, QDir::Name), QStringList({"1.jpg", "2.jpg", "淘图任务.txt"}));
+  QCOMPARE(QDir(rig.saveFolder.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), jobs);
+  QVERIFY(!stop->isEnabled());
+  QCOMPARE(stop->text(), QString("停止"));
+}
+
+void MainWindowTest::closingMidJobStopsIt() {
+  SlowJob job;
   QString saveFolder;
+  QElapsedTimer closing;
   {
     auto rig = std::make_unique<Rig>();
     rig->saveFolder.setAutoRemove(false);
     saveFolder = rig->saveFolder.path();
     QVERIFY(rig->ShowAndActivate());
-    rig->window.SetAddressList(first + "\r\n" + second);
-    UserClick(rig->Button("按钮2"));
-    auto* log = rig->Find<QPlainTextEdit>("编辑框3");
-    QTRY_VERIFY_WITH_TIMEOUT(log->toPlainText().contains(QString::fromStdString(first)), 10000);
+    QVERIFY(job.StartIn(*rig));
     // The worker is inside its download: the window goes while it still calls it.
+    closing.start();
     rig->window.close();
+    rig->window.StopJobAndWait();
+    QVERIFY(!rig->control.Running());
+    QVERIFY2(closing.elapsed() < 2000, QByteArray::number(closing.elapsed()));
+    QCOMPARE(rig->Find<QLabel>("标签1")->text(), QString("（1/2）下载已停止！"));
   }
-
+  QCOMPARE(PartFiles(saveFolder), QStringList());
   QDir folder(saveFolder);
   const QStringList jobs = folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
   QCOMPARE(jobs.size(), 1);
-  // Every transfer started before the window went has ended whole; the
-  // second entry may have been handed out before the close.
-  const QDir jobFolder(folder.filePath(jobs[0]));
-  const QStringList files = jobFolder.entryList(QDir::Files | QDir::Hidden);
-  QVERIFY(files.contains("1.jpg"));
-  for (const QString& name : files) {
-    QFile file(jobFolder.filePath(name));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const std::string address = name == "1.jpg" ? first : second;
-    QCOMPARE(file.readAll().toStdString(), testing::PictureBytes(address, 2000));
-  }
+  // Nothing half-done is left, and the second entry never started.
+  QCOMPARE(QDir(folder.filePath(jobs[0])).entryList(QDir::Files, QDir::Name), QStringList({"淘图任务.txt"}));
+  QCOMPARE(job.site.RequestCount(job.second), 0);
   QVERIFY(folder.removeRecursively());
 }
 

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -239,6 +240,7 @@ CliRun RunCli(const std::string& program, const std::vector<std::string>& args, 
   }
 
   CliRun run;
+  std::optional<Clock::time_point> signalled;
   auto deadline = Clock::now() + options.deadline;
   auto killOnDeadline = [&] {
     if (run.timedOut || Clock::now() < deadline) return false;
@@ -259,7 +261,15 @@ CliRun RunCli(const std::string& program, const std::vector<std::string>& args, 
     auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     pollfd fds[3] = {{outRead.Get(), POLLIN, 0}, {errRead.Get(), POLLIN, 0}, {inWrite.Get(), POLLOUT, 0}};
     if (poll(fds, 3, int(std::clamp<long long>(left, 0, 60'000))) < 0) continue;  // EINTR
-    if (fds[0].revents != 0) Drain(outRead, run.out);
+    if (fds[0].revents != 0) {
+      const std::size_t before = run.out.size();
+      Drain(outRead, run.out);
+      if (options.signalOn && run.out.size() > before) {
+        if (const int signal = options.signalOn(run.out); signal != 0 && kill(pid, signal) == 0) {
+          signalled = Clock::now();
+        }
+      }
+    }
     if (fds[1].revents != 0) Drain(errRead, run.err);
     if (fds[2].revents != 0) Feed(inWrite, pending, sigpipe);
   }
@@ -276,6 +286,8 @@ CliRun RunCli(const std::string& program, const std::vector<std::string>& args, 
     }
   }
   run.exitCode = reaped == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (signalled)
+    run.afterSignal = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - *signalled);
   return run;
 }
 

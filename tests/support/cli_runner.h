@@ -2,6 +2,7 @@
 // Runs a program to completion the way a user would, capturing everything it
 // says. The child never sees the tester's own proxy settings.
 #include <chrono>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +13,9 @@ struct CliRun {
   int exitCode = -1;      // exit status, -1 when killed or crashed
   bool timedOut = false;  // killed because the deadline passed
   std::string out, err;   // everything written to stdout / stderr
+  // From the last signal that signalOn sent to the end of the child; -1 when
+  // none was sent.
+  std::chrono::milliseconds afterSignal{-1};
 
   // Split at "\n"; a trailing empty piece is dropped, "\r" before "\n" removed.
   std::vector<std::string> OutLines() const;
@@ -23,6 +27,9 @@ struct CliOptions {
   std::string stdinText;                                 // written to the child's stdin, which is then closed
   std::string workDir;                                   // the child's current directory, "" = inherit
   std::chrono::milliseconds deadline{60000};
+  // Called with everything on stdout so far each time more comes; a signal
+  // number it gives back is sent to the child (0: none).
+  std::function<int(const std::string& out)> signalOn;
 };
 
 // The child gets the parent's environment without any proxy variable, then

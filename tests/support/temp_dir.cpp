@@ -40,6 +40,8 @@ std::vector<std::string> ListFiles(const std::string& root) {
   std::vector<std::string> files;
   if (!fs::exists(root)) return files;
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
+    const std::string name = entry.path().filename().string();
+    if (name == "淘图任务.txt" || name == ".taotu-job" || name == ".taotu-progress") continue;
     if (entry.symlink_status().type() == fs::file_type::regular)
       files.push_back(entry.path().lexically_relative(root).generic_string());
   }

@@ -1,0 +1,37 @@
+#include "cli/stop_signals.h"
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include <ctime>
+
+namespace taotu::cli {
+
+StopSignals::StopSignals() {
+  sigemptyset(&signals_);
+  sigaddset(&signals_, SIGINT);
+  sigaddset(&signals_, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals_, nullptr);
+}
+
+void StopSignals::WatchWhile(std::function<void()> stop) {
+  watching_ = true;
+  watcher_ = std::thread([this, stop = std::move(stop)] {
+    bool stopping = false;
+    while (watching_) {
+      // A short wait, so that the end of the job ends the watcher too.
+      const timespec slice{0, 20'000'000};
+      if (sigtimedwait(&signals_, nullptr, &slice) < 0) continue;
+      if (stopping) ::_exit(130);
+      stopping = true;
+      stop();
+    }
+  });
+}
+
+void StopSignals::StopWatching() {
+  watching_ = false;
+  if (watcher_.joinable()) watcher_.join();
+}
+
+}  // namespace taotu::cli

@@ -1,0 +1,198 @@
+#include "job/job_record.h"
+
+#include <charconv>
+#include <set>
+
+#include "job/paths.h"
+#include "text/gbk_literal.h"
+#include "text/gbk_text.h"
+
+namespace taotu::job {
+
+using namespace text;
+
+namespace {
+
+const std::string kAllOptionsFile = ".taotu-job";
+const std::string kJournalFile = ".taotu-progress";
+constexpr std::string_view kAllOptionsHeader = "taotu job 1";
+
+// Journal records: "F <entry> <length>\n<path>\n" a file the entry made,
+// "R <entry> <length>\n<row>\n" a composite row, "I <length>\n<row>\n" an
+// inherited row, "D <entry> <failures>\n" the entry finished.
+std::string Counted(std::string_view head, std::string_view bytes) {
+  return std::string(head) + " " + Decimal(static_cast<long long>(bytes.size())) + "\n" + std::string(bytes) +
+         "\n";
+}
+
+std::string FileRecord(int entry, std::string_view path) { return Counted("F " + Decimal(entry), path); }
+std::string RowRecord(int entry, std::string_view row) { return Counted("R " + Decimal(entry), row); }
+std::string InheritedRecord(std::string_view row) { return Counted("I", row); }
+std::string FinishedRecord(int entry, int failures) {
+  return "D " + Decimal(entry) + " " + Decimal(failures) + "\n";
+}
+
+// Reads the journal record by record; a record cut short ends it.
+class JournalReader {
+ public:
+  explicit JournalReader(std::string_view bytes) : rest_(bytes) {}
+
+  bool Next(char& kind, std::vector<long long>& numbers, std::string_view& bytes) {
+    const std::size_t end = rest_.find('\n');
+    if (end == std::string_view::npos || end < 1) return false;
+    std::string_view head = rest_.substr(0, end);
+    kind = head[0];
+    numbers.clear();
+    for (std::size_t at = 1; at < head.size();) {
+      if (head[at] != ' ') return false;
+      long long n = 0;
+      const auto [stop, error] = std::from_chars(head.data() + at + 1, head.data() + head.size(), n);
+      if (error != std::errc() || n < 0) return false;
+      numbers.push_back(n);
+      at = static_cast<std::size_t>(stop - head.data());
+    }
+    std::string_view after = rest_.substr(end + 1);
+    const bool counted = kind == 'F' || kind == 'R' || kind == 'I';
+    if (counted) {
+      if (numbers.empty()) return false;
+      const auto length = static_cast<std::size_t>(numbers.back());
+      if (after.size() < length + 1 || after[length] != '\n') return false;
+      bytes = after.substr(0, length);
+      after.remove_prefix(length + 1);
+    }
+    rest_ = after;
+    return true;
+  }
+
+ private:
+  std::string_view rest_;
+};
+
+std::optional<OptionStates> ReadOptions(std::string_view text) {
+  const std::vector<std::string> lines = Split(text, "\r\n");
+  if (lines.empty() || lines[0] != kAllOptionsHeader) return std::nullopt;
+  OptionStates options;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    for (Option option : kAllOptions) {
+      const std::string name = ControlName(option);
+      if (lines[i] == name + " 1") options.At(option) = true;
+      if (lines[i] == name + " 0") options.At(option) = false;
+    }
+  }
+  options.packageKindEnabled = options.exportCsv;
+  return options;
+}
+
+std::string OptionsText(const OptionStates& options) {
+  std::string text = std::string(kAllOptionsHeader) + "\r\n";
+  for (Option option : kAllOptions)
+    text += std::string(ControlName(option)) + (options.IsOn(option) ? " 1" : " 0") + "\r\n";
+  return text;
+}
+
+}  // namespace
+
+const std::string& JobListFileName() { return "淘图任务.txt"_gbk; }
+
+int RecordedJob::FirstUnfinished() const {
+  int entry = 1;
+  for (auto it = progress.find(entry); it != progress.end() && it->second.finished;
+       it = progress.find(entry)) {
+    ++entry;
+  }
+  return entry;
+}
+
+std::optional<RecordedJob> ReadJobRecord(platform::FileSystem& files, const std::string& jobFolderPath) {
+  const std::optional<std::string> list = files.ReadFile(jobFolderPath + JobListFileName());
+  const std::optional<std::string> optionsText = files.ReadFile(jobFolderPath + kAllOptionsFile);
+  if (!list || !optionsText) return std::nullopt;
+  const std::optional<OptionStates> options = ReadOptions(*optionsText);
+  if (!options) return std::nullopt;
+
+  RecordedJob job;
+  job.entries = Split(*list, "\r\n");
+  job.options = *options;
+  const std::string journal = files.ReadFile(jobFolderPath + kJournalFile).value_or("");
+  JournalReader reader(journal);
+  char kind = 0;
+  std::vector<long long> numbers;
+  std::string_view bytes;
+  const auto count = static_cast<long long>(job.entries.size());
+  // Entries before the first unfinished one keep no file list: nothing will
+  // take their files away, and a long job holds many.
+  int firstUnfinished = 1;
+  while (reader.Next(kind, numbers, bytes)) {
+    if (kind == 'I') {
+      job.inheritedRows.emplace_back(bytes);
+      continue;
+    }
+    if (numbers.empty() || numbers[0] < 1 || numbers[0] > count) continue;
+    const int entry = static_cast<int>(numbers[0]);
+    EntryRecord& record = job.progress[entry];
+    if (kind == 'F' && entry >= firstUnfinished) record.newFiles.emplace_back(bytes);
+    if (kind == 'R') record.rows.emplace_back(bytes);
+    if (kind == 'D' && numbers.size() == 2) {
+      record.finished = true;
+      record.failures = static_cast<int>(numbers[1]);
+      for (auto it = job.progress.find(firstUnfinished); it != job.progress.end() && it->second.finished;
+           it = job.progress.find(++firstUnfinished)) {
+        it->second.newFiles.clear();
+      }
+    }
+  }
+  return job;
+}
+
+bool JobRecord::Begin(const std::string& jobFolderPath, const std::vector<std::string>& entries,
+                      const OptionStates& options, const std::vector<std::string>& inheritedRows) {
+  std::string list;
+  for (const std::string& entry : entries) list += entry + "\r\n";
+  std::string journal;
+  for (const std::string& row : inheritedRows) journal += InheritedRecord(row);
+  const bool written = files_.WriteFile(jobFolderPath + JobListFileName(), list) &&
+                       files_.WriteFile(jobFolderPath + kAllOptionsFile, OptionsText(options)) &&
+                       files_.WriteFile(jobFolderPath + kJournalFile, journal);
+  std::lock_guard lock(mutex_);
+  journal_ = jobFolderPath + kJournalFile;
+  return written;
+}
+
+bool JobRecord::Continue(const std::string& jobFolderPath, const RecordedJob& job, int from) {
+  std::set<std::string> folders;
+  std::string journal;
+  for (const std::string& row : job.inheritedRows) journal += InheritedRecord(row);
+  for (const auto& [entry, record] : job.progress) {
+    if (entry >= from) {
+      for (const std::string& path : record.newFiles) {
+        files_.RemoveFile(path);
+        folders.insert(FolderOf(path));
+      }
+      continue;
+    }
+    for (const std::string& row : record.rows) journal += RowRecord(entry, row);
+    if (record.finished) journal += FinishedRecord(entry, record.failures);
+  }
+  // What a killed process was writing there never got its name.
+  for (const std::string& folder : folders) files_.RemoveLeftoverTemporaries(folder);
+  const bool written = files_.WriteFile(jobFolderPath + kJournalFile, journal);
+  std::lock_guard lock(mutex_);
+  journal_ = jobFolderPath + kJournalFile;
+  return written;
+}
+
+void JobRecord::End() {
+  std::lock_guard lock(mutex_);
+  journal_.clear();
+}
+
+void JobRecord::NewFile(int entry, const std::string& path) { Append(FileRecord(entry, path)); }
+void JobRecord::Row(int entry, const std::string& convertedRow) { Append(RowRecord(entry, convertedRow)); }
+void JobRecord::Finished(int entry, int failures) { Append(FinishedRecord(entry, failures)); }
+
+void JobRecord::Append(const std::string& record) {
+  std::lock_guard lock(mutex_);
+  if (!journal_.empty()) files_.AppendFile(journal_, record);
+}
+
+}  // namespace taotu::job

@@ -1,0 +1,84 @@
+#pragma once
+// What a job folder keeps of its job, so that a job stopped or killed at any
+// moment goes on where it stopped:
+//   淘图任务.txt     the entries, GBK, one a line ended by CR LF: a list file
+//                    that runs the same entries again as a new job;
+//   .taotu-job       the options the job started with;
+//   .taotu-progress  a journal, one record an append: the files each entry
+//                    made, its composite rows, and its end. A record cut short
+//                    by a kill or a power cut is ignored, so the journal
+//                    always tells which entries finished.
+// An entry finished when its worker handed back and all its transfers ended,
+// none of them cut by a stop. A job goes on from its first unfinished entry;
+// what the entries from there on made is taken away first, so each of them
+// runs again on the folder as the finished ones left it.
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "job/option_interlocks.h"
+#include "platform/file_system.h"
+
+namespace taotu::job {
+
+// The list file of a job folder.
+const std::string& JobListFileName();
+
+// One entry's part of the journal.
+struct EntryRecord {
+  std::vector<std::string> newFiles;  // files it made that were not there before, GBK paths
+  std::vector<std::string> rows;      // its composite rows as converted, in the order written
+  bool finished = false;
+  int failures = 0;  // failed transfers, once finished
+};
+
+// A job as its folder records it.
+struct RecordedJob {
+  std::vector<std::string> entries;  // entry k is entries[k - 1]
+  OptionStates options;
+  // Composite rows the job started with (from earlier jobs of the same run
+  // of the program), newest first.
+  std::vector<std::string> inheritedRows;
+  std::map<int, EntryRecord> progress;  // by entry number
+
+  // The first entry that did not finish; one past the last when all did.
+  int FirstUnfinished() const;
+};
+
+// Reads the job of a folder (the GBK path of the job folder, ending with a
+// backslash); nullopt when the folder holds no job.
+std::optional<RecordedJob> ReadJobRecord(platform::FileSystem& files, const std::string& jobFolderPath);
+
+// Writes the record of the job that runs. Thread-safe: workers and the
+// transfer loop add to the journal while the dispatcher does.
+class JobRecord {
+ public:
+  explicit JobRecord(platform::FileSystem& files) : files_(files) {}
+
+  // A new job in `jobFolderPath`: its list file, options and a journal that
+  // holds the inherited rows. False when a file could not be written.
+  bool Begin(const std::string& jobFolderPath, const std::vector<std::string>& entries,
+             const OptionStates& options, const std::vector<std::string>& inheritedRows);
+  // Goes on with `job`, recorded in `jobFolderPath`: the files that its
+  // entries from `from` on made are deleted, with the temporary files beside
+  // them, and the journal keeps only the entries before `from`. The same
+  // after a stop, with the job read back from the folder.
+  bool Continue(const std::string& jobFolderPath, const RecordedJob& job, int from);
+  // Ends the recording; the files stay for a later look.
+  void End();
+
+  void NewFile(int entry, const std::string& path);
+  void Row(int entry, const std::string& convertedRow);
+  void Finished(int entry, int failures);
+
+ private:
+  void Append(const std::string& record);
+
+  platform::FileSystem& files_;
+  std::mutex mutex_;
+  std::string journal_;  // "" when no job is recorded
+};
+
+}  // namespace taotu::job

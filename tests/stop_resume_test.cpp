@@ -1,0 +1,209 @@
+// A job stopped by SIGINT or SIGTERM, ended at once by a second SIGINT, or
+// killed by SIGKILL, then resumed with --resume: the job folder ends as the
+// uninterrupted job leaves it, file for file and byte for byte, times aside.
+#include <signal.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "cli_test_fixture.h"
+#include "support/csv_reader.h"
+#include "text/gbk_text.h"
+
+namespace taotu {
+namespace {
+
+using testing::Answer;
+
+constexpr int kItems = 6;
+// Slow enough that a signal lands inside the job, fast enough for a test.
+constexpr auto kPictureDelay = std::chrono::milliseconds(250);
+
+std::string Item(int k) { return "http://item.taobao.com/item.htm?id=8800" + std::to_string(k); }
+std::string Picture(int k, const std::string& name) {
+  return "http://img.alicdn.com/stop/" + std::to_string(k) + "/" + name;
+}
+const std::string kDirect = "http://img.alicdn.com/stop/direct.jpg";
+
+// Relative path -> bytes, with the job folder's own path (it differs from run
+// to run) written "<JOB>" and the packages' times blanked.
+using Snapshot = std::map<std::string, std::string>;
+
+std::string WithoutTimes(const std::string& csv) {
+  testing::CsvPackage package = testing::ReadCsvPackage(csv);
+  if (!package.error.empty()) return "unreadable package: " + package.error;
+  std::string text;
+  for (auto& row : package.rows) {
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      const std::string& column = package.english[c];
+      text += (column == "list_time" || column == "modified" ? std::string("<time>") : row[c]) + "|";
+    }
+    text += "\n";
+  }
+  return text;
+}
+
+std::vector<std::string> Names(const Snapshot& snapshot) {
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : snapshot) names.push_back(name);
+  return names;
+}
+
+void ExpectSame(const Snapshot& got, const Snapshot& expected) {
+  EXPECT_EQ(Names(got), Names(expected));
+  for (const auto& [file, bytes] : expected) {
+    if (got.contains(file) && got.at(file) != bytes) ADD_FAILURE() << "differs: " << file;
+  }
+}
+
+class StopResumeTest : public testing::CliTest {
+ protected:
+  StopResumeTest() {
+    for (int k = 1; k <= kItems; ++k) {
+      const std::string desc = "http://desc.alicdn.com/stop/" + std::to_string(k);
+      ServeGbkPage(Item(k), "<html><head><title>商品" + std::to_string(k) +
+                                "-淘宝网</title></head><body><script>var g_config={\"descUrl\":\"" + desc +
+                                "\"};</script><ul><li class=\"tb-selected\"><img src=\"" +
+                                Picture(k, "a.jpg") + "_60x60q90.jpg\"></li><li><img src=\"" +
+                                Picture(k, "b.jpg") + "_60x60q90.jpg\"></li></ul></body></html>");
+      std::string description =
+          "<p><img src=\"" + Picture(k, "d1.jpg") + "\"><img src=\"" + Picture(k, "d2.jpg") + "\">";
+      if (k == 2) description += "<img src=\"" + Picture(k, "gone.jpg") + "\">";  // a failure to keep
+      ServeGbkPage(desc, "var desc='" + description + "</p>';");
+      for (const char* name : {"a.jpg", "b.jpg", "d1.jpg", "d2.jpg"}) ServeSlowPicture(Picture(k, name));
+    }
+    ServeSlowPicture(kDirect);
+    entries = {Item(1), Item(2), kDirect, Item(3), Item(4), Item(5), Item(6)};
+  }
+
+  void ServeSlowPicture(const std::string& address) {
+    testing::Reply reply = Answer(200, testing::PictureBytes(address, 3000));
+    reply.delay = kPictureDelay;
+    site.Serve(address, reply);
+  }
+
+  // A job of all entries into a fresh save location.
+  testing::CliRun RunJob(testing::CliOptions options = {}) {
+    std::filesystem::remove_all(save);
+    std::filesystem::create_directory(save);
+    return Download(entries, std::move(options));
+  }
+
+  testing::CliRun Resume() { return Download({"--resume", JobPath()}); }
+
+  Snapshot Take() {
+    const std::string job = JobPath();
+    Snapshot snapshot;
+    for (const std::string& file : JobFiles()) {
+      std::string bytes = testing::ReadFileBytes(job + "/" + file);
+      bytes = text::ReplaceAll(bytes, job, "<JOB>");
+      bytes = text::ReplaceAll(bytes, platform::Utf8ToGbk(job), "<JOB>");
+      snapshot[file] = file.ends_with(".csv") ? WithoutTimes(bytes) : bytes;
+    }
+    return snapshot;
+  }
+
+  // Temporary files left anywhere under the save location.
+  std::vector<std::string> PartFiles() {
+    std::vector<std::string> parts;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(save)) {
+      if (entry.path().filename().string().ends_with(".part")) parts.push_back(entry.path().string());
+    }
+    return parts;
+  }
+
+  std::vector<std::string> entries;
+};
+
+// Sends `signal` once the status line of entry `entry` is out, then (when
+// `again`) the same signal at once again.
+std::function<int(const std::string&)> SignalAt(int entry, int signal, bool again = false) {
+  const std::string line = "（" + std::to_string(entry) + "/7）正在";
+  auto sent = std::make_shared<int>(0);
+  return [=](const std::string& out) {
+    if (*sent >= (again ? 2 : 1) || out.find(line) == std::string::npos) return 0;
+    ++*sent;
+    return signal;
+  };
+}
+
+TEST_F(StopResumeTest, StoppedOrKilledJobsResumeToTheUninterruptedResult) {
+  const testing::CliRun whole = RunJob();
+  ASSERT_EQ(whole.exitCode, 1) << whole.out << whole.err;  // the one picture that is gone
+  const Snapshot expected = Take();
+  ASSERT_TRUE(expected.contains("下载失败列表.txt"));
+  ASSERT_TRUE(expected.contains("岚川淘图CSV复合数据包.csv"));
+
+  const struct {
+    const char* what;
+    int entry, signal;
+    bool again;
+    int exitCode;  // of the interrupted run
+  } cases[] = {
+      {"SIGINT in the first entry", 1, SIGINT, false, 130},
+      {"SIGINT at the third entry", 4, SIGINT, false, 130},
+      {"SIGTERM in the last entry", 7, SIGTERM, false, 130},
+      {"a second SIGINT", 4, SIGINT, true, 130},
+      {"SIGKILL", 2, SIGKILL, false, -1},
+      {"SIGKILL in the last entry", 7, SIGKILL, false, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::CliOptions options;
+    options.signalOn = SignalAt(c.entry, c.signal, c.again);
+    const testing::CliRun stopped = RunJob(options);
+    ASSERT_EQ(stopped.exitCode, c.exitCode) << stopped.out << stopped.err;
+    EXPECT_LT(stopped.afterSignal, std::chrono::milliseconds(2000));
+    std::printf("%s: ended %lld ms after the signal\n", c.what,
+                static_cast<long long>(stopped.afterSignal.count()));
+    if (c.signal != SIGKILL && !c.again) {
+      EXPECT_TRUE(std::regex_match(stopped.OutLines().back(), std::regex("（[1-7]/7）下载已停止！")))
+          << stopped.OutLines().back();
+      EXPECT_EQ(PartFiles(), std::vector<std::string>{});
+    }
+    const Snapshot cut = Take();
+    EXPECT_TRUE(cut != expected);  // the signal did land inside the job
+    // Whatever has its own name is whole.
+    for (const auto& [file, bytes] : cut) {
+      if (!file.ends_with(".jpg") && !file.ends_with(".tbi")) continue;
+      EXPECT_EQ(bytes.size(), 3000u) << file;
+    }
+
+    const testing::CliRun resumed = Resume();
+    EXPECT_EQ(resumed.exitCode, 1) << resumed.out << resumed.err;
+    EXPECT_EQ(resumed.OutLines().back(), "（7/7）全部下载完毕！");
+    EXPECT_EQ(PartFiles(), std::vector<std::string>{});
+    ExpectSame(Take(), expected);
+  }
+}
+
+TEST_F(StopResumeTest, FinishedJobFetchesNothingAndAFolderWithoutAJobIsRefused) {
+  ASSERT_EQ(RunJob().exitCode, 1);
+  const std::size_t requests = site.Requests().size();
+  const testing::CliRun again = Resume();
+  EXPECT_EQ(again.exitCode, 0) << again.out << again.err;
+  EXPECT_EQ(again.OutLines().back(), "（7/7）全部下载完毕！");
+  EXPECT_EQ(site.Requests().size(), requests);
+
+  const testing::CliRun none = Download({"--resume", save});
+  EXPECT_EQ(none.exitCode, 2);
+  EXPECT_EQ(none.out, "");
+  const testing::CliRun mixed = Download({"--resume", JobPath(), "--no-main"});
+  EXPECT_EQ(mixed.exitCode, 2);
+  EXPECT_EQ(site.Requests().size(), requests);
+}
+
+// The record lists the entries as a list file takes them.
+TEST_F(StopResumeTest, TheJobFolderRecordsItsEntries) {
+  ASSERT_EQ(RunJob().exitCode, 1);
+  std::string list;
+  for (const std::string& entry : entries) list += entry + "\r\n";
+  EXPECT_EQ(testing::ReadFileBytes(JobPath() + "/淘图任务.txt"), list);
+}
+
+}  // namespace
+}  // namespace taotu
