@@ -179,6 +179,15 @@ void MainWindow::BuildControls(platform::PathCodec& paths, platform::FileSystem&
   status_ = Place(new QLabel(QString::fromUtf8(kWelcome), this), "标签1", {16, 599, 456, 16});
   failures_ = Place(new QLabel(this), "失败提示", {480, 599, 248, 16});
   failures_->setStyleSheet(QStringLiteral("color: #c00000"));
+  figures_ = Place(new QLabel(this), "任务进度", {480, 599, 248, 16});
+  figures_->hide();
+  figuresTimer_.setInterval(1000);
+  connect(&figuresTimer_, &QTimer::timeout, this, [this] {
+    if (!control_) return;
+    const QString line = ToQt(jobProgress_.Line(control_->Figures()));
+    figures_->setText(line);
+    figures_->setToolTip(line);
+  });
 
   scratch_ = Place(new QPlainTextEdit(this), "编辑框5", {0, 0, 0, 0});
   scratch_->hide();
@@ -352,6 +361,16 @@ void MainWindow::SetStartButtonEnabled(bool enabled) {
     stoppedJob_ = stopped ? files_.NativePath(control_->JobFolder()) : std::string();
     stopButton_->setText(QString::fromUtf8(stopped ? kResumeCaption : kStopCaption));
     stopButton_->setEnabled(!enabled || stopped);
+    // While a job runs its figures stand where its failures are told after it.
+    failures_->setVisible(enabled);
+    figures_->setVisible(!enabled);
+    if (enabled) {
+      figuresTimer_.stop();
+    } else {
+      jobProgress_ = job::JobProgress();
+      figures_->clear();
+      figuresTimer_.start();
+    }
   });
 }
 

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "job/dispatcher.h"
+#include "job/job_figures.h"
 #include "job/main_window_port.h"
 #include "job/option_interlocks.h"
 #include "platform/file_system.h"
@@ -85,13 +86,16 @@ class MainWindow final : public QWidget, public job::MainWindowPort {
   platform::FileSystem& files_;
   job::JobControl* control_ = nullptr;
 
-  AddressListBox* list_ = nullptr;         // 编辑框4
-  QLineEdit* saveFolderEdit_ = nullptr;    // 编辑框2
-  QPushButton* startButton_ = nullptr;     // 按钮2
-  QPushButton* stopButton_ = nullptr;      // beside it: stops the job, or goes on with the one stopped
-  QLabel* status_ = nullptr;               // 标签1
-  QLabel* counter_ = nullptr;              // 透明标签4
-  QLabel* failures_ = nullptr;             // beside 标签1, after a job with failures
+  AddressListBox* list_ = nullptr;       // 编辑框4
+  QLineEdit* saveFolderEdit_ = nullptr;  // 编辑框2
+  QPushButton* startButton_ = nullptr;   // 按钮2
+  QPushButton* stopButton_ = nullptr;    // beside it: stops the job, or goes on with the one stopped
+  QLabel* status_ = nullptr;             // 标签1
+  QLabel* counter_ = nullptr;            // 透明标签4
+  QLabel* failures_ = nullptr;           // beside 标签1, after a job with failures
+  QLabel* figures_ = nullptr;            // in its place while a job runs: the whole job's figures
+  QTimer figuresTimer_;                  // samples them
+  job::JobProgress jobProgress_;
   QProgressBar* progress_ = nullptr;       // 进度条1
   QPlainTextEdit* downloadLog_ = nullptr;  // 编辑框3
   QPlainTextEdit* cssLog_ = nullptr;       // 编辑框1

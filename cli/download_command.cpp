@@ -126,6 +126,7 @@ int RunDownload(const DownloadRequest& request) {
   const job::StartResult start =
       prepared->recorded ? control.Resume(*prepared->recorded, prepared->jobFolder) : control.Start();
   if (start != job::StartResult::Started) return 2;
+  window.ShowFiguresOf([&control] { return control.Figures(); });
   signals.WatchWhile([&control] { control.Stop(); });
   while (control.Running()) {
     window.WaitForTimerTick();

@@ -1,9 +1,33 @@
 #include "cli/terminal_window.h"
 
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+
 #include "platform/codepage.h"
 #include "text/gbk_text.h"
 
 namespace taotu::cli {
+namespace {
+
+// The leading part of a UTF-8 line that takes at most `columns` columns of a
+// terminal: a Chinese character takes two.
+std::string FittingColumns(const std::string& utf8, int columns) {
+  int used = 0;
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    const int width = lead < 0x80 ? 1 : 2;
+    if (used + width > columns) break;
+    used += width;
+    i += length;
+  }
+  return utf8.substr(0, std::min(i, utf8.size()));
+}
+
+}  // namespace
 
 TerminalWindow::TerminalWindow(job::OptionStates options, std::string saveFolder, std::string addressList,
                                bool liveProgress)
@@ -84,8 +108,20 @@ void TerminalWindow::SetDispatcherTimer(int period) {
 
 void TerminalWindow::WaitForTimerTick() {
   std::unique_lock lock(mutex_);
-  timerArmed_.wait(lock, [this] { return armed_; });
+  while (!timerArmed_.wait_for(lock, std::chrono::seconds(1), [this] { return armed_; })) {
+    SampleFigures();
+    DrawProgress();
+  }
   armed_ = false;
+}
+
+void TerminalWindow::ShowFiguresOf(std::function<job::JobFigures()> figures) {
+  std::lock_guard lock(mutex_);
+  figures_ = std::move(figures);
+}
+
+void TerminalWindow::SampleFigures() {
+  if (liveProgress_ && figures_) figuresLine_ = jobProgress_.Line(figures_());
 }
 
 void TerminalWindow::ShowMessage(const std::string& text) {
@@ -108,9 +144,14 @@ void TerminalWindow::PrintLine(const std::string& gbkLine) {
   DrawProgress();
 }
 
+// One line that fits the terminal, so that the next one overwrites it whole.
 void TerminalWindow::DrawProgress() {
   if (!liveProgress_) return;
-  std::fprintf(stderr, "\r\033[K%3d%%  %s", progress_, platform::GbkToUtf8(counter_).c_str());
+  std::string line = std::to_string(progress_) + "%  " + platform::GbkToUtf8(counter_);
+  if (!figuresLine_.empty()) line += "  |  " + platform::GbkToUtf8(figuresLine_);
+  winsize size{};
+  const int columns = ::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
+  std::fprintf(stderr, "\r\033[K%s", FittingColumns(line, columns - 1).c_str());
   std::fflush(stderr);
 }
 

@@ -4,9 +4,11 @@
 // (on a terminal) a live progress display on standard error.
 #include <condition_variable>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <string>
 
+#include "job/job_figures.h"
 #include "job/main_window_port.h"
 #include "job/option_interlocks.h"
 
@@ -37,17 +39,24 @@ class TerminalWindow final : public job::MainWindowPort {
   void ReportFailedTransfers(int count) override;
 
   // Blocks until the dispatcher timer is armed, then disarms it: one tick.
+  // Meanwhile the live display shows the job's figures anew every second.
   void WaitForTimerTick();
+  // Where the live display takes the whole job's figures from.
+  void ShowFiguresOf(std::function<job::JobFigures()> figures);
 
  private:
   void PrintLine(const std::string& gbkLine);  // stdout, UTF-8, flushed
   void DrawProgress();                         // stderr, only when live
+  void SampleFigures();                        // the job's line anew
 
   std::mutex mutex_;
   std::condition_variable timerArmed_;
   bool armed_ = false;
   job::OptionStates options_;
   std::string saveFolder_, addressList_, scratch_, counter_, pendingLog_;
+  std::function<job::JobFigures()> figures_;
+  job::JobProgress jobProgress_;
+  std::string figuresLine_;  // GBK, as last sampled
   int progress_ = 0;
   bool liveProgress_;
 };

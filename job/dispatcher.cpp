@@ -99,6 +99,7 @@ StartResult JobControl::Start() {
   window_.SetStatus(open + "）文件夹：《"_gbk + state_.JobFolder + "》已创建成功！"_gbk);
 
   jobFolderPath_ = JobFolderPath(window_.SaveFolder(), state_.JobFolder);
+  UpdateFigures(true);
   inheritedRows_ = csv_.compositeRows.size();
   OptionStates options;
   for (Option option : kAllOptions) options.At(option) = window_.IsOn(option);
@@ -148,9 +149,32 @@ StartResult JobControl::Resume(const RecordedJob& job, const std::string& jobFol
     transfers_.ReportWriteFailure(jobFolderPath_ + ".taotu-progress");
   RewriteCompositePackage();
 
+  UpdateFigures(true);
   window_.SetStatus("（"_gbk + state_.ProgressText + "）继续下载：《"_gbk + state_.JobFolder + "》"_gbk);
   window_.SetDispatcherTimer(1);
   return StartResult::Started;
+}
+
+void JobControl::UpdateFigures(bool starting) {
+  std::lock_guard lock(figuresMutex_);
+  figures_.entries = state_.Count;
+  figures_.entriesDone = state_.Index - 1;
+  if (!starting) return;
+  figures_.entriesAtStart = figures_.entriesDone;
+  started_ = std::chrono::steady_clock::now();
+}
+
+JobFigures JobControl::Figures() const {
+  JobFigures figures;
+  {
+    std::lock_guard lock(figuresMutex_);
+    figures = figures_;
+    figures.elapsed = std::chrono::steady_clock::now() - started_;
+  }
+  figures.files = transfers_.DownloadedCount();
+  figures.failures = transfers_.FailedCount();
+  figures.bytes = transfers_.BytesReceived();
+  return figures;
 }
 
 void JobControl::Stop() {
@@ -187,6 +211,7 @@ void JobControl::Tick() {
   window_.SetDispatcherTimer(0);
   if (worker_.joinable()) worker_.join();  // it has handed back already
   if (!state_.Running) return;
+  UpdateFigures(false);
   RecordFinishedEntries();
   const bool stopping = stopRequested_;
   if (stopping || state_.Index > state_.Count) {

@@ -3,12 +3,15 @@
 // the window's thread, handing one entry at a time to a worker on a thread
 // of its own.
 #include <atomic>
+#include <chrono>
+#include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "job/job_figures.h"
 #include "job/job_record.h"
 #include "job/job_state.h"
 #include "job/main_window_port.h"
@@ -65,6 +68,8 @@ class JobControl {
   bool Running() const { return state_.Running; }
   // The last job ended by a stop.
   bool Stopped() const { return stopped_; }
+  // From any thread: the figures of the job that runs (or ran last).
+  JobFigures Figures() const;
   // The folder of the job that runs or ran last: its GBK path, ending with a
   // backslash.
   const std::string& JobFolder() const { return jobFolderPath_; }
@@ -83,6 +88,8 @@ class JobControl {
   // The composite file of this job folder, rewritten when it should hold
   // rows of this job.
   void RewriteCompositePackage();
+  // The entries of the figures, as the dispatcher moves on.
+  void UpdateFigures(bool starting);
   void StartWorker(Worker worker);
   // Starts fetching the pages of the item entries coming next.
   void FetchAhead();
@@ -99,8 +106,11 @@ class JobControl {
   std::atomic<bool> stopRequested_ = false;
   bool stopped_ = false;
   int nextUnexamined_ = 1;  // entries before it have handed back
-  std::set<int> waiting_;   // handed back, their transfers still running
-  std::thread worker_;      // the worker of the moment, or the wait for the last transfers
+  mutable std::mutex figuresMutex_;
+  JobFigures figures_;
+  std::chrono::steady_clock::time_point started_{};
+  std::set<int> waiting_;  // handed back, their transfers still running
+  std::thread worker_;     // the worker of the moment, or the wait for the last transfers
 };
 
 }  // namespace taotu::job

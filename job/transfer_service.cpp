@@ -68,6 +68,8 @@ void TransferService::BeginJob(const std::map<int, int>& failuresOf) {
   for (const auto& [entry, failures] : failuresOf_) failed_ += failures;
   runningOf_.clear();
   cut_.clear();
+  downloaded_ = 0;
+  bytes_ = 0;
   stopped_ = false;
   entry_ = 0;
   pages_.clear();
@@ -123,6 +125,7 @@ Download TransferService::StartDownload(const std::string& address, const std::s
   // The handlers run on the client's thread, one after the other.
   platform::TransferHandlers handlers;
   handlers.body = [this, state](std::string_view bytes) {
+    bytes_ += static_cast<long long>(bytes.size());
     if (state->head.size() < kSignatureBytes)
       state->head += bytes.substr(0, kSignatureBytes - state->head.size());
     if (!state->writer) state->writer = files_.CreateFile(state->path);
@@ -153,7 +156,7 @@ void TransferService::EndDownload(const std::shared_ptr<DownloadState>& state,
       claims_.erase(claim);
     }
     --downloads_;
-    --runningOf_[state->entry];
+    Ended(state->entry);
     ended_.notify_all();
     return;
   }
@@ -174,14 +177,21 @@ void TransferService::EndDownload(const std::shared_ptr<DownloadState>& state,
 
   std::lock_guard lock(mutex_);
   if (!ok) Counted(state->entry);
+  if (ok) ++downloaded_;
   state->ok = ok;
   state->ended = true;
   if (auto claim = claims_.find(state->claim); claim != claims_.end() && claim->second == state) {
     claims_.erase(claim);
   }
   --downloads_;
-  --runningOf_[state->entry];
+  Ended(state->entry);
   ended_.notify_all();
+}
+
+void TransferService::Ended(int entry) {
+  if (const auto running = runningOf_.find(entry); running != runningOf_.end() && --running->second == 0) {
+    runningOf_.erase(running);
+  }
 }
 
 void TransferService::Counted(int entry) {
@@ -219,8 +229,7 @@ void TransferService::Stop() {
 
 bool TransferService::Settled(int entry) const {
   std::lock_guard lock(mutex_);
-  const auto running = runningOf_.find(entry);
-  return running == runningOf_.end() || running->second == 0;
+  return !runningOf_.contains(entry);
 }
 
 bool TransferService::Cut(int entry) const {
@@ -271,7 +280,10 @@ std::optional<std::string> TransferService::TryFetch(const std::string& address)
     // Started, not got: a stop must be able to end it.
     auto body = std::make_shared<std::string>();
     platform::TransferHandlers handlers;
-    handlers.body = [body](std::string_view bytes) { return body->append(bytes), true; };
+    handlers.body = [this, body](std::string_view bytes) {
+      bytes_ += static_cast<long long>(bytes.size());
+      return body->append(bytes), true;
+    };
     handlers.restart = [body] { body->clear(); };
     handlers.done = [this, page, body](platform::HttpResult result) {
       result.body = std::move(*body);
@@ -310,7 +322,10 @@ void TransferService::FetchAhead(int index, const std::string& address, FollowUp
   }
   auto body = std::make_shared<std::string>();
   platform::TransferHandlers handlers;
-  handlers.body = [body](std::string_view bytes) { return body->append(bytes), true; };
+  handlers.body = [this, body](std::string_view bytes) {
+    bytes_ += static_cast<long long>(bytes.size());
+    return body->append(bytes), true;
+  };
   handlers.restart = [body] { body->clear(); };
   handlers.done = [this, index, page, body, followUps = std::move(followUps)](platform::HttpResult result) {
     result.body = std::move(*body);
@@ -361,6 +376,13 @@ std::vector<int> TransferService::FailedEntries() const {
   }
   return entries;
 }
+
+int TransferService::DownloadedCount() const {
+  std::lock_guard lock(mutex_);
+  return downloaded_;
+}
+
+long long TransferService::BytesReceived() const { return bytes_; }
 
 int TransferService::FailuresOf(int entry) const {
   std::lock_guard lock(mutex_);

@@ -4,6 +4,7 @@
 // a name claimed by a running transfer is present or not as that transfer
 // ends, and a transfer's failure line shows where it was started (see
 // OrderedWindow). Only the moment bytes reach the disk moves.
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -98,6 +99,8 @@ class TransferService {
   void WaitAll();
 
   int FailedCount() const;
+  int DownloadedCount() const;      // files downloaded in this run of the job
+  long long BytesReceived() const;  // by every transfer of this run of the job
   // The entries (1-based, in job order) that had a failure.
   std::vector<int> FailedEntries() const;
   int FailuresOf(int entry) const;
@@ -127,6 +130,7 @@ class TransferService {
   // cancels it too.
   void StartTransfer(const std::string& address, platform::TransferHandlers handlers);
   void Counted(int entry);  // one failure more, under the lock
+  void Ended(int entry);    // one download of the entry less, under the lock
   bool Stopped() const;
 
   platform::HttpClient& http_;
@@ -140,8 +144,10 @@ class TransferService {
   int downloads_ = 0;
   int fetches_ = 0;
   int failed_ = 0;
+  int downloaded_ = 0;
+  std::atomic<long long> bytes_ = 0;
   std::map<int, int> failuresOf_;  // entry -> failed transfers
-  std::map<int, int> runningOf_;   // entry -> downloads running
+  std::map<int, int> runningOf_;   // entry -> downloads running, for entries with any
   std::set<int> cut_;
   bool stopped_ = false;
   int entry_ = 0;

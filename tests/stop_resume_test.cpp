@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -119,6 +118,14 @@ class StopResumeTest : public testing::CliTest {
   std::vector<std::string> entries;
 };
 
+// "（i/7）下载已停止！" for an entry i of the job.
+bool IsStoppedLine(const std::string& line) {
+  for (int i = 1; i <= 7; ++i) {
+    if (line == "（" + std::to_string(i) + "/7）下载已停止！") return true;
+  }
+  return false;
+}
+
 // Sends `signal` once the status line of entry `entry` is out, then (when
 // `again`) the same signal at once again.
 std::function<int(const std::string&)> SignalAt(int entry, int signal, bool again = false) {
@@ -161,8 +168,7 @@ TEST_F(StopResumeTest, StoppedOrKilledJobsResumeToTheUninterruptedResult) {
     std::printf("%s: ended %lld ms after the signal\n", c.what,
                 static_cast<long long>(stopped.afterSignal.count()));
     if (c.signal != SIGKILL && !c.again) {
-      EXPECT_TRUE(std::regex_match(stopped.OutLines().back(), std::regex("（[1-7]/7）下载已停止！")))
-          << stopped.OutLines().back();
+      EXPECT_TRUE(IsStoppedLine(stopped.OutLines().back())) << stopped.OutLines().back();
       EXPECT_EQ(PartFiles(), std::vector<std::string>{});
     }
     const Snapshot cut = Take();
