@@ -69,20 +69,11 @@ StartResult JobControl::Start() {
     window_.ShowMessage("宝贝链接还未输入！"_gbk);
     return StartResult::NoAddress;
   }
-  window_.SetAddressListEnabled(false);
-  window_.SetStartButtonEnabled(false);
-  state_.Running = true;
   state_.JobList = JobListOf(list);
   state_.Count = static_cast<int>(state_.JobList.size());
-  state_.Index = 1;
   state_.JobFolder = JobFolderName(services_.clock.Now(), state_.Count);
+  BeginRun(1);
   transfers_.BeginJob();
-  stopRequested_ = false;
-  stopped_ = false;
-  nextUnexamined_ = 1;
-  waiting_.clear();
-
-  services_.files.KeepWritesBelow(window_.SaveFolder());
 
   const std::string open = "（"_gbk + state_.ProgressText;
   window_.SetStatus(open + "）正在创建文件夹名为："_gbk + state_.JobFolder);
@@ -121,17 +112,9 @@ StartResult JobControl::Resume(const RecordedJob& job, const std::string& jobFol
   const int from = job.FirstUnfinished();
   state_.JobList = job.entries;
   state_.Count = static_cast<int>(job.entries.size());
-  state_.Index = from;
   state_.JobFolder = jobFolder;
   state_.ProgressText = Decimal(from - 1) + "/" + Decimal(state_.Count);
-  state_.Running = true;
-  stopRequested_ = false;
-  stopped_ = false;
-  nextUnexamined_ = from;
-  waiting_.clear();
-  window_.SetAddressListEnabled(false);
-  window_.SetStartButtonEnabled(false);
-  services_.files.KeepWritesBelow(window_.SaveFolder());
+  BeginRun(from);
   jobFolderPath_ = JobFolderPath(window_.SaveFolder(), jobFolder);
 
   // The composite rows as they stood when entry from - 1 finished, newest
@@ -146,13 +129,25 @@ StartResult JobControl::Resume(const RecordedJob& job, const std::string& jobFol
   }
   transfers_.BeginJob(failures);
   if (!record_.Continue(jobFolderPath_, job, from))
-    transfers_.ReportWriteFailure(jobFolderPath_ + ".taotu-progress");
+    transfers_.ReportWriteFailure(jobFolderPath_ + JobJournalFileName());
   RewriteCompositePackage();
 
   UpdateFigures(true);
   window_.SetStatus("（"_gbk + state_.ProgressText + "）继续下载：《"_gbk + state_.JobFolder + "》"_gbk);
   window_.SetDispatcherTimer(1);
   return StartResult::Started;
+}
+
+void JobControl::BeginRun(int from) {
+  window_.SetAddressListEnabled(false);
+  window_.SetStartButtonEnabled(false);
+  state_.Index = from;
+  state_.Running = true;
+  stopRequested_ = false;
+  stopped_ = false;
+  nextUnexamined_ = from;
+  waiting_.clear();
+  services_.files.KeepWritesBelow(window_.SaveFolder());
 }
 
 void JobControl::UpdateFigures(bool starting) {

@@ -77,6 +77,8 @@ class JobControl {
   int FailedTransfers() const { return transfers_.FailedCount(); }
 
  private:
+  // What every run of a job starts with, new or going on from entry `from`.
+  void BeginRun(int from);
   void EndJob();
   void EndStoppedJob();
   // The job's last steps, after its final status.

@@ -14,7 +14,6 @@ using namespace text;
 namespace {
 
 const std::string kAllOptionsFile = ".taotu-job";
-const std::string kJournalFile = ".taotu-progress";
 constexpr std::string_view kAllOptionsHeader = "taotu job 1";
 
 // Journal records: "F <entry> <length>\n<path>\n" a file the entry made,
@@ -94,6 +93,11 @@ std::string OptionsText(const OptionStates& options) {
 
 const std::string& JobListFileName() { return "淘图任务.txt"_gbk; }
 
+const std::string& JobJournalFileName() {
+  static const std::string name = ".taotu-progress";
+  return name;
+}
+
 int RecordedJob::FirstUnfinished() const {
   int entry = 1;
   for (auto it = progress.find(entry); it != progress.end() && it->second.finished;
@@ -113,7 +117,7 @@ std::optional<RecordedJob> ReadJobRecord(platform::FileSystem& files, const std:
   RecordedJob job;
   job.entries = Split(*list, "\r\n");
   job.options = *options;
-  const std::string journal = files.ReadFile(jobFolderPath + kJournalFile).value_or("");
+  const std::string journal = files.ReadFile(jobFolderPath + JobJournalFileName()).value_or("");
   JournalReader reader(journal);
   char kind = 0;
   std::vector<long long> numbers;
@@ -152,9 +156,9 @@ bool JobRecord::Begin(const std::string& jobFolderPath, const std::vector<std::s
   for (const std::string& row : inheritedRows) journal += InheritedRecord(row);
   const bool written = files_.WriteFile(jobFolderPath + JobListFileName(), list) &&
                        files_.WriteFile(jobFolderPath + kAllOptionsFile, OptionsText(options)) &&
-                       files_.WriteFile(jobFolderPath + kJournalFile, journal);
+                       files_.WriteFile(jobFolderPath + JobJournalFileName(), journal);
   std::lock_guard lock(mutex_);
-  journal_ = jobFolderPath + kJournalFile;
+  journal_ = jobFolderPath + JobJournalFileName();
   return written;
 }
 
@@ -175,9 +179,9 @@ bool JobRecord::Continue(const std::string& jobFolderPath, const RecordedJob& jo
   }
   // What a killed process was writing there never got its name.
   for (const std::string& folder : folders) files_.RemoveLeftoverTemporaries(folder);
-  const bool written = files_.WriteFile(jobFolderPath + kJournalFile, journal);
+  const bool written = files_.WriteFile(jobFolderPath + JobJournalFileName(), journal);
   std::lock_guard lock(mutex_);
-  journal_ = jobFolderPath + kJournalFile;
+  journal_ = jobFolderPath + JobJournalFileName();
   return written;
 }
 

@@ -23,8 +23,9 @@
 
 namespace taotu::job {
 
-// The list file of a job folder.
+// The list file of a job folder, and its journal.
 const std::string& JobListFileName();
+const std::string& JobJournalFileName();
 
 // One entry's part of the journal.
 struct EntryRecord {
