@@ -13,7 +13,7 @@ using namespace text;
 
 namespace {
 
-const std::string kAllOptionsFile = ".taotu-job";
+const std::string kOptionsFile = ".taotu-job";
 constexpr std::string_view kAllOptionsHeader = "taotu job 1";
 
 // Journal records: "F <entry> <length>\n<path>\n" a file the entry made,
@@ -109,7 +109,7 @@ int RecordedJob::FirstUnfinished() const {
 
 std::optional<RecordedJob> ReadJobRecord(platform::FileSystem& files, const std::string& jobFolderPath) {
   const std::optional<std::string> list = files.ReadFile(jobFolderPath + JobListFileName());
-  const std::optional<std::string> optionsText = files.ReadFile(jobFolderPath + kAllOptionsFile);
+  const std::optional<std::string> optionsText = files.ReadFile(jobFolderPath + kOptionsFile);
   if (!list || !optionsText) return std::nullopt;
   const std::optional<OptionStates> options = ReadOptions(*optionsText);
   if (!options) return std::nullopt;
@@ -155,10 +155,9 @@ bool JobRecord::Begin(const std::string& jobFolderPath, const std::vector<std::s
   std::string journal;
   for (const std::string& row : inheritedRows) journal += InheritedRecord(row);
   const bool written = files_.WriteFile(jobFolderPath + JobListFileName(), list) &&
-                       files_.WriteFile(jobFolderPath + kAllOptionsFile, OptionsText(options)) &&
+                       files_.WriteFile(jobFolderPath + kOptionsFile, OptionsText(options)) &&
                        files_.WriteFile(jobFolderPath + JobJournalFileName(), journal);
-  std::lock_guard lock(mutex_);
-  journal_ = jobFolderPath + JobJournalFileName();
+  Open(jobFolderPath);
   return written;
 }
 
@@ -180,14 +179,19 @@ bool JobRecord::Continue(const std::string& jobFolderPath, const RecordedJob& jo
   // What a killed process was writing there never got its name.
   for (const std::string& folder : folders) files_.RemoveLeftoverTemporaries(folder);
   const bool written = files_.WriteFile(jobFolderPath + JobJournalFileName(), journal);
-  std::lock_guard lock(mutex_);
-  journal_ = jobFolderPath + JobJournalFileName();
+  Open(jobFolderPath);
   return written;
+}
+
+void JobRecord::Open(const std::string& jobFolderPath) {
+  auto journal = files_.OpenForAppend(jobFolderPath + JobJournalFileName());
+  std::lock_guard lock(mutex_);
+  journal_ = std::move(journal);
 }
 
 void JobRecord::End() {
   std::lock_guard lock(mutex_);
-  journal_.clear();
+  journal_.reset();
 }
 
 void JobRecord::NewFile(int entry, const std::string& path) { Append(FileRecord(entry, path)); }
@@ -196,7 +200,7 @@ void JobRecord::Finished(int entry, int failures) { Append(FinishedRecord(entry,
 
 void JobRecord::Append(const std::string& record) {
   std::lock_guard lock(mutex_);
-  if (!journal_.empty()) files_.AppendFile(journal_, record);
+  if (journal_) journal_->Append(record);
 }
 
 }  // namespace taotu::job

@@ -13,6 +13,7 @@
 // what the entries from there on made is taken away first, so each of them
 // runs again on the folder as the finished ones left it.
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -77,9 +78,12 @@ class JobRecord {
  private:
   void Append(const std::string& record);
 
+  // Opens the journal of `jobFolderPath` to add to it.
+  void Open(const std::string& jobFolderPath);
+
   platform::FileSystem& files_;
   std::mutex mutex_;
-  std::string journal_;  // "" when no job is recorded
+  std::unique_ptr<platform::FileAppender> journal_;  // null when no job is recorded
 };
 
 }  // namespace taotu::job

@@ -88,14 +88,38 @@ class GatheringWriter final : public FileWriter {
   std::string bytes_;
 };
 
+// Pieces added by rewriting the whole file, for a file system that writes
+// whole files only.
+class RewritingAppender final : public FileAppender {
+ public:
+  RewritingAppender(FileSystem& files, std::string path) : files_(files), path_(std::move(path)) {}
+  bool Append(std::string_view bytes) override {
+    return files_.WriteFile(path_, files_.ReadFile(path_).value_or("") + std::string(bytes));
+  }
+
+ private:
+  FileSystem& files_;
+  std::string path_;
+};
+
+class DescriptorAppender final : public FileAppender {
+ public:
+  explicit DescriptorAppender(int fd) : fd_(fd) {}
+  ~DescriptorAppender() override { ::close(fd_); }
+  bool Append(std::string_view bytes) override { return WriteAll(fd_, bytes); }
+
+ private:
+  int fd_;
+};
+
 }  // namespace
 
 std::unique_ptr<FileWriter> FileSystem::CreateFile(const std::string& path) {
   return std::make_unique<GatheringWriter>(*this, path);
 }
 
-bool FileSystem::AppendFile(const std::string& path, std::string_view bytes) {
-  return WriteFile(path, ReadFile(path).value_or("") + std::string(bytes));
+std::unique_ptr<FileAppender> FileSystem::OpenForAppend(const std::string& path) {
+  return std::make_unique<RewritingAppender>(*this, path);
 }
 
 std::string PathCodec::FromNative(const std::string& native) {
@@ -185,13 +209,12 @@ std::unique_ptr<FileWriter> NativeFileSystem::CreateFile(const std::string& path
   return std::make_unique<TempFileWriter>(std::move(target), std::move(temp), fd);
 }
 
-bool NativeFileSystem::AppendFile(const std::string& path, std::string_view bytes) {
+std::unique_ptr<FileAppender> NativeFileSystem::OpenForAppend(const std::string& path) {
   const std::string target = WriteTarget(path);
-  if (target.empty()) return false;
+  if (target.empty()) return nullptr;
   const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  const bool written = WriteAll(fd, bytes);
-  return ::close(fd) == 0 && written;
+  if (fd < 0) return nullptr;
+  return std::make_unique<DescriptorAppender>(fd);
 }
 
 bool NativeFileSystem::RemoveFile(const std::string& path) {

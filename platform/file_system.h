@@ -38,6 +38,14 @@ class FileWriter {
   virtual bool Commit() = 0;
 };
 
+// A file that grows at its end, each piece in one write: a reader never sees
+// part of a piece unless the machine itself stops.
+class FileAppender {
+ public:
+  virtual ~FileAppender() = default;
+  virtual bool Append(std::string_view bytes) = 0;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -55,10 +63,9 @@ class FileSystem {
   // The same for bytes that arrive in pieces; nullptr when the temporary
   // file cannot be made. This default gathers the pieces for WriteFile.
   virtual std::unique_ptr<FileWriter> CreateFile(const std::string& path);
-  // Adds the bytes at the end of the file, made when missing, in one write:
-  // a reader never sees part of them unless the machine itself stops. This
-  // default reads and rewrites the whole file.
-  virtual bool AppendFile(const std::string& path, std::string_view bytes);
+  // The file opened to grow at its end, made when missing; nullptr when it
+  // cannot be. This default reads and rewrites the whole file for each piece.
+  virtual std::unique_ptr<FileAppender> OpenForAppend(const std::string& path);
   // Deletes a file; true when it is gone (or was never there).
   virtual bool RemoveFile(const std::string& /*path*/) { return true; }
   // Deletes the temporary files that writes of a process that ended without
@@ -79,7 +86,7 @@ class NativeFileSystem final : public FileSystem {
   std::optional<std::string> ReadFile(const std::string& path) override;
   bool WriteFile(const std::string& path, std::string_view bytes) override;
   std::unique_ptr<FileWriter> CreateFile(const std::string& path) override;
-  bool AppendFile(const std::string& path, std::string_view bytes) override;
+  std::unique_ptr<FileAppender> OpenForAppend(const std::string& path) override;
   bool RemoveFile(const std::string& path) override;
   void RemoveLeftoverTemporaries(const std::string& folder) override;
   std::string NativePath(const std::string& path) override;
