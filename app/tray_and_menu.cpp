@@ -48,7 +48,7 @@ ContextMenu::ContextMenu(QWidget* window) : QObject(window), window_(window), me
 
   pictureArea_ = new QLabel(window);
   pictureArea_->setObjectName(QStringLiteral("画板1"));
-  pictureArea_->setGeometry(744, 388, 308, 185);
+  pictureArea_->setGeometry(812, 388, 240, 185);  // beside the stop button
   pictureArea_->setAlignment(Qt::AlignCenter);
   pictureArea_->setFrameShape(QFrame::StyledPanel);
   pictureArea_->setPixmap(ProgramIcon().pixmap(96, 96));
