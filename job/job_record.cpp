@@ -67,6 +67,17 @@ class JournalReader {
   std::string_view rest_;
 };
 
+// A relative path that stays below its folder: no empty, "." or ".." piece
+// between its separators, native ones included.
+bool IsInside(std::string_view relative) {
+  const std::string path = ReplaceAll(relative, "/", "\\");
+  if (path.empty() || EndsWithWhole(path, "\\")) return false;
+  for (const std::string& piece : Split(path, "\\")) {
+    if (piece.empty() || piece == "." || piece == "..") return false;
+  }
+  return true;
+}
+
 std::optional<OptionStates> ReadOptions(std::string_view text) {
   const std::vector<std::string> lines = Split(text, "\r\n");
   if (lines.empty() || lines[0] != kAllOptionsHeader) return std::nullopt;
@@ -167,9 +178,11 @@ bool JobRecord::Continue(const std::string& jobFolderPath, const RecordedJob& jo
   for (const std::string& row : job.inheritedRows) journal += InheritedRecord(row);
   for (const auto& [entry, record] : job.progress) {
     if (entry >= from) {
-      for (const std::string& path : record.newFiles) {
-        files_.RemoveFile(path);
-        folders.insert(FolderOf(path));
+      for (const std::string& file : record.newFiles) {
+        // The journal is a file on disk: a name in it may climb no higher.
+        if (!IsInside(file)) continue;
+        files_.RemoveFile(jobFolderPath + file);
+        folders.insert(FolderOf(jobFolderPath + file));
       }
       continue;
     }
@@ -187,14 +200,23 @@ void JobRecord::Open(const std::string& jobFolderPath) {
   auto journal = files_.OpenForAppend(jobFolderPath + JobJournalFileName());
   std::lock_guard lock(mutex_);
   journal_ = std::move(journal);
+  folder_ = jobFolderPath;
 }
 
 void JobRecord::End() {
   std::lock_guard lock(mutex_);
   journal_.reset();
+  folder_.clear();
 }
 
-void JobRecord::NewFile(int entry, const std::string& path) { Append(FileRecord(entry, path)); }
+void JobRecord::NewFile(int entry, const std::string& path) {
+  std::string folder;
+  {
+    std::lock_guard lock(mutex_);
+    folder = folder_;
+  }
+  if (!folder.empty() && path.starts_with(folder)) Append(FileRecord(entry, path.substr(folder.size())));
+}
 void JobRecord::Row(int entry, const std::string& convertedRow) { Append(RowRecord(entry, convertedRow)); }
 void JobRecord::Finished(int entry, int failures) { Append(FinishedRecord(entry, failures)); }
 

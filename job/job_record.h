@@ -30,8 +30,11 @@ const std::string& JobJournalFileName();
 
 // One entry's part of the journal.
 struct EntryRecord {
-  std::vector<std::string> newFiles;  // files it made that were not there before, GBK paths
-  std::vector<std::string> rows;      // its composite rows as converted, in the order written
+  // Files it made that were not there before, GBK, relative to the job
+  // folder ("520001_岚川淘图\\主图及属性图\\1.jpg"), so that a folder moved
+  // elsewhere goes on as well.
+  std::vector<std::string> newFiles;
+  std::vector<std::string> rows;  // its composite rows as converted, in the order written
   bool finished = false;
   int failures = 0;  // failed transfers, once finished
 };
@@ -71,6 +74,8 @@ class JobRecord {
   // Ends the recording; the files stay for a later look.
   void End();
 
+  // A file made below the job folder; one elsewhere (the save location
+  // changed during the job) is not the job's to take away.
   void NewFile(int entry, const std::string& path);
   void Row(int entry, const std::string& convertedRow);
   void Finished(int entry, int failures);
@@ -84,6 +89,7 @@ class JobRecord {
   platform::FileSystem& files_;
   std::mutex mutex_;
   std::unique_ptr<platform::FileAppender> journal_;  // null when no job is recorded
+  std::string folder_;                               // the job folder's path, ending with a backslash
 };
 
 }  // namespace taotu::job

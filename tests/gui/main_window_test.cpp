@@ -591,6 +591,7 @@ void MainWindowTest::stopButtonStopsAndGoesOn() {
   auto* status = rig.Find<QLabel>("标签1");
   QTRY_COMPARE_WITH_TIMEOUT(status->text(), QString("（1/2）下载已停止！"), 2000);
   QVERIFY2(stopping.elapsed() < 2000, QByteArray::number(stopping.elapsed()));
+  qInfo("stopped %lld ms after the click", static_cast<long long>(stopping.elapsed()));
   QVERIFY(rig.Button("按钮2")->isEnabled());
   QCOMPARE(PartFiles(rig.saveFolder.path()), QStringList());
   const QStringList jobs = QDir(rig.saveFolder.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
@@ -626,6 +627,7 @@ void MainWindowTest::closingMidJobStopsIt() {
     rig->window.StopJobAndWait();
     QVERIFY(!rig->control.Running());
     QVERIFY2(closing.elapsed() < 2000, QByteArray::number(closing.elapsed()));
+    qInfo("closed %lld ms after the close", static_cast<long long>(closing.elapsed()));
     QCOMPARE(rig->Find<QLabel>("标签1")->text(), QString("（1/2）下载已停止！"));
   }
   QCOMPARE(PartFiles(saveFolder), QStringList());

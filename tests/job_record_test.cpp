@@ -1,0 +1,116 @@
+// What a job folder records of its job, read back, cut short by a kill, and
+// taken back to where an entry began.
+#include "job/job_record.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/file_system.h"
+#include "support/temp_dir.h"
+
+namespace taotu {
+namespace {
+
+class JobRecordTest : public ::testing::Test {
+ protected:
+  JobRecordTest() : files(paths), folder(paths.FromNative(dir.Path()) + "\\job\\") {
+    std::filesystem::create_directories(dir.Path() + "/job/a");
+  }
+  std::string Native(const std::string& relative) const { return dir.Path() + "/job/" + relative; }
+  void Make(const std::string& relative) { testing::WriteFileBytes(Native(relative), "x"); }
+  bool Exists(const std::string& relative) const { return std::filesystem::exists(Native(relative)); }
+
+  testing::TempDir dir;
+  platform::PathCodec paths;
+  platform::NativeFileSystem files;
+  std::string folder;  // GBK, ending with a backslash
+};
+
+TEST_F(JobRecordTest, ReadsBackWhatTheJobRecorded) {
+  job::OptionStates options;
+  job::Click(options, job::Option::IndependentCsv, true);
+  job::Click(options, job::Option::DownloadOther, false);
+  {
+    job::JobRecord record(files);
+    ASSERT_TRUE(record.Begin(folder, {"http://a/1", "", "http://a/3"}, options, {"old row 2", "old row 1"}));
+    record.NewFile(1, folder + "a\\1.jpg");
+    record.NewFile(1, "/elsewhere/x.jpg");  // not below the job folder: not the job's
+    record.Row(1, "row\r\nwith \"quotes\"");
+    record.Finished(1, 2);
+    record.NewFile(3, folder + "a\\3.jpg");
+    record.Finished(3, 0);
+    record.End();
+  }
+  const auto job = job::ReadJobRecord(files, folder);
+  ASSERT_TRUE(job);
+  EXPECT_EQ(job->entries, (std::vector<std::string>{"http://a/1", "", "http://a/3"}));
+  EXPECT_TRUE(job->options.independentCsv);
+  EXPECT_FALSE(job->options.compositeCsv);
+  EXPECT_FALSE(job->options.downloadOther);
+  EXPECT_TRUE(job->options.downloadMain);
+  EXPECT_EQ(job->inheritedRows, (std::vector<std::string>{"old row 2", "old row 1"}));
+  EXPECT_EQ(job->progress.at(1).rows, std::vector<std::string>{"row\r\nwith \"quotes\""});
+  EXPECT_EQ(job->progress.at(1).failures, 2);
+  // Entry 1 finished first: nothing will take its files away.
+  EXPECT_TRUE(job->progress.at(1).newFiles.empty());
+  // Entry 3 finished, but after entry 2 that did not: its files are known.
+  EXPECT_EQ(job->progress.at(3).newFiles, std::vector<std::string>{"a\\3.jpg"});
+  EXPECT_EQ(job->FirstUnfinished(), 2);
+  EXPECT_EQ(testing::ReadFileBytes(Native("淘图任务.txt")), "http://a/1\r\n\r\nhttp://a/3\r\n");
+
+  EXPECT_FALSE(job::ReadJobRecord(files, paths.FromNative(dir.Path()) + "\\"));
+}
+
+// A kill in the middle of a record leaves it cut short: the records before
+// it count, it does not.
+TEST_F(JobRecordTest, RecordCutShortIsIgnored) {
+  {
+    job::JobRecord record(files);
+    ASSERT_TRUE(record.Begin(folder, {"e1", "e2"}, {}, {}));
+    record.Finished(1, 0);
+    record.Row(2, "a row of entry 2");
+    record.Finished(2, 0);
+  }
+  const std::string journal = testing::ReadFileBytes(Native(".taotu-progress"));
+  const std::size_t firstEnd = journal.find('\n') + 1;  // after "D 1 0"
+  const std::size_t rowEnd = journal.find("D 2");       // after the row record
+  for (std::size_t cut = 0; cut < journal.size(); ++cut) {
+    testing::WriteFileBytes(Native(".taotu-progress"), journal.substr(0, cut));
+    const auto job = job::ReadJobRecord(files, folder);
+    ASSERT_TRUE(job);
+    EXPECT_EQ(job->FirstUnfinished(), cut < firstEnd ? 1 : 2) << cut;
+    const std::size_t rows = job->progress.contains(2) ? job->progress.at(2).rows.size() : 0;
+    EXPECT_EQ(rows, cut < rowEnd ? 0u : 1u) << cut;
+  }
+}
+
+TEST_F(JobRecordTest, GoingOnTakesAwayWhatLaterEntriesMade) {
+  for (const char* file : {"a/1.jpg", "a/2.jpg", "a/3.jpg", "a/.taotu-77-1.part", "kept.jpg"}) Make(file);
+  job::RecordedJob job;
+  job.entries = {"e1", "e2", "e3"};
+  job.progress[1] = {{"a\\1.jpg"}, {"row 1"}, true, 0};
+  job.progress[2] = {{"a\\2.jpg", "..\\..\\outside.jpg", "a/../../outside.jpg"}, {"row 2"}, false, 0};
+  job.progress[3] = {{"a\\3.jpg"}, {}, true, 1};
+  testing::WriteFileBytes(dir.Path() + "/outside.jpg", "not the job's");
+
+  job::JobRecord record(files);
+  ASSERT_TRUE(record.Continue(folder, job, 2));
+  EXPECT_TRUE(Exists("a/1.jpg"));
+  EXPECT_FALSE(Exists("a/2.jpg"));
+  EXPECT_FALSE(Exists("a/3.jpg"));  // finished, but after one that did not
+  EXPECT_FALSE(Exists("a/.taotu-77-1.part"));
+  EXPECT_TRUE(Exists("kept.jpg"));
+  EXPECT_TRUE(std::filesystem::exists(dir.Path() + "/outside.jpg"));
+
+  testing::WriteFileBytes(Native("淘图任务.txt"), "e1\r\ne2\r\ne3\r\n");
+  testing::WriteFileBytes(Native(".taotu-job"), "taotu job 1\r\n");
+  const auto kept = job::ReadJobRecord(files, folder);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->FirstUnfinished(), 2);
+  EXPECT_EQ(kept->progress.size(), 1u);
+  EXPECT_EQ(kept->progress.at(1).rows, std::vector<std::string>{"row 1"});
+}
+
+}  // namespace
+}  // namespace taotu
