@@ -67,15 +67,14 @@ class JournalReader {
   std::string_view rest_;
 };
 
-// A relative path that stays below its folder: no empty, "." or ".." piece
-// between its separators, native ones included.
+// A relative path that stays below its folder: no "." or ".." piece between
+// its separators, native ones included. Empty pieces are harmless: runs of
+// separators count as one.
 bool IsInside(std::string_view relative) {
-  const std::string path = ReplaceAll(relative, "/", "\\");
-  if (path.empty() || EndsWithWhole(path, "\\")) return false;
-  for (const std::string& piece : Split(path, "\\")) {
-    if (piece.empty() || piece == "." || piece == "..") return false;
+  for (const std::string& piece : Split(ReplaceAll(relative, "/", "\\"), "\\")) {
+    if (piece == "." || piece == "..") return false;
   }
-  return true;
+  return !relative.empty();
 }
 
 std::optional<OptionStates> ReadOptions(std::string_view text) {

@@ -86,11 +86,15 @@ TEST_F(JobRecordTest, RecordCutShortIsIgnored) {
 }
 
 TEST_F(JobRecordTest, GoingOnTakesAwayWhatLaterEntriesMade) {
-  for (const char* file : {"a/1.jpg", "a/2.jpg", "a/3.jpg", "a/.taotu-77-1.part", "kept.jpg"}) Make(file);
+  for (const char* file : {"a/1.jpg", "a/2.jpg", "a/3.jpg", "a/2.csv", "a/.taotu-77-1.part", "kept.jpg"}) {
+    Make(file);
+  }
   job::RecordedJob job;
   job.entries = {"e1", "e2", "e3"};
   job.progress[1] = {{"a\\1.jpg"}, {"row 1"}, true, 0};
-  job.progress[2] = {{"a\\2.jpg", "..\\..\\outside.jpg", "a/../../outside.jpg"}, {"row 2"}, false, 0};
+  // An item's own package is named with two backslashes in a row.
+  job.progress[2] = {
+      {"a\\2.jpg", "a\\\\2.csv", "..\\..\\outside.jpg", "a/../../outside.jpg"}, {"row 2"}, false, 0};
   job.progress[3] = {{"a\\3.jpg"}, {}, true, 1};
   testing::WriteFileBytes(dir.Path() + "/outside.jpg", "not the job's");
 
@@ -98,6 +102,7 @@ TEST_F(JobRecordTest, GoingOnTakesAwayWhatLaterEntriesMade) {
   ASSERT_TRUE(record.Continue(folder, job, 2));
   EXPECT_TRUE(Exists("a/1.jpg"));
   EXPECT_FALSE(Exists("a/2.jpg"));
+  EXPECT_FALSE(Exists("a/2.csv"));
   EXPECT_FALSE(Exists("a/3.jpg"));  // finished, but after one that did not
   EXPECT_FALSE(Exists("a/.taotu-77-1.part"));
   EXPECT_TRUE(Exists("kept.jpg"));
