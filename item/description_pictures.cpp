@@ -35,12 +35,13 @@ std::string LocalLink(ItemRun& run, const std::string& path) {
   return platform::Utf8ToGbk("file://" + run.context.services.files.NativePath(path));
 }
 
-void RunSource(ItemRun& run, const DescSource& source, const std::string& descFolder) {
+// True when the source named an address.
+bool RunSource(ItemRun& run, const DescSource& source, const std::string& descFolder) {
   const auto address = DescriptionAddress(run.PageText, source);
-  if (!address) return;
+  if (!address) return false;
   // A description that failed to arrive leaves the saved page as it was.
   const std::optional<std::string> fetched = run.TryFetchText(*address);
-  if (!fetched) return;
+  if (!fetched) return true;
   const std::string& description = *fetched;
   run.DescriptionFound = true;
   const std::vector<std::string> links = HttpLinks(description);
@@ -90,6 +91,7 @@ void RunSource(ItemRun& run, const DescSource& source, const std::string& descFo
     run.Save(savedPage, detailPage);
     run.window.SetScratchText(detailPage);
   }
+  return true;
 }
 
 }  // namespace
@@ -103,11 +105,13 @@ void DescriptionStep(ItemRun& run) {
     descFolder = run.ItemFolder + "宝贝描述\\"_gbk;
     run.EnsureFolder(descFolder);
   }
+  bool named = false;
   for (const DescSource& source : DescSources()) {
-    RunSource(run, source, descFolder);
+    named = RunSource(run, source, descFolder) || named;
     if (source.number == 1) run.window.SetProgress(25);
     if (source.number == 2) run.window.SetProgress(50);
   }
+  if (!named) RunSource(run, OlderDescSource(), descFolder);
 }
 
 }  // namespace taotu::item

@@ -1,5 +1,7 @@
 #include "item/page_addresses.h"
 
+#include <algorithm>
+
 #include "item/item_run.h"
 #include "text/gbk_text.h"
 
@@ -18,11 +20,74 @@ std::span<const DescSource> DescSources() {
   return kDescSources;
 }
 
+const DescSource& OlderDescSource() {
+  static constexpr DescSource kApiItemDesc = {2, "apiItemDesc", "apiItemDesc\":\""};
+  return kApiItemDesc;
+}
+
+namespace {
+
+// An address as it can be fetched: a scheme-relative one gets "http:".
+std::optional<std::string> Fetchable(std::string_view address) {
+  if (address.starts_with("http://") || address.starts_with("https://")) return std::string(address);
+  if (address.starts_with("//") && address.size() > 2) return "http:" + std::string(address);
+  return std::nullopt;
+}
+
+std::string_view WithoutLeadingBlanks(std::string_view text) {
+  return text.substr(std::min(text.find_first_not_of(" \t\r\n"), text.size()));
+}
+
+// The quoted text at the start of `text` ('...' or "..."), nullopt when none.
+std::optional<std::string_view> LeadingQuoted(std::string_view text) {
+  if (text.empty() || (text[0] != '\'' && text[0] != '"')) return std::nullopt;
+  const std::size_t end = text.find(text[0], 1);
+  if (end == std::string_view::npos) return std::nullopt;
+  return text.substr(1, end - 1);
+}
+
+// "descUrl : '//dsc...'" or "descUrl : location.protocol==='http:' ?
+// '//dsc...' : '//desc...'", the http: branch, in the first "descUrl" that
+// has either.
+std::optional<std::string> ScriptDescUrl(std::string_view page) {
+  for (int at = Find(page, "descUrl"); at > 0; at = Find(page, "descUrl", at + 1)) {
+    std::string_view rest = WithoutLeadingBlanks(page.substr(static_cast<std::size_t>(at) - 1 + 7));
+    if (rest.starts_with("\"")) rest = WithoutLeadingBlanks(rest.substr(1));
+    if (!rest.starts_with(":")) continue;
+    rest = WithoutLeadingBlanks(rest.substr(1));
+    if (rest.starts_with("location.protocol")) {
+      const std::size_t branch = rest.find('?');
+      if (branch == std::string_view::npos) continue;
+      rest = WithoutLeadingBlanks(rest.substr(branch + 1));
+    }
+    if (const auto quoted = LeadingQuoted(rest)) {
+      if (auto address = Fetchable(*quoted)) return address;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<std::string> DescriptionAddress(const std::string& pageText, const DescSource& source) {
   if (!Contains(pageText, source.test)) return std::nullopt;
-  std::string address = Between(pageText, source.cut, "\"");
-  if (!address.starts_with("http://") && !address.starts_with("https://")) return std::nullopt;
-  return address;
+  const std::string address = Between(pageText, source.cut, "\"");
+  if (address.starts_with("http://") || address.starts_with("https://")) return address;
+  if (auto fetchable = Fetchable(address)) return fetchable;
+  if (source.test == "descUrl") return ScriptDescUrl(pageText);
+  return std::nullopt;
+}
+
+std::vector<std::string> DescriptionAddresses(const std::string& pageText) {
+  std::vector<std::string> addresses;
+  for (const DescSource& source : DescSources()) {
+    if (auto address = DescriptionAddress(pageText, source)) addresses.push_back(std::move(*address));
+  }
+  if (addresses.empty()) {
+    if (auto address = DescriptionAddress(pageText, OlderDescSource()))
+      addresses.push_back(std::move(*address));
+  }
+  return addresses;
 }
 
 std::string StyleSheetCandidate(std::string link) {
@@ -34,12 +99,7 @@ std::string StyleSheetCandidate(std::string link) {
 
 std::vector<std::string> PagesAheadOf(const std::string& fetched, bool detail, bool other) {
   std::vector<std::string> pages;
-  if (detail) {
-    const std::string pageText = PageTextOf(fetched);
-    for (const DescSource& source : DescSources()) {
-      if (auto address = DescriptionAddress(pageText, source)) pages.push_back(std::move(*address));
-    }
-  }
+  if (detail) pages = DescriptionAddresses(PageTextOf(fetched));
   if (other) {
     for (const std::string& link : HttpLinks(std::string(UpToZero(fetched)))) {
       std::string candidate = StyleSheetCandidate(link);

@@ -21,10 +21,21 @@ struct DescSource {
   std::string_view cut;
 };
 std::span<const DescSource> DescSources();
+// The description address of pages of about 2012 ("apiItemDesc"), run as a
+// source 2 only when none of the three gave an address.
+const DescSource& OlderDescSource();
 
 // The description address, when the page really names one that can be
-// fetched; nullopt leaves the source out.
+// fetched; nullopt leaves the source out. Where the source's cut gives no
+// address, the forms the sites served later count too: a scheme-relative
+// "//dsc..." (fetched as "http:" + it) and, for "descUrl", the script form
+// "descUrl : location.protocol==='http:' ? '//...' : '//...'" (its http:
+// branch) or "descUrl: '//...'".
 std::optional<std::string> DescriptionAddress(const std::string& pageText, const DescSource& source);
+
+// The description addresses of a page in the order the description step
+// takes them.
+std::vector<std::string> DescriptionAddresses(const std::string& pageText);
 
 // A link of the page as it came, cleaned; a style sheet when it holds ".css".
 std::string StyleSheetCandidate(std::string link);

@@ -115,7 +115,6 @@ TEST_F(ItemDescriptionTest, PageWithoutAFetchableDescriptionFetchesOnlyThePage) 
     const char* page;
   } cases[] = {
       {"no source", "<html><title>T</title><body><img src=\"http://img.alicdn.com/x.jpg\"></body></html>"},
-      {"protocol-relative descUrl", "{\"descUrl\":\"//desc.alicdn.com/i/x\"}"},
       {"ftp script", "g_config.dynamicScript(\"ftp://desc.alicdn.com/x.js\")"},
       {"descUrl without its cut", "var descUrl = 'http://desc.alicdn.com/i/y';"},
       {"unquoted data-tfs-url", "<div data-tfs-url=http://desc.alicdn.com/i/z></div>"},
@@ -285,6 +284,58 @@ TEST_F(ItemDescriptionTest, FailedDescriptionLeavesTheSavedDetailPage) {
   const std::string folder = JobPath() + "/536001_岚川淘图/宝贝描述";
   EXPECT_EQ(ReadFileBytes(folder + "/详情.html"),
             platform::Utf8ToGbk("<p><img src=\"" + FileLink(folder, "A0.jpg") + "\"></p>"));
+}
+
+}  // namespace
+}  // namespace taotu
+
+namespace taotu {
+namespace {
+
+// Item pages as the sites served them later name their description in other
+// forms: a script member whose address takes the page's own protocol, a
+// scheme-relative address, and (about 2012) "apiItemDesc". Each is fetched
+// over http, and its pictures and 详情.html are what source 2 makes.
+TEST_F(ItemDescriptionTest, LaterAndEarlierFormsOfTheDescriptionAddress) {
+  const struct {
+    const char* fixture;
+    std::string fetched;     // the description address taken
+    std::string notFetched;  // the other branch, "" when none
+  } cases[] = {
+      {"item_desc_url_protocol.html",
+       "http://dsc.taobaocdn.com/i1/140/960/1439/TB1LPB0.desc%7Cvar%5Edesc%3Blang%5Egbk",
+       "http://desc.alicdn.com/i1/140/960/1439/TB1LPB0.desc%7Cvar%5Edesc%3Blang%5Egbk"},
+      {"item_desc_url_scheme_relative.html",
+       "http://dscnew.taobao.com/i4/600/251/6052/TB1iw.desc%7Cvar%5Edesc%3Blang%5Egbk", ""},
+      {"item_api_item_desc.html",
+       "http://dsc.taobaocdn.com/i3/680/780/6877/T1eAb.desc%7Cvar%5Edesc%3Blang%5Egbk", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    std::filesystem::remove_all(save);
+    std::filesystem::create_directory(save);
+    const std::string tag = std::to_string(&c - cases);
+    const std::string item = "http://item.taobao.com/item.htm?id=5290" + tag;
+    site.Serve(item, Answer(200, ReadFileBytes(std::string(TAOTU_TEST_DATA) + "/pages/" + c.fixture)));
+    const std::vector<std::string> pictures = {"http://img.alicdn.com/later/" + tag + "/a.jpg",
+                                               "http://img.alicdn.com/later/" + tag + "/b.png"};
+    ServeGbkPage(c.fetched, Description(pictures));
+    if (!c.notFetched.empty()) ServeGbkPage(c.notFetched, Description({"http://img.alicdn.com/wrong.jpg"}));
+    for (const std::string& picture : pictures) site.ServePicture(picture, 40);
+
+    const testing::CliRun run = Download(Args({item}));
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string folder = JobPath() + "/5290" + tag + "_岚川淘图/宝贝描述";
+    EXPECT_EQ(testing::ListFiles(folder), (std::vector<std::string>{"A0.jpg", "A1.png", "详情.html"}));
+    EXPECT_EQ(ReadFileBytes(folder + "/A1.png"), PictureBytes(pictures[1], 40));
+    EXPECT_EQ(ReadFileBytes(folder + "/详情.html"),
+              platform::Utf8ToGbk("<p><img src=\"" + FileLink(folder, "A0.jpg") + "\"><img src=\"" +
+                                  FileLink(folder, "A1.png") + "\"></p>"));
+    EXPECT_EQ(site.RequestCount(c.fetched), 1);
+    if (!c.notFetched.empty()) {
+      EXPECT_EQ(site.RequestCount(c.notFetched), 0);
+    }
+  }
 }
 
 }  // namespace
