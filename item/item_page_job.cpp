@@ -4,6 +4,7 @@
 #include "item/item_run.h"
 #include "item/page_addresses.h"
 #include "item/steps.h"
+#include "job/login_wall.h"
 #include "platform/file_names.h"
 #include "text/gbk_literal.h"
 #include "text/gbk_text.h"
@@ -35,6 +36,14 @@ void NameFolder(ItemRun& run) {
 }
 
 void FetchPage(ItemRun& run) { run.PageText = PageTextOf(run.context.transfers.Fetch(run.CurrentEntry())); }
+
+// A login page or a robot check instead of the item: the entry fails, and
+// nothing is built from a page that is not the item's.
+bool MetLoginWall(ItemRun& run) {
+  if (!job::IsLoginWall(run.context.transfers.FinalAddressOf(run.CurrentEntry()), run.PageText)) return false;
+  run.context.transfers.ReportFailure(run.CurrentEntry(), job::LoginWallReason());
+  return true;
+}
 
 void TakeTitle(ItemRun& run) {
   if (run.ItemFolderName.empty()) return;
@@ -84,6 +93,10 @@ void ItemPageJob(job::WorkerContext& context) {
   Start(run);
   NameFolder(run);
   FetchPage(run);
+  if (MetLoginWall(run)) {
+    job::CompleteEntry(context);
+    return;
+  }
   TakeTitle(run);
   MakeFolderNameSafe(run);
   run.PageLinks = HttpLinks(run.PageText);

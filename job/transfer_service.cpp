@@ -311,6 +311,12 @@ std::optional<std::string> TransferService::TryFetch(const std::string& address)
   return std::nullopt;
 }
 
+std::string TransferService::FinalAddressOf(const std::string& address) {
+  std::lock_guard lock(mutex_);
+  const auto page = pages_.find({entry_, address});
+  return page == pages_.end() || !page->second->ended ? std::string() : page->second->result.finalAddress;
+}
+
 void TransferService::FetchAhead(int index, const std::string& address, FollowUps followUps) {
   auto page = std::make_shared<Page>();
   {

@@ -78,6 +78,9 @@ class TransferService {
   // and counted as above, once, and gives nullopt.
   std::optional<std::string> TryFetch(const std::string& address);
   std::string Fetch(const std::string& address) { return TryFetch(address).value_or(""); }
+  // Where the answer to this entry's fetch of `address` came from, after
+  // redirects; "" before the fetch or when not known.
+  std::string FinalAddressOf(const std::string& address);
   // Starts fetching a page that entry `index` will ask for, and then the
   // pages `followUps` names in it. Nothing is shown until the entry asks.
   void FetchAhead(int index, const std::string& address, FollowUps followUps = nullptr);

@@ -116,6 +116,10 @@ void CurlTransfer::Release() {
 HttpResult CurlTransfer::ResultOf(CURLcode code) const {
   HttpResult result;
   curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &result.status);
+  const char* effective = nullptr;
+  if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective) {
+    result.finalAddress = effective;
+  }
   if (code == CURLE_OPERATION_TIMEDOUT) {
     result.timedOut = true;
     result.error = "timed out";

@@ -16,6 +16,8 @@ struct HttpResult {
   std::string error;  // why it failed, empty on success: "timed out", "HTTP 404", ...
   bool timedOut = false;
   bool cancelled = false;  // ended by CancelAll, not by the server or the network
+  // Where the last answer came from, after redirects; "" when not known.
+  std::string finalAddress;
 
   bool ok() const { return error.empty(); }
 };

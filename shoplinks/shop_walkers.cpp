@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "job/login_wall.h"
 #include "text/gbk_literal.h"
 #include "text/gbk_text.h"
 
@@ -37,6 +38,16 @@ long long PageCount(ShopWindowPort& window, const SiteWalk& site, std::string_vi
   return ToInteger(parts[1]);
 }
 
+// A listing page, or its failure; a login page or robot check in its place
+// is a failure too.
+platform::HttpResult FetchListing(ShopWalk& walk, const std::string& address) {
+  platform::HttpResult result = walk.http.Get(address);
+  if (result.ok() && job::IsLoginWall(result.finalAddress, UpToZero(result.body))) {
+    result.error = job::LoginWallReason();
+  }
+  return result;
+}
+
 int CollectLinks(ShopWalk& walk, const SiteWalk& site, std::string_view page) {
   const std::string text =
       site.deletedBeforeSplit.empty() ? std::string(page) : DeleteAll(page, site.deletedBeforeSplit);
@@ -66,7 +77,7 @@ WalkResult Walk(ShopWalk& walk, const SiteWalk& site) {
   window.SetProgressVisible(true);
   window.SetProgress(5);
   const std::string first = window.ShopAddress() + site.firstPagePath;
-  const platform::HttpResult firstPage = walk.http.Get(first);
+  const platform::HttpResult firstPage = FetchListing(walk, first);
   if (walk.session.StopRequested()) return stopped();
   if (!firstPage.ok()) window.ShowNote(FailureNote(first, firstPage));
   const std::string_view firstText = firstPage.ok() ? UpToZero(firstPage.body) : std::string_view();
@@ -93,7 +104,7 @@ WalkResult Walk(ShopWalk& walk, const SiteWalk& site) {
   for (int i = 1; i <= pages; ++i) {
     if (walk.session.StopRequested()) return stopped();
     const std::string address = window.ShopAddress() + site.pagePath + Decimal(i);
-    const platform::HttpResult page = walk.http.Get(address);
+    const platform::HttpResult page = FetchListing(walk, address);
     if (walk.session.StopRequested()) return stopped();
     if (!page.ok()) {
       window.ShowNote(FailureNote(address, page));

@@ -1,0 +1,84 @@
+// The sites answer with a login page or a robot check when they want a
+// person: the entry fails by name, nothing is built from that page, and a
+// shop's listing page that is one says so.
+#include <algorithm>
+#include <filesystem>
+
+#include "cli_test_fixture.h"
+#include "support/csv_reader.h"
+
+namespace taotu {
+namespace {
+
+using testing::Answer;
+using testing::Redirect;
+
+std::string Fixture(const std::string& name) {
+  return testing::ReadFileBytes(std::string(TAOTU_TEST_DATA) + "/pages/" + name);
+}
+
+class LoginWallTest : public testing::CliTest {};
+
+TEST_F(LoginWallTest, ItemBehindALoginOrRobotCheckFailsAndBuildsNothing) {
+  const std::string login = "http://login.taobao.com/member/login.jhtml?redirectURL=x";
+  const std::string security = "http://sec.taobao.com/query.htm?action=QueryAction&smApp=detailskip";
+  const std::string punish = "http://detail.tmall.com/_____tmd_____/punish?x5secdata=abc";
+  site.Serve(login, Answer(200, Fixture("login_page.html")));
+  site.Serve(security, Answer(200, "<html><body>security</body></html>"));
+  site.Serve(punish, Answer(200, Fixture("robot_check.html")));
+  const std::vector<std::string> walls = {
+      "http://item.taobao.com/item.htm?id=910001",   // redirected to the login page
+      "http://item.taobao.com/item.htm?id=910002",   // to the security host
+      "http://detail.tmall.com/item.htm?id=910003",  // to a punish address
+      "http://item.taobao.com/item.htm?id=910004",   // a robot check in its place
+  };
+  site.Serve(walls[0], Redirect(login));
+  site.Serve(walls[1], Redirect(security));
+  site.Serve(walls[2], Redirect(punish));
+  site.Serve(walls[3], Answer(200, Fixture("robot_check.html")));
+  const std::string good = "http://item.taobao.com/item.htm?id=910005";
+  ServeGbkPage(
+      good,
+      "<title>好宝贝</title><script>var g_config={\"descUrl\":\"http://desc.alicdn.com/w/5\"};</script>");
+  ServeGbkPage("http://desc.alicdn.com/w/5", "var desc='<p>好</p>';");
+
+  std::vector<std::string> args = {"--no-main", "--no-other"};
+  args.insert(args.end(), walls.begin(), walls.end());
+  args.push_back(good);
+  const testing::CliRun run = Download(args);
+  EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+  const auto lines = run.OutLines();
+  std::string failureList;
+  for (const std::string& wall : walls) {
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "下载失败：" + wall + " 需要登录或验证"), 1) << run.out;
+    failureList += wall + "\r\n";
+  }
+  EXPECT_EQ(lines.back(), "（5/5）全部下载完毕！");
+  // Only the good item has a folder and a row.
+  EXPECT_EQ(JobFiles(), (std::vector<std::string>{"910005_岚川淘图/宝贝描述/详情.html", "下载失败列表.txt",
+                                                  "岚川淘图CSV复合数据包.csv"}));
+  EXPECT_EQ(testing::ReadFileBytes(JobPath() + "/下载失败列表.txt"), failureList);
+  const auto package =
+      testing::ReadCsvPackage(testing::ReadFileBytes(JobPath() + "/岚川淘图CSV复合数据包.csv"));
+  ASSERT_EQ(package.error, "");
+  ASSERT_EQ(package.rows.size(), 1u);
+  EXPECT_EQ(package.Field(0, "num_id"), "910005");
+}
+
+TEST_F(LoginWallTest, ShopListingBehindALoginSaysSo) {
+  const std::string first = "http://wall.taobao.com/search.htm?search=y";
+  const std::string login = "http://login.taobao.com/member/login.jhtml?redirectURL=shop";
+  site.Serve(first, Redirect(login));
+  site.Serve(login, Answer(200, Fixture("login_page.html")));
+  testing::CliOptions options;
+  options.env = {{"http_proxy", site.ProxyUrl()}, {"TAOTU_STALL_TIMEOUT", "2"}};
+  const testing::CliRun run = testing::RunCli(TAOTU_CLI_PATH, {"shop", "wall.taobao.com"}, options);
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  EXPECT_EQ(run.out, "");
+  const auto err = run.ErrLines();
+  EXPECT_EQ(std::count(err.begin(), err.end(), "页面获取失败：" + first + " 需要登录或验证"), 1) << run.err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), "网络超时，请重试！"), 1) << run.err;
+}
+
+}  // namespace
+}  // namespace taotu
