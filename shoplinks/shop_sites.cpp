@@ -13,6 +13,7 @@ SiteWalk Tmall() {
   walk.countAfterSlash = true;
   walk.pageCountRequired = true;
   walk.itemLinkBase = "http://" + std::string(job::kTmallItemHost) + "/item.htm?id=";
+  walk.linkWithoutScheme = "//" + std::string(job::kTmallItemHost) + "/item.htm?";
   walk.idEnd = "&";
   walk.hideBarAtEnd = true;
   return walk;
@@ -25,6 +26,7 @@ SiteWalk Taobao() {
   // link ends at the same quote as the item link.
   walk.deletedBeforeSplit = "&on_comment=1";
   walk.itemLinkBase = "http://" + std::string(job::kTaobaoItemHost) + "/item.htm?id=";
+  walk.linkWithoutScheme = "//" + std::string(job::kTaobaoItemHost) + "/item.htm?";
   walk.idEnd = "\"";
   return walk;
 }
@@ -35,6 +37,8 @@ SiteWalk Alibaba1688() {
   walk.pagePath = "/page/offerlist.htm?pageNum=";
   walk.pageCountMarker = "page-count\">";
   walk.itemLinkBase = "http://" + std::string(job::k1688OfferHost) + "/offer/";
+  walk.linkWithoutScheme = "//" + std::string(job::k1688OfferHost) + "/offer/";
+  walk.idInQuery = false;
   walk.idEnd = ".html";
   walk.linkTail = ".html";
   return walk;

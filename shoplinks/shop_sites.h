@@ -19,6 +19,11 @@ struct SiteWalk {
   bool pageCountRequired = false;
   std::string deletedBeforeSplit;  // "" when the page is taken as fetched
   std::string itemLinkBase;        // what precedes an id; the link starts with it
+  // The item link without its scheme: a page whose links the base finds
+  // nowhere names its items so ("//item.taobao.com/item.htm?spm=..&id=5"),
+  // the id being the "id" parameter, or for 1688 what follows the path.
+  std::string linkWithoutScheme;
+  bool idInQuery = true;
   std::string idEnd;
   std::string linkTail;  // after the id in the collected link
   bool hideBarAtEnd = false;

@@ -48,10 +48,40 @@ platform::HttpResult FetchListing(ShopWalk& walk, const std::string& address) {
   return result;
 }
 
+// The "id" parameter of a query ("spm=a1z10.3&amp;id=5523" gives "5523"),
+// "" when it has none.
+std::string IdParameter(std::string_view query) {
+  const std::string plain = ReplaceAll(query, "&amp;", "&");
+  for (const std::string& parameter : Split(plain, "&")) {
+    if (parameter.starts_with("id=")) return parameter.substr(3);
+  }
+  return {};
+}
+
+// Links written without the base's "http://" and "?id=" order: scheme-
+// relative or https, the id anywhere in the query. Each gives the described
+// link of its id.
+int CollectLinksWithoutScheme(ShopWalk& walk, const SiteWalk& site, std::string_view page) {
+  const std::vector<std::string> pieces = Split(page, site.linkWithoutScheme);
+  int added = 0;
+  for (std::size_t k = 1; k < pieces.size(); ++k) {
+    // The link runs to the end of its attribute.
+    std::string link = pieces[k].substr(0, std::min(pieces[k].find_first_of(kAddressEnds), pieces[k].size()));
+    std::string id =
+        site.idInQuery ? IdParameter(link) : link.substr(0, std::min(link.find(site.idEnd), link.size()));
+    if (site.idInQuery) id.erase(std::min(id.find('#'), id.size()));
+    if (walk.session.AddLink(walk.window, id, site.itemLinkBase + id + site.linkTail)) ++added;
+  }
+  return added;
+}
+
 int CollectLinks(ShopWalk& walk, const SiteWalk& site, std::string_view page) {
   const std::string text =
       site.deletedBeforeSplit.empty() ? std::string(page) : DeleteAll(page, site.deletedBeforeSplit);
   const std::vector<std::string> pieces = Split(text, site.itemLinkBase);
+  // A page that names no item the described way may name them as pages
+  // were written later.
+  if (pieces.size() < 2) return CollectLinksWithoutScheme(walk, site, text);
   int added = 0;
   // The piece before the first link holds no id.
   for (std::size_t k = 1; k < pieces.size(); ++k) {

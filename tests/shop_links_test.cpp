@@ -592,6 +592,31 @@ TEST_F(ShopCliTest, AddressesAsBrowsersShowThemWalkTheSameShop) {
   for (const auto& request : site.Requests()) EXPECT_TRUE(request.url.starts_with(shop + "/")) << request.url;
 }
 
+// Listing pages as the sites wrote them later: scheme-relative and https
+// links, the id after other parameters, "&amp;" between them. Each item is
+// listed once in the described link form.
+TEST_F(ShopCliTest, LaterListingPagesNameTheirItemsWithoutTheScheme) {
+  const struct {
+    const Site* site;
+    const char* fixture;
+    Ids ids;
+  } cases[] = {
+      {&kTaobao, "taobao_search_2016.html", {"552345678901", "552345678902"}},
+      {&kTmall, "tmall_search_2018.html", {"5201", "5202"}},
+      {&k1688, "1688_offerlist_2019.html", {"5301", "5302"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    const std::string shop = c.site->Shop("later");
+    const std::string page = testing::ReadFileBytes(std::string(TAOTU_TEST_DATA) + "/shops/" + c.fixture);
+    site.Serve(c.site->FirstPage(shop), Answer(200, page));
+    site.Serve(c.site->Page(shop, 1), Answer(200, page));
+    const testing::CliRun run = Shop({shop});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.OutLines(), LinkLines(*c.site, c.ids));
+  }
+}
+
 TEST_F(ShopCliTest, RefusedAddressFetchesNothing) {
   const std::string good = "http://a.tmall.com";
   ServeShop(site, kTmall, good, "1/1", {{"101"}});
