@@ -28,7 +28,21 @@ std::optional<std::string> Marked(std::string_view page, std::string_view start,
   return value;
 }
 
-std::optional<std::string> LocationOf(CsvItem& item, Layout layout) {
+// The text of markup, what stands outside its tags: a price or a location
+// that a page writes in markup is read from it.
+std::string WithoutTags(const std::string& markup) {
+  if (!Contains(markup, "<")) return markup;
+  // Each piece after the first begins inside a tag, which ends at its ">".
+  const std::vector<std::string> pieces = Split(markup, "<");
+  std::string text = pieces[0];
+  for (std::size_t i = 1; i < pieces.size(); ++i) {
+    if (const int close = Find(pieces[i], ">"); close > 0)
+      text += pieces[i].substr(static_cast<std::size_t>(close));
+  }
+  return text;
+}
+
+std::optional<std::string> LocationIn(CsvItem& item, Layout layout) {
   const std::string& page = item.PageText();
   switch (layout) {
     case Layout::A: return Marked(page, "region\" value=\"", "\"");
@@ -50,6 +64,17 @@ std::optional<std::string> LocationOf(CsvItem& item, Layout layout) {
   return std::nullopt;
 }
 
+std::optional<std::string> LocationOf(CsvItem& item, Layout layout) {
+  const std::optional<std::string> location = LocationIn(item, layout);
+  if (!location) return std::nullopt;
+  if (!Contains(*location, "<")) return location;
+  // "<em>浙江</em>\r\n <em>金华</em>": its tags and blanks go before it is cut.
+  std::string plain = WithoutTags(*location);
+  for (std::string_view blank : {" ", "\t", "\r", "\n", "\xA1\xA1"}) plain = DeleteAll(plain, blank);
+  if (plain.empty()) return std::nullopt;
+  return plain;
+}
+
 // The price text of the layout, its first number; "0" without one.
 std::string PriceOf(const std::string& page, Layout layout) {
   std::optional<std::string> price;
@@ -61,7 +86,7 @@ std::string PriceOf(const std::string& page, Layout layout) {
       break;
   }
   // Of a range "25.00 - 38.00" the lower end.
-  return NumberIn(price ? FirstPiece(*price, " - ") : "", "0");
+  return NumberIn(price ? WithoutTags(FirstPiece(*price, " - ")) : "", "0");
 }
 
 }  // namespace
