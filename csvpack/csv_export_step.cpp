@@ -14,7 +14,7 @@ void CsvPackageStep(ItemRun& run) {
   csvpack::CsvItem item(run, run.context.csv);
   if (!run.IsOn(job::Option::ExportCsv) || Contains(run.PageText, "price-title ladder-1")) return;
   run.SetStatus("正在导出CSV数据包中……"_gbk);
-  if (!Contains(run.CurrentEntry(), "id=") && !Contains(run.CurrentEntry(), job::k1688OfferHost)) return;
+  if (!Contains(run.ItemAddress, "id=") && !Contains(run.ItemAddress, job::k1688OfferHost)) return;
 
   csvpack::AppendBasicFields(item);
   csvpack::AppendDescriptionField(item);

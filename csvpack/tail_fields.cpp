@@ -45,7 +45,7 @@ std::string SellingPointOf(const std::string& page) {
 
 void AppendTailFields(CsvItem& item) {
   const std::string& page = item.PageText();
-  const std::string& entry = item.run.CurrentEntry();
+  const std::string& entry = item.run.ItemAddress;
   std::string inputValues;
   if (Contains(page, "品牌:"_gbk)) inputValues = ListedValue(page, "品牌:"_gbk);
   const bool hasModel = Contains(page, "型号:"_gbk);

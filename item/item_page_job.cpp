@@ -3,7 +3,9 @@
 #include "item/item_naming.h"
 #include "item/item_run.h"
 #include "item/page_addresses.h"
+#include "item/saved_page.h"
 #include "item/steps.h"
+#include "job/address_list.h"
 #include "job/login_wall.h"
 #include "platform/file_names.h"
 #include "text/gbk_literal.h"
@@ -25,9 +27,20 @@ void Start(ItemRun& run) {
   run.window.SetCounter("");
 }
 
+// A page saved on this disk is read, not fetched, and the item it shows
+// names the folder and the row.
+void ReadSavedPage(ItemRun& run) {
+  run.ItemAddress = run.CurrentEntry();
+  if (!job::IsSavedPageEntry(run.CurrentEntry(), run.context.services.files)) return;
+  const std::optional<std::string> bytes = run.context.services.files.ReadFile(run.CurrentEntry());
+  if (!bytes) return;
+  run.SavedPage = SavedPageInGbk(UpToZero(*bytes));
+  if (auto address = ItemAddressOfSavedPage(run.SavedPage)) run.ItemAddress = std::move(*address);
+}
+
 void NameFolder(ItemRun& run) {
   if (!run.IsOn(Option::FolderPerItem)) return;
-  if (const auto id = ItemIdOf(run.CurrentEntry())) {
+  if (const auto id = ItemIdOf(run.ItemAddress)) {
     run.ItemId = *id;
     run.ItemFolderName = run.ItemId + "_岚川淘图"_gbk;
   } else {
@@ -35,7 +48,7 @@ void NameFolder(ItemRun& run) {
   }
 }
 
-void FetchPage(ItemRun& run) { run.PageText = PageTextOf(run.context.transfers.Fetch(run.CurrentEntry())); }
+void FetchPage(ItemRun& run) { run.PageText = PageTextOf(run.PageAsItCame()); }
 
 // A login page or a robot check instead of the item: the entry fails, and
 // nothing is built from a page that is not the item's.
@@ -91,6 +104,7 @@ void RunSteps(ItemRun& run) {
 void ItemPageJob(job::WorkerContext& context) {
   ItemRun run(context);
   Start(run);
+  ReadSavedPage(run);
   NameFolder(run);
   FetchPage(run);
   if (MetLoginWall(run)) {

@@ -15,6 +15,8 @@ std::string ItemRun::ItemFolderFor(const std::string& saveFolder) const {
   return folder;
 }
 
+std::string ItemRun::PageAsItCame() { return SavedPage.empty() ? FetchText(CurrentEntry()) : SavedPage; }
+
 std::string ItemRun::FetchText(const std::string& address) { return TryFetchText(address).value_or(""); }
 
 std::optional<std::string> ItemRun::TryFetchText(const std::string& address) {

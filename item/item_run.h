@@ -16,7 +16,11 @@ struct ItemRun {
   job::WorkerContext& context;
   job::MainWindowPort& window;
 
-  std::string PageText;                // the page, ")" turned into "\""
+  std::string PageText;  // the page, ")" turned into "\""
+  // The item page's address: the entry, or for a page saved on this disk
+  // the address the page names (the entry when it names none).
+  std::string ItemAddress;
+  std::string SavedPage;               // a saved page's text as read (GBK); "" for a page fetched
   std::string ItemId;                  // "520000000001", from "id=" in the address
   std::string ItemFolderName;          // "520000000001_岚川淘图[_title]"; empty without a folder per item
   std::string ItemTitle;               // the cleaned page title
@@ -27,6 +31,9 @@ struct ItemRun {
   bool DescriptionFound = false;  // a description of this item reached the scratch text
 
   const std::string& CurrentEntry() const { return context.job.CurrentEntry; }
+  // The page as it came, before ")" became "\"": the entry's one fetch of
+  // it, or the saved page.
+  std::string PageAsItCame();
   // The job folder under `saveFolder`, then ItemFolderName, ending with a
   // backslash.
   std::string ItemFolderFor(const std::string& saveFolder) const;

@@ -58,7 +58,7 @@ std::string OnOneLine(std::string_view text) {
 
 void SaveRecordFile(ItemRun& run) {
   run.Save(run.ItemFolder + "淘图记录.txt"_gbk,
-           OnOneLine(run.ItemTitle) + "\r\n" + OnOneLine(run.CurrentEntry()));
+           OnOneLine(run.ItemTitle) + "\r\n" + OnOneLine(run.ItemAddress));
 }
 
 }  // namespace

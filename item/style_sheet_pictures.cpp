@@ -43,7 +43,7 @@ void StyleSheetPicturesStep(ItemRun& run) {
   run.window.SetProgress(90);
   // The page as it came (the entry's one fetch of it): style-sheet
   // addresses keep their brackets.
-  const std::vector<std::string> pageLinks = HttpLinks(run.FetchText(run.CurrentEntry()));
+  const std::vector<std::string> pageLinks = HttpLinks(run.PageAsItCame());
   int position = 0;
   for (const std::string& link : pageLinks) {
     position += 1;

@@ -28,13 +28,19 @@ std::string ListAfterFocusOut(std::string_view listText) {
   return listText.empty() ? ListHint() : CollapseBlankLines(listText);
 }
 
+bool IsSavedPageEntry(std::string_view entry, platform::FileSystem& files) {
+  if (entry.starts_with("http://") || entry.starts_with("https://")) return false;
+  if (Right(entry, 5) != ".html" && Right(entry, 4) != ".htm") return false;
+  return files.IsFile(std::string(entry));
+}
+
 std::optional<std::string> ListAfterDrop(std::string_view dropped, std::string_view listText,
                                          platform::FileSystem& files) {
   if (Right(dropped, 4) == ".txt") {
     const std::optional<std::string> bytes = files.ReadFile(std::string(dropped));
     return bytes ? std::string(UpToZero(*bytes)) : std::string();
   }
-  if (Right(dropped, 4) == ".csv") {
+  if (Right(dropped, 4) == ".csv" || Right(dropped, 5) == ".html" || Right(dropped, 4) == ".htm") {
     std::string list = ListAfterFocusIn(listText);
     if (!list.empty()) list += "\r\n";
     list += dropped;

@@ -315,7 +315,7 @@ void JobControl::FetchAhead() {
   const int last = std::min(state_.Count, state_.Index + kEntriesAhead);
   for (int index = state_.Index; index <= last; ++index) {
     const std::string& entry = state_.Entry(index);
-    if (ChooseWorker(entry) != WorkerKind::ItemPage) continue;
+    if (ChooseWorker(entry) != WorkerKind::ItemPage || IsSavedPageEntry(entry, services_.files)) continue;
     transfers_.FetchAhead(index, entry,
                           [=](const std::string& page) { return pagesAhead(page, detail, other); });
   }

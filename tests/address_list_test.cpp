@@ -50,6 +50,9 @@ TEST(AddressList, DroppedFiles) {
   EXPECT_EQ(job::ListAfterDrop(paths.FromNative(dir.Path() + "/missing.txt"), "old", files), "");
   EXPECT_EQ(job::ListAfterDrop("/x/a.csv", job::ListHint(), files), "/x/a.csv");
   EXPECT_EQ(job::ListAfterDrop("/x/b.csv", "/x/a.csv", files), "/x/a.csv\r\n/x/b.csv");
+  // A saved item page is an entry as a package is.
+  EXPECT_EQ(job::ListAfterDrop("/x/item.html", "/x/a.csv", files), "/x/a.csv\r\n/x/item.html");
+  EXPECT_EQ(job::ListAfterDrop("/x/item.htm", job::ListHint(), files), "/x/item.htm");
   EXPECT_EQ(job::ListAfterDrop("/x/LIST.TXT", "old", files), std::nullopt);
   EXPECT_EQ(job::ListAfterDrop("/x/a.csv\r\n/x/b.csv\r\n", "old", files), std::nullopt);
 }

@@ -80,5 +80,51 @@ TEST_F(LoginWallTest, ShopListingBehindALoginSaysSo) {
   EXPECT_EQ(std::count(err.begin(), err.end(), "网络超时，请重试！"), 1) << run.err;
 }
 
+// The way around a login: the page saved from the browser, given as an
+// entry. It is read from its file (a UTF-8 one converted), named by the item
+// it shows, and everything it names is fetched; the page itself never is.
+TEST_F(LoginWallTest, SavedPageIsTheItemsPage) {
+  const struct {
+    const char* fixture;
+    std::string id, title;
+    std::string desc;  // the description address it names
+  } cases[] = {
+      {"saved_item_utf8.html", "5710001", "夏季雪纺连衣裙", "http://dsc.taobaocdn.com/i/5710001.desc"},
+      {"saved_item_gbk.html", "5710002", "纯棉婴儿连体衣", "http://dsc.taobaocdn.com/i/5710002.desc"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    std::filesystem::remove_all(save);
+    std::filesystem::create_directory(save);
+    const std::string saved = dir.Path() + "/" + c.fixture;
+    testing::WriteFileBytes(saved, Fixture(c.fixture));
+    const std::string n = c.id.substr(c.id.size() - 1);
+    const std::string thumb = "http://img.alicdn.com/saved/" + n + "/a.jpg";
+    const std::string detail = "http://img.alicdn.com/saved/" + n + "/d.jpg";
+    site.ServePicture(thumb, 30);
+    site.ServePicture(detail, 30);
+    ServeGbkPage(c.desc, "var desc='<p><img src=\"" + detail + "\"></p>';");
+
+    const testing::CliRun run = Download({"--no-other", saved});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string item = JobPath() + "/" + c.id + "_岚川淘图";
+    EXPECT_EQ(testing::ReadFileBytes(item + "/主图及属性图/1.jpg"), testing::PictureBytes(thumb, 30));
+    EXPECT_EQ(testing::ReadFileBytes(item + "/宝贝描述/A0.jpg"), testing::PictureBytes(detail, 30));
+    EXPECT_EQ(testing::ReadFileBytes(item + "/淘图记录.txt"),
+              platform::Utf8ToGbk(c.title + "\r\nhttps://item.taobao.com/item.htm?id=" + c.id));
+    const auto package =
+        testing::ReadCsvPackage(testing::ReadFileBytes(JobPath() + "/岚川淘图CSV复合数据包.csv"));
+    ASSERT_EQ(package.error, "");
+    ASSERT_EQ(package.rows.size(), 1u);
+    EXPECT_EQ(package.Field(0, "num_id"), c.id);
+    EXPECT_EQ(platform::GbkToUtf8(package.Field(0, "title")), c.title);
+    for (const auto& request : site.Requests()) {
+      EXPECT_FALSE(request.url.find("item.htm") != std::string::npos ||
+                   request.url.find(c.fixture) != std::string::npos)
+          << request.url;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace taotu
