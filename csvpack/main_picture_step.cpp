@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "csvpack/csv_item.h"
+#include "job/thumbnails.h"
 #include "platform/md5.h"
 #include "text/gbk_text.h"
 
@@ -56,8 +57,14 @@ void MainPictureStep(CsvItem& item) {
     int position = 0;
     for (std::size_t k = 1; k < pieces.size(); ++k) {
       if (pieces[k].empty()) continue;  // two separators in a row name no picture
-      const std::string stem = FirstPiece(pieces[k], variant.sizeMarker);
-      const std::string address = std::string(variant.prefix) + stem + std::string(variant.suffix);
+      std::string stem = FirstPiece(pieces[k], variant.sizeMarker);
+      std::string address = std::string(variant.prefix) + stem + std::string(variant.suffix);
+      // A thumbnail of another size than the marker's runs past its address
+      // to the next one: its own address, at full size, is the picture.
+      if (const std::size_t end = stem.find_first_of("\"' <>\r\n"); end != std::string::npos) {
+        address = job::FullSizePicture(std::string(variant.prefix) + stem.substr(0, end));
+        stem = address.substr(variant.prefix.size());
+      }
       const std::string tbiName = StoreTbiPicture(item, address, LastPieceOf(stem), false);
       item.MainPictureList += tbiName + ":1:" + Decimal(position++) + ":|;";
       item.PictureCount += 1;

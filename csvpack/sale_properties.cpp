@@ -1,6 +1,7 @@
 // The item's sale properties: the property list with its swatch pictures and
 // names, and the price and stock of each combination in skuMap.
 #include "csvpack/csv_item.h"
+#include "job/thumbnails.h"
 #include "text/gbk_literal.h"
 #include "text/gbk_text.h"
 
@@ -29,7 +30,7 @@ std::string SwatchAddressOf(const std::string& piece) {
        {"_30x30.jpg", "_30x30q90.jpg", "_40x40.jpg", "_40x40q90.jpg", "_50x50.jpg", "_50x50q90.jpg"}) {
     address = DeleteAll(address, suffix);
   }
-  return address;
+  return job::FullSizePicture(address);
 }
 
 }  // namespace

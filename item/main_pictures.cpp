@@ -1,6 +1,7 @@
 // 下载主图: every picture the item page names, at full size, into
 // "主图及属性图\", and the item's record file.
 #include "item/steps.h"
+#include "job/thumbnails.h"
 #include "text/gbk_literal.h"
 #include "text/gbk_text.h"
 
@@ -45,9 +46,11 @@ constexpr std::string_view kSizeSuffixes[] = {
 };
 static_assert(std::size(kSizeSuffixes) == 28);
 
+// The listed suffixes first; a size suffix the list does not know, behind
+// the picture's own extension, after them.
 std::string FullSizeAddress(std::string address) {
   for (std::string_view suffix : kSizeSuffixes) address = DeleteAll(address, suffix);
-  return address;
+  return job::FullSizePicture(address);
 }
 
 // The record file is two lines, the title's and the address's: a title the

@@ -1,6 +1,9 @@
 // taotu-cli on item pages: the item's folder, its record file and its main
 // and property pictures.
+#include <cctype>
+
 #include "cli_test_fixture.h"
+#include "platform/md5.h"
 
 namespace taotu {
 namespace {
@@ -142,6 +145,31 @@ TEST_F(ItemPageTest, WrappedTitleAndAddressesKeepTheirLines) {
   EXPECT_EQ(testing::ReadFileBytes(item + "/主图及属性图/1.jpg"),
             testing::PictureBytes("http://img.alicdn.com/bao/w.jpg", 30));
   EXPECT_EQ(testing::ReadFileBytes(item + "/淘图记录.txt"), platform::Utf8ToGbk("夏季 连衣裙\r\n") + kItem);
+}
+
+// Thumbnails with size suffixes the listed ones do not cover, in the main
+// pictures and a swatch: the pictures come at full size.
+TEST_F(ItemPageTest, SizeSuffixesTheListDoesNotKnowGiveFullSizePictures) {
+  site.Serve(kItem, Answer(200, testing::ReadFileBytes(std::string(TAOTU_TEST_DATA) +
+                                                       "/pages/item_thumbnail_suffixes.html")));
+  const std::vector<std::string> full = {"http://gd1.alicdn.com/imgextra/i1/1121/TB2a.jpg",
+                                         "http://gd2.alicdn.com/imgextra/i2/1121/TB2b.png",
+                                         "http://gd3.alicdn.com/imgextra/i3/1121/TB2r.jpg"};
+  for (const std::string& picture : full) site.ServePicture(picture, 30);
+  const testing::CliRun run = Download({"--no-other", kItem});
+  ASSERT_EQ(run.exitCode, 0) << run.out;
+  // The swatch's picture beside the CSV package, under the upper-case
+  // digest of its full-size name.
+  std::string swatch = platform::Md5Hex("TB2r.jpg");
+  for (char& c : swatch) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_EQ(testing::ReadFileBytes(JobPath() + "/岚川淘图CSV复合数据包/" + swatch + ".tbi"),
+            testing::PictureBytes(full[2], 30));
+  const std::string folder = JobPath() + "/520001_岚川淘图/主图及属性图/";
+  EXPECT_EQ(testing::ListFiles(folder), (std::vector<std::string>{"1.jpg", "2.png", "3.jpg"}));
+  for (std::size_t i = 0; i < full.size(); ++i) {
+    EXPECT_EQ(testing::ReadFileBytes(folder + testing::ListFiles(folder)[i]),
+              testing::PictureBytes(full[i], 30));
+  }
 }
 
 }  // namespace

@@ -1,0 +1,59 @@
+#include "job/thumbnails.h"
+
+#include <cctype>
+
+namespace taotu::job {
+
+namespace {
+
+constexpr std::string_view kPictureExtensions[] = {".jpg", ".jpeg", ".png", ".gif", ".webp"};
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The length of a size suffix at `at` ("_460x460q90.jpg", "_.webp"), 0 when
+// there is none.
+std::size_t SuffixLength(std::string_view text, std::size_t at) {
+  if (at >= text.size() || text[at] != '_') return 0;
+  std::size_t i = at + 1;
+  const auto digits = [&] {
+    const std::size_t start = i;
+    while (i < text.size() && IsDigit(text[i])) ++i;
+    return i > start;
+  };
+  if (digits()) {
+    if (i >= text.size() || text[i] != 'x') return 0;
+    ++i;
+    if (!digits()) return 0;
+    if (i < text.size() && text[i] == 'q') {
+      ++i;
+      if (!digits()) return 0;
+    }
+  }
+  for (std::string_view extension : kPictureExtensions) {
+    if (text.substr(i).starts_with(extension)) return i + extension.size() - at;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string FullSizePicture(std::string_view address) {
+  std::string full;
+  full.reserve(address.size());
+  for (std::size_t i = 0; i < address.size();) {
+    bool cut = false;
+    for (std::string_view extension : kPictureExtensions) {
+      if (!address.substr(i).starts_with(extension)) continue;
+      full.append(extension);
+      i += extension.size();
+      // One suffix or several ("a.jpg_600x600.jpg_.webp").
+      while (const std::size_t length = SuffixLength(address, i)) i += length;
+      cut = true;
+      break;
+    }
+    if (!cut) full += address[i++];
+  }
+  return full;
+}
+
+}  // namespace taotu::job

@@ -1,0 +1,28 @@
+// The full-size picture behind the size suffixes the sites append.
+#include "job/thumbnails.h"
+
+#include <gtest/gtest.h>
+
+namespace taotu {
+namespace {
+
+TEST(FullSizePicture, SizeSuffixesBehindAPictureExtensionGo) {
+  const struct {
+    std::string address, full;
+  } cases[] = {
+      {"http://img.alicdn.com/i1/a.jpg_460x460q90.jpg", "http://img.alicdn.com/i1/a.jpg"},
+      {"http://img.alicdn.com/i1/b.png_400x400.jpg", "http://img.alicdn.com/i1/b.png"},
+      {"http://img.alicdn.com/i1/c.jpg_600x600.jpg_.webp", "http://img.alicdn.com/i1/c.jpg"},
+      {"http://img.alicdn.com/i1/d.gif_.webp", "http://img.alicdn.com/i1/d.gif"},
+      {"http://img.alicdn.com/i1/e.jpg", "http://img.alicdn.com/i1/e.jpg"},
+      // Not a size: kept.
+      {"http://img.alicdn.com/i1/f.jpg_2.jpg", "http://img.alicdn.com/i1/f.jpg_2.jpg"},
+      {"http://img.alicdn.com/i1/g.jpg_460x.jpg", "http://img.alicdn.com/i1/g.jpg_460x.jpg"},
+      {"http://img.alicdn.com/i1/h_460x460.jpg", "http://img.alicdn.com/i1/h_460x460.jpg"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(job::FullSizePicture(c.address), c.full) << c.address;
+}
+
+}  // namespace
+}  // namespace taotu
