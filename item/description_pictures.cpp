@@ -44,7 +44,7 @@ bool RunSource(ItemRun& run, const DescSource& source, const std::string& descFo
   if (!fetched) return true;
   const std::string& description = *fetched;
   run.DescriptionFound = true;
-  const std::vector<std::string> links = HttpLinks(description);
+  const std::vector<std::string> links = PictureLinks(HttpLinks(description), description);
 
   run.window.SetScratchText(description);
   run.window.SetScratchText(StripScriptWrapper(run.window.ScratchText()));
@@ -66,7 +66,9 @@ bool RunSource(ItemRun& run, const DescSource& source, const std::string& descFo
   int descPictureCount = 0;
   if (source.number == 3) run.window.SetProgress(60);
   for (const std::string& link : links) {
-    const std::string picture = DeleteAll(DeleteAll(DeleteAll(link, ")"), "'"), "\"");
+    // As the description has it, and as it is fetched.
+    const std::string inPage = DeleteAll(DeleteAll(DeleteAll(link, ")"), "'"), "\"");
+    const std::string picture = Fetchable(inPage);
     if (!NamesPicture(picture)) continue;
     const std::string extension = PictureExtension(picture);
     descPictureCount += 1;
@@ -77,7 +79,7 @@ bool RunSource(ItemRun& run, const DescSource& source, const std::string& descFo
     if (run.Exists(descFolder + name)) continue;
     job::Download download = run.DownloadNewFile(picture, descFolder + name);
     if (!run.ItemFolderName.empty()) {
-      localCopies.push_back({picture, LocalLink(run, descFolder + name), std::move(download)});
+      localCopies.push_back({inPage, LocalLink(run, descFolder + name), std::move(download)});
     }
     fileNumber += 1;
   }

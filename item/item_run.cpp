@@ -1,5 +1,7 @@
 #include "item/item_run.h"
 
+#include <algorithm>
+
 #include "platform/file_names.h"
 #include "platform/regex.h"
 #include "text/gbk_literal.h"
@@ -45,6 +47,22 @@ std::vector<std::string> HttpLinks(const std::string& text) {
   static const platform::Regex links("http(.*?)\"");
   return links.FindAll(text);
 }
+
+std::vector<std::string> PictureLinks(const std::vector<std::string>& httpLinks, const std::string& text) {
+  for (const std::string& link : httpLinks) {
+    if (NamesPicture(link)) return httpLinks;
+  }
+  std::vector<std::string> links;
+  for (int at = Find(text, "//"); at > 0; at = Find(text, "//", at + 2)) {
+    const auto start = static_cast<std::size_t>(at) - 1;
+    if (start == 0 || std::string_view("\"'(").find(text[start - 1]) == std::string_view::npos) continue;
+    const std::size_t end = std::min(text.find_first_of("\"' <>()\r\n\t", start), text.size());
+    if (end > start + 2) links.push_back(text.substr(start, end - start));
+  }
+  return links;
+}
+
+std::string Fetchable(const std::string& link) { return link.starts_with("//") ? "http:" + link : link; }
 
 std::string PictureExtension(const std::string& address) {
   if (Contains(address, ".jpg")) return ".jpg";

@@ -58,6 +58,15 @@ struct ItemRun {
 // Every match of "http(.*?)\"" in the text, in order.
 std::vector<std::string> HttpLinks(const std::string& text);
 
+// The links a step takes pictures from: `httpLinks` when one of them names
+// a picture; otherwise the scheme-relative addresses ("//gd1.alicdn.com/...")
+// that stand in quotes or after "url(" in the text, as the text has them,
+// which pages of later years use instead.
+std::vector<std::string> PictureLinks(const std::vector<std::string>& httpLinks, const std::string& text);
+
+// A link as it is fetched: a scheme-relative one gets "http:".
+std::string Fetchable(const std::string& link);
+
 // ".jpg", ".gif" or ".png", the first that the address holds, tested in
 // that order; ".png" when it holds none of the first two.
 std::string PictureExtension(const std::string& address);

@@ -78,8 +78,8 @@ void MainPicturesStep(ItemRun& run) {
   run.window.SetProgress(10);
   int fileNumber = 1;
 
-  for (const std::string& link : run.PageLinks) {
-    const std::string address = FullSizeAddress(link);
+  for (const std::string& link : PictureLinks(run.PageLinks, run.PageText)) {
+    const std::string address = FullSizeAddress(Fetchable(link));
     // Three tests, each on its own: an address with both ".jpg" and ".png"
     // is taken twice.
     for (const char* extension : {".jpg", ".png", ".gif"}) {

@@ -28,7 +28,7 @@ const DescSource& OlderDescSource() {
 namespace {
 
 // An address as it can be fetched: a scheme-relative one gets "http:".
-std::optional<std::string> Fetchable(std::string_view address) {
+std::optional<std::string> FetchableAddress(std::string_view address) {
   if (address.starts_with("http://") || address.starts_with("https://")) return std::string(address);
   if (address.starts_with("//") && address.size() > 2) return "http:" + std::string(address);
   return std::nullopt;
@@ -61,7 +61,7 @@ std::optional<std::string> ScriptDescUrl(std::string_view page) {
       rest = WithoutLeadingBlanks(rest.substr(branch + 1));
     }
     if (const auto quoted = LeadingQuoted(rest)) {
-      if (auto address = Fetchable(*quoted)) return address;
+      if (auto address = FetchableAddress(*quoted)) return address;
     }
   }
   return std::nullopt;
@@ -73,7 +73,7 @@ std::optional<std::string> DescriptionAddress(const std::string& pageText, const
   if (!Contains(pageText, source.test)) return std::nullopt;
   const std::string address = Between(pageText, source.cut, "\"");
   if (address.starts_with("http://") || address.starts_with("https://")) return address;
-  if (auto fetchable = Fetchable(address)) return fetchable;
+  if (auto fetchable = FetchableAddress(address)) return fetchable;
   if (source.test == "descUrl") return ScriptDescUrl(pageText);
   return std::nullopt;
 }

@@ -172,5 +172,33 @@ TEST_F(ItemPageTest, SizeSuffixesTheListDoesNotKnowGiveFullSizePictures) {
   }
 }
 
+// A page whose pictures, and its description's, are all scheme-relative
+// (in src and in the lazy data-src): they are fetched over http, logged as
+// fetched, and 详情.html links the local copies.
+TEST_F(ItemPageTest, SchemeRelativePicturesOfAPageAndItsDescription) {
+  site.Serve(kItem, Answer(200, testing::ReadFileBytes(std::string(TAOTU_TEST_DATA) +
+                                                       "/pages/item_scheme_relative.html")));
+  const std::string desc = "http://dsc.taobaocdn.com/i1/520001.desc";
+  ServeGbkPage(desc,
+               "var desc='<p><img src=\"//img.alicdn.com/imgextra/i1/26/O1CN01c_!!0-item_pic.jpg\"></p>';");
+  const std::vector<std::string> pictures = {"http://gd1.alicdn.com/imgextra/i3/1121/TB2iR8_!!1121.jpg",
+                                             "http://gd4.alicdn.com/imgextra/i4/1345/TB2bje8_!!1345.jpg",
+                                             "http://img.alicdn.com/imgextra/i1/26/O1CN01c_!!0-item_pic.jpg"};
+  for (const std::string& picture : pictures) site.ServePicture(picture, 30);
+
+  const testing::CliRun run = Download({"--no-other", "--no-csv", kItem});
+  ASSERT_EQ(run.exitCode, 0) << run.out;
+  const std::string item = JobPath() + "/520001_岚川淘图/";
+  EXPECT_EQ(testing::ReadFileBytes(item + "主图及属性图/1.jpg"), testing::PictureBytes(pictures[0], 30));
+  EXPECT_EQ(testing::ReadFileBytes(item + "主图及属性图/2.jpg"), testing::PictureBytes(pictures[1], 30));
+  EXPECT_EQ(testing::ReadFileBytes(item + "宝贝描述/A0.jpg"), testing::PictureBytes(pictures[2], 30));
+  const auto lines = run.OutLines();
+  for (const std::string& picture : pictures)
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), picture), 1) << picture;
+  const std::string local = "file://" + std::filesystem::canonical(item + "宝贝描述").string() + "/A0.jpg";
+  EXPECT_EQ(testing::ReadFileBytes(item + "宝贝描述/详情.html"),
+            platform::Utf8ToGbk("<p><img src=\"" + local + "\"></p>"));
+}
+
 }  // namespace
 }  // namespace taotu
