@@ -45,12 +45,22 @@ std::string StoreTbiPicture(CsvItem& item, const std::string& address, const std
   return tbiName;
 }
 
-void MainPictureStep(CsvItem& item) {
-  const std::string& page = item.PageText();
+namespace {
+
+// Lists a picture for the picture column, stored as a .tbi file.
+void ListMainPicture(CsvItem& item, const std::string& address, const std::string& fileName, int& position) {
+  const std::string tbiName = StoreTbiPicture(item, address, fileName, false);
+  item.MainPictureList += tbiName + ":1:" + Decimal(position++) + ":|;";
+  item.PictureCount += 1;
+}
+
+// The thumbnail list of the first variant whose size marker the page names;
+// false when it lists nothing.
+bool ListThumbnails(CsvItem& item, const std::string& page) {
   for (const ThumbnailVariant& variant : kVariants) {
     if (!Contains(page, variant.sizeMarker)) continue;
     // A page that names the size but not the list has no main pictures.
-    if (!Contains(page, variant.listMarker)) return;
+    if (!Contains(page, variant.listMarker)) return false;
     const std::string list = FirstPiece(Between(page, variant.listMarker, variant.listMarker), "</ul>");
     const std::vector<std::string> pieces = Split(list, variant.separator);
     item.MainPictureList.clear();
@@ -65,12 +75,67 @@ void MainPictureStep(CsvItem& item) {
         address = job::FullSizePicture(std::string(variant.prefix) + stem.substr(0, end));
         stem = address.substr(variant.prefix.size());
       }
-      const std::string tbiName = StoreTbiPicture(item, address, LastPieceOf(stem), false);
-      item.MainPictureList += tbiName + ":1:" + Decimal(position++) + ":|;";
-      item.PictureCount += 1;
+      ListMainPicture(item, address, LastPieceOf(stem), position);
     }
-    return;
+    return position > 0;
   }
+  return false;
+}
+
+// The value of the attribute `name` ("data-src=") in a tag, "" when none.
+std::string AttributeOf(std::string_view tag, std::string_view name) {
+  for (std::size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
+    // "src=" inside "data-src=" is another attribute.
+    if (at > 0 && tag[at - 1] != ' ' && tag[at - 1] != '\t' && tag[at - 1] != '\n') continue;
+    const std::size_t open = at + name.size();
+    if (open >= tag.size() || (tag[open] != '"' && tag[open] != '\'')) continue;
+    const std::size_t close = tag.find(tag[open], open + 1);
+    if (close != std::string_view::npos) return std::string(tag.substr(open + 1, close - open - 1));
+  }
+  return {};
+}
+
+std::string FetchableAddress(std::string address) {
+  if (address.starts_with("//")) address = "http:" + address;
+  return address;
+}
+
+// The galleries pages of later years use: Taobao's <ul id="J_UlThumb"> of
+// <img> thumbnails (lazy data-src and data-ks-lazyload first), and 1688's
+// data-imgs with the "original" picture.
+void ListGallery(CsvItem& item, const std::string& page) {
+  std::vector<std::string> addresses;
+  if (Contains(page, "J_UlThumb")) {
+    const std::string list = FirstPiece(Between(page, "J_UlThumb", ""), "</ul>");
+    for (const std::string& piece : Split(list, "<img")) {
+      const std::string tag = FirstPiece(piece, ">");
+      std::string address = AttributeOf(tag, "data-src=");
+      if (address.empty()) address = AttributeOf(tag, "data-ks-lazyload=");
+      if (address.empty()) address = AttributeOf(tag, "src=");
+      if (!address.empty()) addresses.push_back(job::FullSizePicture(FetchableAddress(address)));
+    }
+  }
+  const std::vector<std::string> offers = Split(page, "data-imgs=");
+  for (std::size_t k = 1; k < offers.size(); ++k) {
+    const std::string value = FirstPiece(offers[k], ">");
+    if (Contains(value, "\"original\":\""))
+      addresses.push_back(FetchableAddress(Between(value, "\"original\":\"", "\"")));
+  }
+  int position = 0;
+  for (const std::string& address : addresses) {
+    if (!address.starts_with("http://") && !address.starts_with("https://")) continue;
+    if (position == 0) item.MainPictureList.clear();
+    ListMainPicture(item, address, LastPieceOf(address), position);
+  }
+}
+
+}  // namespace
+
+void MainPictureStep(CsvItem& item) {
+  const std::string& page = item.PageText();
+  if (ListThumbnails(item, page)) return;
+  // Where the described lists give nothing, the galleries of later pages.
+  ListGallery(item, page);
 }
 
 }  // namespace taotu::csvpack

@@ -407,5 +407,45 @@ TEST_F(CsvLayoutTest, PriceAndLocationWrittenInMarkup) {
   ExpectColumns(package, 0, {{"price", "14.80"}, {"location_state", "浙江"}, {"location_city", "金华"}});
 }
 
+// Galleries of later pages, where the described thumbnail lists give
+// nothing: Taobao's J_UlThumb of lazy scheme-relative thumbnails, and 1688's
+// data-imgs with the original picture. The picture column lists them.
+TEST_F(CsvLayoutTest, GalleriesOfLaterPagesFillThePictureColumn) {
+  const struct {
+    const char* fixture;
+    std::string entry;
+    std::vector<std::string> pictures;  // at full size
+  } cases[] = {
+      {"item_gallery_2016.html",
+       "http://item.taobao.com/item.htm?id=5501",
+       {"http://gd1.alicdn.com/imgextra/i3/1121/TB2iR8_!!1121.jpg",
+        "http://gd4.alicdn.com/imgextra/i4/1345/TB2bje8_!!1345.jpg"}},
+      {"offer_1688_data_imgs.html",
+       "http://detail.1688.com/offer/5502.html",
+       {"http://cbu01.alicdn.com/img/ibank/2019/142/552/1184_21269.jpg",
+        "http://cbu01.alicdn.com/img/ibank/2019/143/553/1185_21270.jpg"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    std::filesystem::remove_all(save);
+    std::filesystem::create_directory(save);
+    site.Serve(c.entry,
+               Answer(200, testing::ReadFileBytes(std::string(TAOTU_TEST_DATA) + "/pages/" + c.fixture)));
+    for (const std::string& picture : c.pictures) site.ServePicture(picture, 35);
+    const testing::CliRun run = Download({"--no-main", "--no-other", c.entry});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const testing::CsvPackage package = ReadPackage(JobPath() + "/" + kComposite + ".csv", 1);
+    ASSERT_EQ(package.rows.size(), 1u);
+    std::string column;
+    for (std::size_t i = 0; i < c.pictures.size(); ++i) {
+      const std::string name = MainName(c.pictures[i].substr(c.pictures[i].rfind('/') + 1));
+      column += name + ":1:" + std::to_string(i) + ":|;";
+      EXPECT_EQ(testing::ReadFileBytes(JobPath() + "/" + kComposite + "/" + name + ".tbi"),
+                testing::PictureBytes(c.pictures[i], 35));
+    }
+    EXPECT_EQ(package.Field(0, "picture"), column);
+  }
+}
+
 }  // namespace
 }  // namespace taotu
