@@ -30,6 +30,8 @@ std::string SwatchAddressOf(const std::string& piece) {
        {"_30x30.jpg", "_30x30q90.jpg", "_40x40.jpg", "_40x40q90.jpg", "_50x50.jpg", "_50x50q90.jpg"}) {
     address = DeleteAll(address, suffix);
   }
+  // A scheme-relative swatch ("url(//gd3.alicdn.com/...)") is fetched over http.
+  if (address.starts_with("//")) address = "http:" + address;
   return job::FullSizePicture(address);
 }
 

@@ -156,6 +156,7 @@ TEST_F(ItemPageTest, SizeSuffixesTheListDoesNotKnowGiveFullSizePictures) {
                                          "http://gd2.alicdn.com/imgextra/i2/1121/TB2b.png",
                                          "http://gd3.alicdn.com/imgextra/i3/1121/TB2r.jpg"};
   for (const std::string& picture : full) site.ServePicture(picture, 30);
+  site.ServePicture("http://gd5.alicdn.com/imgextra/i5/1121/TB2u.jpg", 30);
   const testing::CliRun run = Download({"--no-other", kItem});
   ASSERT_EQ(run.exitCode, 0) << run.out;
   // The swatch's picture beside the CSV package, under the upper-case
@@ -164,6 +165,11 @@ TEST_F(ItemPageTest, SizeSuffixesTheListDoesNotKnowGiveFullSizePictures) {
   for (char& c : swatch) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   EXPECT_EQ(testing::ReadFileBytes(JobPath() + "/岚川淘图CSV复合数据包/" + swatch + ".tbi"),
             testing::PictureBytes(full[2], 30));
+  // A scheme-relative swatch comes over http.
+  std::string blue = platform::Md5Hex("TB2u.jpg");
+  for (char& c : blue) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_EQ(testing::ReadFileBytes(JobPath() + "/岚川淘图CSV复合数据包/" + blue + ".tbi"),
+            testing::PictureBytes("http://gd5.alicdn.com/imgextra/i5/1121/TB2u.jpg", 30));
   const std::string folder = JobPath() + "/520001_岚川淘图/主图及属性图/";
   EXPECT_EQ(testing::ListFiles(folder), (std::vector<std::string>{"1.jpg", "2.png", "3.jpg"}));
   for (std::size_t i = 0; i < full.size(); ++i) {
