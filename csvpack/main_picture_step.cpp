@@ -4,6 +4,7 @@
 
 #include "csvpack/csv_item.h"
 #include "job/thumbnails.h"
+#include "platform/http.h"
 #include "platform/md5.h"
 #include "text/gbk_text.h"
 
@@ -95,11 +96,6 @@ std::string AttributeOf(std::string_view tag, std::string_view name) {
   return {};
 }
 
-std::string FetchableAddress(std::string address) {
-  if (address.starts_with("//")) address = "http:" + address;
-  return address;
-}
-
 // The galleries pages of later years use: Taobao's <ul id="J_UlThumb"> of
 // <img> thumbnails (lazy data-src and data-ks-lazyload first), and 1688's
 // data-imgs with the "original" picture.
@@ -112,14 +108,14 @@ void ListGallery(CsvItem& item, const std::string& page) {
       std::string address = AttributeOf(tag, "data-src=");
       if (address.empty()) address = AttributeOf(tag, "data-ks-lazyload=");
       if (address.empty()) address = AttributeOf(tag, "src=");
-      if (!address.empty()) addresses.push_back(job::FullSizePicture(FetchableAddress(address)));
+      if (!address.empty()) addresses.push_back(job::FullSizePicture(platform::AddressAsFetched(address)));
     }
   }
   const std::vector<std::string> offers = Split(page, "data-imgs=");
   for (std::size_t k = 1; k < offers.size(); ++k) {
     const std::string value = FirstPiece(offers[k], ">");
     if (Contains(value, "\"original\":\""))
-      addresses.push_back(FetchableAddress(Between(value, "\"original\":\"", "\"")));
+      addresses.push_back(platform::AddressAsFetched(Between(value, "\"original\":\"", "\"")));
   }
   int position = 0;
   for (const std::string& address : addresses) {

@@ -2,6 +2,7 @@
 // names, and the price and stock of each combination in skuMap.
 #include "csvpack/csv_item.h"
 #include "job/thumbnails.h"
+#include "platform/http.h"
 #include "text/gbk_literal.h"
 #include "text/gbk_text.h"
 
@@ -31,8 +32,7 @@ std::string SwatchAddressOf(const std::string& piece) {
     address = DeleteAll(address, suffix);
   }
   // A scheme-relative swatch ("url(//gd3.alicdn.com/...)") is fetched over http.
-  if (address.starts_with("//")) address = "http:" + address;
-  return job::FullSizePicture(address);
+  return job::FullSizePicture(platform::AddressAsFetched(address));
 }
 
 }  // namespace

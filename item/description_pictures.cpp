@@ -3,6 +3,7 @@
 #include "item/page_addresses.h"
 #include "item/steps.h"
 #include "platform/codepage.h"
+#include "platform/http.h"
 #include "text/gbk_literal.h"
 #include "text/gbk_text.h"
 
@@ -68,7 +69,7 @@ bool RunSource(ItemRun& run, const DescSource& source, const std::string& descFo
   for (const std::string& link : links) {
     // As the description has it, and as it is fetched.
     const std::string inPage = DeleteAll(DeleteAll(DeleteAll(link, ")"), "'"), "\"");
-    const std::string picture = Fetchable(inPage);
+    const std::string picture = platform::AddressAsFetched(inPage);
     if (!NamesPicture(picture)) continue;
     const std::string extension = PictureExtension(picture);
     descPictureCount += 1;

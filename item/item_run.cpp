@@ -62,8 +62,6 @@ std::vector<std::string> PictureLinks(const std::vector<std::string>& httpLinks,
   return links;
 }
 
-std::string Fetchable(const std::string& link) { return link.starts_with("//") ? "http:" + link : link; }
-
 std::string PictureExtension(const std::string& address) {
   if (Contains(address, ".jpg")) return ".jpg";
   if (Contains(address, ".gif")) return ".gif";

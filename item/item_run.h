@@ -64,9 +64,6 @@ std::vector<std::string> HttpLinks(const std::string& text);
 // which pages of later years use instead.
 std::vector<std::string> PictureLinks(const std::vector<std::string>& httpLinks, const std::string& text);
 
-// A link as it is fetched: a scheme-relative one gets "http:".
-std::string Fetchable(const std::string& link);
-
 // ".jpg", ".gif" or ".png", the first that the address holds, tested in
 // that order; ".png" when it holds none of the first two.
 std::string PictureExtension(const std::string& address);

@@ -2,6 +2,7 @@
 // "主图及属性图\", and the item's record file.
 #include "item/steps.h"
 #include "job/thumbnails.h"
+#include "platform/http.h"
 #include "text/gbk_literal.h"
 #include "text/gbk_text.h"
 
@@ -79,7 +80,7 @@ void MainPicturesStep(ItemRun& run) {
   int fileNumber = 1;
 
   for (const std::string& link : PictureLinks(run.PageLinks, run.PageText)) {
-    const std::string address = FullSizeAddress(Fetchable(link));
+    const std::string address = FullSizeAddress(platform::AddressAsFetched(link));
     // Three tests, each on its own: an address with both ".jpg" and ".png"
     // is taken twice.
     for (const char* extension : {".jpg", ".png", ".gif"}) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "item/item_run.h"
+#include "platform/http.h"
 #include "text/gbk_text.h"
 
 namespace taotu::item {
@@ -26,13 +27,6 @@ const DescSource& OlderDescSource() {
 }
 
 namespace {
-
-// An address as it can be fetched: a scheme-relative one gets "http:".
-std::optional<std::string> FetchableAddress(std::string_view address) {
-  if (address.starts_with("http://") || address.starts_with("https://")) return std::string(address);
-  if (address.starts_with("//") && address.size() > 2) return "http:" + std::string(address);
-  return std::nullopt;
-}
 
 std::string_view WithoutLeadingBlanks(std::string_view text) {
   return text.substr(std::min(text.find_first_not_of(" \t\r\n"), text.size()));
@@ -61,7 +55,7 @@ std::optional<std::string> ScriptDescUrl(std::string_view page) {
       rest = WithoutLeadingBlanks(rest.substr(branch + 1));
     }
     if (const auto quoted = LeadingQuoted(rest)) {
-      if (auto address = FetchableAddress(*quoted)) return address;
+      if (auto address = platform::WebAddress(*quoted)) return address;
     }
   }
   return std::nullopt;
@@ -73,7 +67,7 @@ std::optional<std::string> DescriptionAddress(const std::string& pageText, const
   if (!Contains(pageText, source.test)) return std::nullopt;
   const std::string address = Between(pageText, source.cut, "\"");
   if (address.starts_with("http://") || address.starts_with("https://")) return address;
-  if (auto fetchable = FetchableAddress(address)) return fetchable;
+  if (auto fetchable = platform::WebAddress(address)) return fetchable;
   if (source.test == "descUrl") return ScriptDescUrl(pageText);
   return std::nullopt;
 }

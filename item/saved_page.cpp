@@ -5,6 +5,7 @@
 
 #include "job/hosts.h"
 #include "platform/codepage.h"
+#include "platform/http.h"
 #include "text/gbk_text.h"
 
 namespace taotu::item {
@@ -18,13 +19,6 @@ std::string Lowered(std::string_view text) {
   std::transform(lower.begin(), lower.end(), lower.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return lower;
-}
-
-std::optional<std::string> Fetchable(std::string address) {
-  address = TrimBlanks(address);
-  if (address.starts_with("//")) address = "http:" + address;
-  if (!address.starts_with("http://") && !address.starts_with("https://")) return std::nullopt;
-  return address;
 }
 
 // The value of the href of the first <link> whose rel is canonical.
@@ -42,7 +36,7 @@ std::optional<std::string> CanonicalLink(std::string_view page) {
     if (quote != '"' && quote != '\'') continue;
     const std::size_t to = page.find(quote, from);
     if (to == std::string_view::npos) continue;
-    if (auto address = Fetchable(std::string(page.substr(from, to - from)))) return address;
+    if (auto address = platform::WebAddress(TrimBlanks(page.substr(from, to - from)))) return address;
   }
   return std::nullopt;
 }
@@ -51,7 +45,7 @@ std::optional<std::string> CanonicalLink(std::string_view page) {
 std::optional<std::string> SavedFromUrl(std::string_view page) {
   if (!Contains(page, "saved from url=(")) return std::nullopt;
   const std::string noted = Between(page, "saved from url=(", "-->");
-  return Fetchable(Between(noted, ")", ""));
+  return platform::WebAddress(TrimBlanks(Between(noted, ")", "")));
 }
 
 // The digits after the first "itemId" that has some: "itemId : '5'",

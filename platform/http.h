@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -75,8 +76,13 @@ class HttpClient {
 };
 
 // An address as a browser takes it from a page: without the tabs, CRs and
-// LFs that markup wraps into it. The client fetches this, the logs show it.
+// LFs that markup wraps into it, and a scheme-relative "//host/..." with
+// "http:" in front. The client fetches this, the logs show it.
 std::string AddressAsFetched(std::string_view address);
+
+// AddressAsFetched of a text that is an http or https address once taken so;
+// nullopt for any other text.
+std::optional<std::string> WebAddress(std::string_view text);
 
 // The real client: HTTP/1.0, the program's user agent, "Accept: */*", no
 // cache, redirects followed only to http and https, http_proxy, HTTP_PROXY,
