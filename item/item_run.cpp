@@ -52,6 +52,10 @@ std::vector<std::string> PictureLinks(const std::vector<std::string>& httpLinks,
   for (const std::string& link : httpLinks) {
     if (NamesPicture(link)) return httpLinks;
   }
+  return SchemeRelativeLinks(text);
+}
+
+std::vector<std::string> SchemeRelativeLinks(const std::string& text) {
   std::vector<std::string> links;
   for (int at = Find(text, "//"); at > 0; at = Find(text, "//", at + 2)) {
     const auto start = static_cast<std::size_t>(at) - 1;

@@ -58,10 +58,13 @@ struct ItemRun {
 // Every match of "http(.*?)\"" in the text, in order.
 std::vector<std::string> HttpLinks(const std::string& text);
 
+// The scheme-relative addresses ("//gd1.alicdn.com/...") that stand in
+// quotes or after "url(" in the text, as the text has them, in order: pages
+// and style sheets of later years name their pictures so.
+std::vector<std::string> SchemeRelativeLinks(const std::string& text);
+
 // The links a step takes pictures from: `httpLinks` when one of them names
-// a picture; otherwise the scheme-relative addresses ("//gd1.alicdn.com/...")
-// that stand in quotes or after "url(" in the text, as the text has them,
-// which pages of later years use instead.
+// a picture, otherwise the text's scheme-relative ones.
 std::vector<std::string> PictureLinks(const std::vector<std::string>& httpLinks, const std::string& text);
 
 // ".jpg", ".gif" or ".png", the first that the address holds, tested in

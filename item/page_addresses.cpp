@@ -91,11 +91,28 @@ std::string StyleSheetCandidate(std::string link) {
   return link;
 }
 
+// The page's links, where a style sheet is sought: its "http" links, or
+// where none of them is one, its scheme-relative links.
+std::vector<std::string> StyleSheetPageLinks(const std::string& page) {
+  std::vector<std::string> links = HttpLinks(page);
+  if (std::any_of(links.begin(), links.end(),
+                  [](const std::string& link) { return Contains(StyleSheetCandidate(link), ".css"); })) {
+    return links;
+  }
+  std::vector<std::string> relative = SchemeRelativeLinks(page);
+  if (std::none_of(relative.begin(), relative.end(),
+                   [](const std::string& link) { return Contains(link, ".css"); })) {
+    return links;
+  }
+  for (std::string& link : relative) link = platform::AddressAsFetched(link);
+  return relative;
+}
+
 std::vector<std::string> PagesAheadOf(const std::string& fetched, bool detail, bool other) {
   std::vector<std::string> pages;
   if (detail) pages = DescriptionAddresses(PageTextOf(fetched));
   if (other) {
-    for (const std::string& link : HttpLinks(std::string(UpToZero(fetched)))) {
+    for (const std::string& link : StyleSheetPageLinks(std::string(UpToZero(fetched)))) {
       std::string candidate = StyleSheetCandidate(link);
       if (Contains(candidate, ".css")) pages.push_back(std::move(candidate));
     }

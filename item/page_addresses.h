@@ -40,6 +40,11 @@ std::vector<std::string> DescriptionAddresses(const std::string& pageText);
 // A link of the page as it came, cleaned; a style sheet when it holds ".css".
 std::string StyleSheetCandidate(std::string link);
 
+// The page's links among which its style sheets are sought (the page as it
+// came): its "http" links, or where none of them is a style sheet, its
+// scheme-relative links, with "http:" in front.
+std::vector<std::string> StyleSheetPageLinks(const std::string& page);
+
 // What the description step (`detail`) and the style-sheet step (`other`)
 // will fetch for the page that arrived as `fetched`, in their order.
 std::vector<std::string> PagesAheadOf(const std::string& fetched, bool detail, bool other);

@@ -4,6 +4,7 @@
 
 #include "item/page_addresses.h"
 #include "item/steps.h"
+#include "platform/http.h"
 #include "platform/regex.h"
 #include "text/gbk_literal.h"
 #include "text/gbk_text.h"
@@ -14,10 +15,18 @@ using namespace text;
 
 namespace {
 
-// Every "http://...)" of a style sheet, as in url(http://...).
+// Every "http://...)" of a style sheet, as in url(http://...); a sheet that
+// names no picture so may name them scheme-relative, url(//...).
 std::vector<std::string> StyleSheetLinks(const std::string& sheet) {
   static const platform::Regex links("http:\\/\\/(.*?)\\)");
-  return links.FindAll(sheet);
+  std::vector<std::string> found = links.FindAll(sheet);
+  if (std::any_of(found.begin(), found.end(), [](const std::string& link) { return NamesPicture(link); })) {
+    return found;
+  }
+  std::vector<std::string> relative = SchemeRelativeLinks(sheet);
+  if (relative.empty()) return found;
+  for (std::string& link : relative) link = platform::AddressAsFetched(link);
+  return relative;
 }
 
 void TakeStyleSheet(ItemRun& run, const std::string& sheetAddress, const std::string& otherPictureFolder) {
@@ -43,7 +52,7 @@ void StyleSheetPicturesStep(ItemRun& run) {
   run.window.SetProgress(90);
   // The page as it came (the entry's one fetch of it): style-sheet
   // addresses keep their brackets.
-  const std::vector<std::string> pageLinks = HttpLinks(run.PageAsItCame());
+  const std::vector<std::string> pageLinks = StyleSheetPageLinks(run.PageAsItCame());
   int position = 0;
   for (const std::string& link : pageLinks) {
     position += 1;

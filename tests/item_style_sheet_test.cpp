@@ -243,5 +243,25 @@ TEST_F(ItemStyleSheetTest, FailedFetchIsReportedLeavesNoFileAndTheJobEnds) {
   }
 }
 
+// A page of later years loads its style sheet scheme-relative, and the sheet
+// names its pictures so: both are fetched over http.
+TEST_F(ItemStyleSheetTest, SchemeRelativeSheetAndPictures) {
+  const std::string item = "http://item.taobao.com/item.htm?id=520001";
+  site.Serve(item, Answer(200, ReadFileBytes(std::string(TAOTU_TEST_DATA) +
+                                             "/pages/item_style_sheet_scheme_relative.html")));
+  site.Serve("http://g.alicdn.com/tb/item/1.0.2/index.css",
+             Answer(200,
+                    ".a{background:url(//img.alicdn.com/tps/i1/T1bg.png) no-repeat;}\n"
+                    ".b{background:url(\"//img.alicdn.com/tps/i2/T1bt.jpg\");}\n"));
+  site.ServePicture("http://img.alicdn.com/tps/i1/T1bg.png", 25);
+  site.ServePicture("http://img.alicdn.com/tps/i2/T1bt.jpg", 25);
+  const testing::CliRun run = Download(Args({item}));
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  const std::string folder = JobPath() + "/520001_岚川淘图/其他图片/";
+  EXPECT_EQ(testing::ListFiles(folder), (std::vector<std::string>{"1.png", "2.jpg"}));
+  EXPECT_EQ(ReadFileBytes(folder + "1.png"), PictureBytes("http://img.alicdn.com/tps/i1/T1bg.png", 25));
+  EXPECT_EQ(ReadFileBytes(folder + "2.jpg"), PictureBytes("http://img.alicdn.com/tps/i2/T1bt.jpg", 25));
+}
+
 }  // namespace
 }  // namespace taotu
