@@ -96,20 +96,23 @@ std::string AttributeOf(std::string_view tag, std::string_view name) {
   return {};
 }
 
-// The galleries pages of later years use: Taobao's <ul id="J_UlThumb"> of
-// <img> thumbnails (lazy data-src and data-ks-lazyload first), and 1688's
-// data-imgs with the "original" picture.
+// The galleries pages of later years use: Taobao's <ul id="J_UlThumb"> and
+// 1688's thumbnail list of <img> thumbnails (lazy data-src, data-ks-lazyload
+// and data-lazy-src first), and 1688's data-imgs with the "original" picture.
 void ListGallery(CsvItem& item, const std::string& page) {
   std::vector<std::string> addresses;
-  if (Contains(page, "J_UlThumb")) {
-    const std::string list = FirstPiece(Between(page, "J_UlThumb", ""), "</ul>");
+  for (std::string_view gallery : {"J_UlThumb", "nav nav-tabs fd-clr"}) {
+    if (!Contains(page, gallery)) continue;
+    const std::string list = FirstPiece(Between(page, gallery, ""), "</ul>");
     for (const std::string& piece : Split(list, "<img")) {
       const std::string tag = FirstPiece(piece, ">");
       std::string address = AttributeOf(tag, "data-src=");
       if (address.empty()) address = AttributeOf(tag, "data-ks-lazyload=");
+      if (address.empty()) address = AttributeOf(tag, "data-lazy-src=");
       if (address.empty()) address = AttributeOf(tag, "src=");
       if (!address.empty()) addresses.push_back(job::FullSizePicture(platform::AddressAsFetched(address)));
     }
+    break;
   }
   const std::vector<std::string> offers = Split(page, "data-imgs=");
   for (std::size_t k = 1; k < offers.size(); ++k) {

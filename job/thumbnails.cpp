@@ -37,6 +37,24 @@ std::size_t SuffixLength(std::string_view text, std::size_t at) {
 
 }  // namespace
 
+// 1688 writes the size before the extension: "1184_21269.64x64.jpg" is
+// "1184_21269.jpg" made small. The length of such a ".<w>x<h>" at `at`
+// when an extension follows it, 0 otherwise.
+std::size_t DottedSizeLength(std::string_view text, std::size_t at) {
+  if (at >= text.size() || text[at] != '.') return 0;
+  std::size_t i = at + 1;
+  const std::size_t width = i;
+  while (i < text.size() && IsDigit(text[i])) ++i;
+  if (i == width || i >= text.size() || text[i] != 'x') return 0;
+  const std::size_t height = ++i;
+  while (i < text.size() && IsDigit(text[i])) ++i;
+  if (i == height) return 0;
+  for (std::string_view extension : kPictureExtensions) {
+    if (text.substr(i) == extension) return i - at;
+  }
+  return 0;
+}
+
 std::string FullSizePicture(std::string_view address) {
   std::string full;
   full.reserve(address.size());
@@ -51,7 +69,12 @@ std::string FullSizePicture(std::string_view address) {
       cut = true;
       break;
     }
-    if (!cut) full += address[i++];
+    if (cut) continue;
+    if (const std::size_t dotted = DottedSizeLength(address, i)) {
+      i += dotted;
+      continue;
+    }
+    full += address[i++];
   }
   return full;
 }

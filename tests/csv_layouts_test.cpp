@@ -424,6 +424,11 @@ TEST_F(CsvLayoutTest, GalleriesOfLaterPagesFillThePictureColumn) {
        "http://detail.1688.com/offer/5502.html",
        {"http://cbu01.alicdn.com/img/ibank/2019/142/552/1184_21269.jpg",
         "http://cbu01.alicdn.com/img/ibank/2019/143/553/1185_21270.jpg"}},
+      // Lazy thumbnails in 1688's list, which the list's "<img src=" misses.
+      {"offer_1688_lazy_thumbnails.html",
+       "http://detail.1688.com/offer/5503.html",
+       {"http://cbu01.alicdn.com/img/ibank/2017/301/7301.jpg",
+        "http://cbu01.alicdn.com/img/ibank/2017/302/7302.jpg"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fixture);

@@ -15,7 +15,12 @@ TEST(FullSizePicture, SizeSuffixesBehindAPictureExtensionGo) {
       {"http://img.alicdn.com/i1/c.jpg_600x600.jpg_.webp", "http://img.alicdn.com/i1/c.jpg"},
       {"http://img.alicdn.com/i1/d.gif_.webp", "http://img.alicdn.com/i1/d.gif"},
       {"http://img.alicdn.com/i1/e.jpg", "http://img.alicdn.com/i1/e.jpg"},
+      {"http://cbu01.alicdn.com/img/ibank/2019/1184_21269.64x64.jpg",
+       "http://cbu01.alicdn.com/img/ibank/2019/1184_21269.jpg"},
+      {"http://cbu01.alicdn.com/img/ibank/2019/1184_21269.400x400.png",
+       "http://cbu01.alicdn.com/img/ibank/2019/1184_21269.png"},
       // Not a size: kept.
+      {"http://cbu01.alicdn.com/img/1.64x64.jpg.html", "http://cbu01.alicdn.com/img/1.64x64.jpg.html"},
       {"http://img.alicdn.com/i1/f.jpg_2.jpg", "http://img.alicdn.com/i1/f.jpg_2.jpg"},
       {"http://img.alicdn.com/i1/g.jpg_460x.jpg", "http://img.alicdn.com/i1/g.jpg_460x.jpg"},
       {"http://img.alicdn.com/i1/h_460x460.jpg", "http://img.alicdn.com/i1/h_460x460.jpg"},
