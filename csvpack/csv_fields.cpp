@@ -68,8 +68,10 @@ void AppendQuotedText(std::string& row, std::string_view text) {
 
 void AppendBare(std::string& row, std::string_view pageValue) {
   std::string value = WithBracketsBack(pageValue);
+  // No lead byte that could take one of these as its trail is left by
+  // WithBracketsBack, and a deletion never splits a character.
   for (std::string_view gone : {",", "\r", "\n", "|||"}) value = DeleteAll(value, gone);
-  row += WithoutLoneLeadBytes(value) + ",";
+  row += value + ",";
 }
 
 // Scanned byte by byte: no GBK trail byte is a digit, a point or a comma, so

@@ -243,12 +243,7 @@ void JobControl::EndJob() {
     transfers_.ReportWriteFailure(path);
   }
   RecordFinishedEntries();
-  record_.End();
-  WriteFailedEntries();
-  state_.JobFolder.clear();
-  state_.Running = false;
-  window_.SetStatus("（"_gbk + state_.ProgressText + "）全部下载完毕！"_gbk);
-  CloseJob();
+  CloseJob("全部下载完毕！"_gbk);
 }
 
 // What the finished entries made stays; what the others began is taken
@@ -270,16 +265,16 @@ void JobControl::EndStoppedJob() {
     transfers_.ForgetFrom(from);
     RewriteCompositePackage();
   }
+  stopped_ = true;
+  CloseJob("下载已停止！"_gbk);
+}
+
+void JobControl::CloseJob(const std::string& finalMessage) {
   record_.End();
   WriteFailedEntries();
   state_.JobFolder.clear();
   state_.Running = false;
-  stopped_ = true;
-  window_.SetStatus("（"_gbk + state_.ProgressText + "）下载已停止！"_gbk);
-  CloseJob();
-}
-
-void JobControl::CloseJob() {
+  window_.SetStatus("（"_gbk + state_.ProgressText + "）"_gbk + finalMessage);
   window_.SetStartButtonCaption("立即下载"_gbk);
   window_.SetStartButtonEnabled(true);
   window_.SetAddressListEnabled(true);

@@ -81,8 +81,9 @@ class JobControl {
   void BeginRun(int from);
   void EndJob();
   void EndStoppedJob();
-  // The job's last steps, after its final status.
-  void CloseJob();
+  // The job's last steps: its record closed, its failure list written, the
+  // final status "（i/N）" + `finalMessage`, the window back at rest.
+  void CloseJob(const std::string& finalMessage);
   void WriteFailedEntries();
   // Records as finished each entry whose worker handed back and whose
   // transfers ended, none cut by a stop.

@@ -1,5 +1,8 @@
 #include "job/login_wall.h"
 
+#include <algorithm>
+
+#include "platform/http.h"
 #include "text/gbk_literal.h"
 #include "text/gbk_text.h"
 
@@ -12,20 +15,13 @@ namespace {
 constexpr std::string_view kWallHosts[] = {"login.taobao.com", "login.tmall.com", "login.1688.com",
                                            "sec.taobao.com"};
 
-// "login.taobao.com" of "https://login.taobao.com:443/member/login.jhtml?x=1".
-std::string_view HostOf(std::string_view address) {
-  if (const std::size_t scheme = address.find("://"); scheme != std::string_view::npos) {
-    address.remove_prefix(scheme + 3);
-  }
-  return address.substr(0, address.find_first_of(":/?#"));
-}
-
 }  // namespace
 
 const std::string& LoginWallReason() { return "需要登录或验证"_gbk; }
 
 bool IsLoginWall(std::string_view finalAddress, std::string_view page) {
-  const std::string_view host = HostOf(finalAddress);
+  std::string host = platform::HostOf(finalAddress);
+  host.erase(std::min(host.find(':'), host.size()));  // the port
   for (std::string_view wall : kWallHosts) {
     if (host == wall || host.ends_with("." + std::string(wall))) return true;
   }

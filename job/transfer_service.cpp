@@ -151,13 +151,7 @@ void TransferService::EndDownload(const std::shared_ptr<DownloadState>& state,
     ordered_.Fill(state->slot, std::string());
     std::lock_guard lock(mutex_);
     cut_.insert(state->entry);
-    state->ended = true;
-    if (auto claim = claims_.find(state->claim); claim != claims_.end() && claim->second == state) {
-      claims_.erase(claim);
-    }
-    --downloads_;
-    Ended(state->entry);
-    ended_.notify_all();
+    Release(state);
     return;
   }
   bool ok = result.ok();
@@ -179,19 +173,20 @@ void TransferService::EndDownload(const std::shared_ptr<DownloadState>& state,
   if (!ok) Counted(state->entry);
   if (ok) ++downloaded_;
   state->ok = ok;
+  Release(state);
+}
+
+void TransferService::Release(const std::shared_ptr<DownloadState>& state) {
   state->ended = true;
   if (auto claim = claims_.find(state->claim); claim != claims_.end() && claim->second == state) {
     claims_.erase(claim);
   }
   --downloads_;
-  Ended(state->entry);
-  ended_.notify_all();
-}
-
-void TransferService::Ended(int entry) {
-  if (const auto running = runningOf_.find(entry); running != runningOf_.end() && --running->second == 0) {
+  if (const auto running = runningOf_.find(state->entry);
+      running != runningOf_.end() && --running->second == 0) {
     runningOf_.erase(running);
   }
+  ended_.notify_all();
 }
 
 void TransferService::Counted(int entry) {

@@ -133,7 +133,9 @@ class TransferService {
   // cancels it too.
   void StartTransfer(const std::string& address, platform::TransferHandlers handlers);
   void Counted(int entry);  // one failure more, under the lock
-  void Ended(int entry);    // one download of the entry less, under the lock
+  // An ended download gives back its name, its place and its entry's count;
+  // under the lock.
+  void Release(const std::shared_ptr<DownloadState>& state);
   bool Stopped() const;
 
   platform::HttpClient& http_;

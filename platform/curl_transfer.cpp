@@ -31,12 +31,6 @@ std::string EncodeForWire(std::string_view address) {
   return out;
 }
 
-std::string HostOf(std::string_view address) {
-  const std::size_t scheme = address.find("://");
-  if (scheme != std::string_view::npos) address.remove_prefix(scheme + 3);
-  return std::string(address.substr(0, address.find_first_of("/?#")));
-}
-
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
   auto* transfer = static_cast<CurlTransfer*>(user);
   const size_t n = size * count;

@@ -80,6 +80,9 @@ class HttpClient {
 // "http:" in front. The client fetches this, the logs show it.
 std::string AddressAsFetched(std::string_view address);
 
+// "img.alicdn.com" of "http://img.alicdn.com/x.jpg", with its port if any.
+std::string HostOf(std::string_view address);
+
 // AddressAsFetched of a text that is an http or https address once taken so;
 // nullopt for any other text.
 std::optional<std::string> WebAddress(std::string_view text);
