@@ -15,6 +15,7 @@
 #include "job/address_list.h"
 #include "job/dispatcher.h"
 #include "job/job_record.h"
+#include "job/job_report.h"
 #include "job/paths.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
@@ -133,6 +134,9 @@ int RunDownload(const DownloadRequest& request) {
     control.Tick();
   }
   signals.StopWatching();
+  if (const std::string report = control.JobFolder() + job::JobReportFileName(); files.IsFile(report)) {
+    std::fprintf(stderr, "任务报告：%s\n", files.NativePath(report).c_str());
+  }
   if (control.Stopped()) return kStoppedStatus;
   if (finishedAlready) return 0;
   return control.FailedTransfers() > 0 ? 1 : 0;

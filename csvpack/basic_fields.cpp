@@ -96,7 +96,8 @@ void AppendBasicFields(CsvItem& item) {
   const Layout layout = LayoutOf(page);
 
   item.CsvRow.clear();
-  AppendQuoted(item.CsvRow, item::CleanTitle(item::RawTitleOf(page).value_or("")));
+  item.Title = item::CleanTitle(item::RawTitleOf(page).value_or(""));
+  AppendQuoted(item.CsvRow, item.Title);
 
   if (layout != Layout::C) {
     AppendBare(item.CsvRow, NumberIn(Marked(page, "%5f", "&").value_or(""), "0", false));
@@ -114,7 +115,8 @@ void AppendBasicFields(CsvItem& item) {
   }
 
   item.CsvRow += "1,";
-  AppendBare(item.CsvRow, PriceOf(page, layout));
+  item.Price = PriceOf(page, layout);
+  AppendBare(item.CsvRow, item.Price);
   item.CsvRow += "|||0|||,1000,7,2,0.1,0,0.1,0,0,1,1,";
   AppendQuoted(item.CsvRow, DateTimeText(item.run.context.services.clock.Now()));
 }

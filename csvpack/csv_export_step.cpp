@@ -23,6 +23,7 @@ void CsvPackageStep(ItemRun& run) {
   csvpack::SkuStep(item);
   csvpack::AppendTailFields(item);
   csvpack::WriteCsvPackage(item);
+  run.context.record.RowFacts(run.context.job.Index, item.Title, item.Price, item.PictureCount);
 }
 
 }  // namespace taotu::item

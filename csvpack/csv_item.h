@@ -18,6 +18,8 @@ struct CsvItem {
   std::string& CsvRow;
   const std::string& PageText() const { return run.PageText; }
 
+  std::string Title;  // columns 1 and 8 as extracted, for the job's report
+  std::string Price;
   int PictureCount = 0;
   int PictureStatus = 1;
   std::string MainPictureList;  // "<md5>:1:<k>:|;" per main picture

@@ -66,6 +66,14 @@ void TakeTitle(ItemRun& run) {
   if (run.IsOn(Option::TitleInFolder)) run.ItemFolderName += "_" + run.ItemTitle;
 }
 
+// What the job's report shows of the item: also without a folder of its own.
+void NoteItem(ItemRun& run) {
+  const std::string title =
+      run.ItemFolderName.empty() ? CleanTitle(RawTitleOf(run.PageText).value_or("")) : run.ItemTitle;
+  run.context.record.Item(run.context.job.Index, title, ItemIdOf(run.ItemAddress).value_or(""),
+                          run.ItemFolderName);
+}
+
 // The folder name comes from the page: it must stay one safe name.
 void MakeFolderNameSafe(ItemRun& run) {
   if (!run.ItemFolderName.empty()) run.ItemFolderName = platform::SafeNamePiece(run.ItemFolderName);
@@ -113,6 +121,7 @@ void ItemPageJob(job::WorkerContext& context) {
   }
   TakeTitle(run);
   MakeFolderNameSafe(run);
+  NoteItem(run);
   run.PageLinks = HttpLinks(run.PageText);
   WorkOutFolders(run);
   PrepareCsvPackageFolder(run);

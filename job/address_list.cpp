@@ -7,6 +7,16 @@ namespace taotu::job {
 
 using namespace text;
 
+WorkerKind ChooseWorker(std::string_view entry) {
+  const std::string_view last4 = Right(entry, 4);
+  if (Right(entry, 6) == "_.webp" || last4 == ".jpg" || last4 == ".gif" || last4 == ".png") {
+    return WorkerKind::DirectImage;
+  }
+  if (last4 == ".csv") return WorkerKind::CsvPackage;
+  if (!entry.empty()) return WorkerKind::ItemPage;
+  return WorkerKind::None;
+}
+
 const std::string& ListHint() { return "复制淘宝、天猫、阿里的商品连接地址粘贴到此文本框里，每行一个。"_gbk; }
 
 std::vector<std::string> JobListOf(std::string_view listText) { return Split(listText, "\r\n"); }

@@ -9,6 +9,12 @@
 
 namespace taotu::job {
 
+enum class WorkerKind { DirectImage, CsvPackage, ItemPage, None };
+
+// By the entry's ending, exact and case-sensitive: "_.webp", ".jpg", ".gif",
+// ".png" a picture; ".csv" a package; anything else not empty an item page.
+WorkerKind ChooseWorker(std::string_view entry);
+
 // The hint that stands in the empty list. It holds no ASCII full stop, so a
 // job start refuses it.
 const std::string& ListHint();
@@ -23,14 +29,15 @@ std::string CollapseBlankLines(std::string_view listText);
 std::string ListAfterFocusIn(std::string_view listText);
 std::string ListAfterFocusOut(std::string_view listText);
 
+// True when the entry is the path of an item page saved on this disk (a
+// ".html" or ".htm" file that is there), not an address.
+bool IsSavedPageEntry(std::string_view entry, platform::FileSystem& files);
+
 // The list's text after the text `dropped` of a file drop (a path, or several
 // paths each followed by "\r\n"): a ".txt" file replaces the list with its
 // bytes, a ".csv" path, or the path of a saved page (".html", ".htm"),
 // becomes one more line. nullopt: the drop changes nothing. Either way the
 // caller gives the list the focus when it changed.
-// True when the entry is the path of an item page saved on this disk (a
-// ".html" or ".htm" file that is there), not an address.
-bool IsSavedPageEntry(std::string_view entry, platform::FileSystem& files);
 
 std::optional<std::string> ListAfterDrop(std::string_view dropped, std::string_view listText,
                                          platform::FileSystem& files);

@@ -29,16 +29,6 @@ constexpr int kEntriesAhead = 4;
 
 }  // namespace
 
-WorkerKind ChooseWorker(std::string_view entry) {
-  const std::string_view last4 = Right(entry, 4);
-  if (Right(entry, 6) == "_.webp" || last4 == ".jpg" || last4 == ".gif" || last4 == ".png") {
-    return WorkerKind::DirectImage;
-  }
-  if (last4 == ".csv") return WorkerKind::CsvPackage;
-  if (!entry.empty()) return WorkerKind::ItemPage;
-  return WorkerKind::None;
-}
-
 const std::string& CounterRestingText() { return "岚川淘图 · 店铺宝贝复制"_gbk; }
 
 JobControl::JobControl(MainWindowPort& window, Services services, Workers workers)
@@ -95,8 +85,9 @@ StartResult JobControl::Start() {
   OptionStates options;
   for (Option option : kAllOptions) options.At(option) = window_.IsOn(option);
   options.packageKindEnabled = options.exportCsv;
+  heading_ = {state_.JobFolder, options, services_.clock.Now()};
   if (!record_.Begin(jobFolderPath_, state_.JobList, options,
-                     {csv_.compositeRows.begin(), csv_.compositeRows.end()})) {
+                     {csv_.compositeRows.begin(), csv_.compositeRows.end()}, heading_)) {
     transfers_.ReportWriteFailure(jobFolderPath_ + JobListFileName());
   }
   window_.SetDispatcherTimer(1);
@@ -128,7 +119,8 @@ StartResult JobControl::Resume(const RecordedJob& job, const std::string& jobFol
     failures[entry] = record.failures;
   }
   transfers_.BeginJob(failures);
-  if (!record_.Continue(jobFolderPath_, job, from))
+  heading_ = {jobFolder, job.options, services_.clock.Now()};
+  if (!record_.Continue(jobFolderPath_, job, from, heading_))
     transfers_.ReportWriteFailure(jobFolderPath_ + JobJournalFileName());
   RewriteCompositePackage();
 
@@ -261,7 +253,7 @@ void JobControl::EndStoppedJob() {
         std::min(laterRows, csv_.compositeRows.size() - std::min(csv_.compositeRows.size(), inheritedRows_));
     csv_.compositeRows.erase(csv_.compositeRows.begin(),
                              csv_.compositeRows.begin() + static_cast<long>(laterRows));
-    record_.Continue(jobFolderPath_, *job, from);
+    record_.Continue(jobFolderPath_, *job, from, heading_);
     transfers_.ForgetFrom(from);
     RewriteCompositePackage();
   }
@@ -270,7 +262,7 @@ void JobControl::EndStoppedJob() {
 }
 
 void JobControl::CloseJob(const std::string& finalMessage) {
-  record_.End();
+  record_.End(finalMessage);
   WriteFailedEntries();
   state_.JobFolder.clear();
   state_.Running = false;

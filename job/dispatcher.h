@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "job/address_list.h"
 #include "job/job_figures.h"
 #include "job/job_record.h"
 #include "job/job_state.h"
@@ -19,12 +20,6 @@
 #include "job/worker_context.h"
 
 namespace taotu::job {
-
-enum class WorkerKind { DirectImage, CsvPackage, ItemPage, None };
-
-// By the entry's ending, exact and case-sensitive: "_.webp", ".jpg", ".gif",
-// ".png" a picture; ".csv" a package; anything else not empty an item page.
-WorkerKind ChooseWorker(std::string_view entry);
 
 // The worker for each kind of entry; an unset one reports the entry as not
 // handled and moves on.
@@ -102,6 +97,7 @@ class JobControl {
   Workers workers_;
   JobState state_;
   std::string jobFolderPath_;      // where the job is recorded, fixed at its start
+  JobHeading heading_;             // what the report says of this run
   csvpack::CsvPackageState csv_;   // kept over every job of the run
   std::size_t inheritedRows_ = 0;  // composite rows from earlier jobs of the run
   JobRecord record_;

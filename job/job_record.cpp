@@ -1,9 +1,11 @@
 #include "job/job_record.h"
 
+#include <algorithm>
 #include <charconv>
 #include <set>
 
 #include "job/paths.h"
+#include "platform/codepage.h"
 #include "text/gbk_literal.h"
 #include "text/gbk_text.h"
 
@@ -18,7 +20,8 @@ constexpr std::string_view kAllOptionsHeader = "taotu job 1";
 
 // Journal records: "F <entry> <length>\n<path>\n" a file the entry made,
 // "R <entry> <length>\n<row>\n" a composite row, "I <length>\n<row>\n" an
-// inherited row, "D <entry> <failures>\n" the entry finished.
+// inherited row, "B <entry> <length>\n<facts>\n" what the report shows of a
+// finished entry, "D <entry> <failures>\n" the entry finished.
 std::string Counted(std::string_view head, std::string_view bytes) {
   return std::string(head) + " " + Decimal(static_cast<long long>(bytes.size())) + "\n" + std::string(bytes) +
          "\n";
@@ -27,6 +30,7 @@ std::string Counted(std::string_view head, std::string_view bytes) {
 std::string FileRecord(int entry, std::string_view path) { return Counted("F " + Decimal(entry), path); }
 std::string RowRecord(int entry, std::string_view row) { return Counted("R " + Decimal(entry), row); }
 std::string InheritedRecord(std::string_view row) { return Counted("I", row); }
+std::string FactsRecord(int entry, std::string_view facts) { return Counted("B " + Decimal(entry), facts); }
 std::string FinishedRecord(int entry, int failures) {
   return "D " + Decimal(entry) + " " + Decimal(failures) + "\n";
 }
@@ -51,7 +55,7 @@ class JournalReader {
       at = static_cast<std::size_t>(stop - head.data());
     }
     std::string_view after = rest_.substr(end + 1);
-    const bool counted = kind == 'F' || kind == 'R' || kind == 'I';
+    const bool counted = kind == 'F' || kind == 'R' || kind == 'I' || kind == 'B';
     if (counted) {
       if (numbers.empty()) return false;
       const auto length = static_cast<std::size_t>(numbers.back());
@@ -146,6 +150,7 @@ std::optional<RecordedJob> ReadJobRecord(platform::FileSystem& files, const std:
     EntryRecord& record = job.progress[entry];
     if (kind == 'F' && entry >= firstUnfinished) record.newFiles.emplace_back(bytes);
     if (kind == 'R') record.rows.emplace_back(bytes);
+    if (kind == 'B') record.facts = bytes;
     if (kind == 'D' && numbers.size() == 2) {
       record.finished = true;
       record.failures = static_cast<int>(numbers[1]);
@@ -159,7 +164,8 @@ std::optional<RecordedJob> ReadJobRecord(platform::FileSystem& files, const std:
 }
 
 bool JobRecord::Begin(const std::string& jobFolderPath, const std::vector<std::string>& entries,
-                      const OptionStates& options, const std::vector<std::string>& inheritedRows) {
+                      const OptionStates& options, const std::vector<std::string>& inheritedRows,
+                      const JobHeading& heading) {
   std::string list;
   for (const std::string& entry : entries) list += entry + "\r\n";
   std::string journal;
@@ -168,11 +174,17 @@ bool JobRecord::Begin(const std::string& jobFolderPath, const std::vector<std::s
                        files_.WriteFile(jobFolderPath + kOptionsFile, OptionsText(options)) &&
                        files_.WriteFile(jobFolderPath + JobJournalFileName(), journal);
   Open(jobFolderPath);
+  report_.Begin(jobFolderPath, heading, entries);
+  report_.Write();
   return written;
 }
 
-bool JobRecord::Continue(const std::string& jobFolderPath, const RecordedJob& job, int from) {
-  std::set<std::string> folders;
+bool JobRecord::Continue(const std::string& jobFolderPath, const RecordedJob& job, int from,
+                         const JobHeading& heading) {
+  report_.Begin(jobFolderPath, heading, job.entries);
+  // The job folder itself: a killed process may have been writing the
+  // report or the composite package.
+  std::set<std::string> folders{jobFolderPath};
   std::string journal;
   for (const std::string& row : job.inheritedRows) journal += InheritedRecord(row);
   for (const auto& [entry, record] : job.progress) {
@@ -186,8 +198,11 @@ bool JobRecord::Continue(const std::string& jobFolderPath, const RecordedJob& jo
       continue;
     }
     for (const std::string& row : record.rows) journal += RowRecord(entry, row);
-    if (record.finished) journal += FinishedRecord(entry, record.failures);
+    if (!record.finished) continue;
+    journal += FactsRecord(entry, record.facts) + FinishedRecord(entry, record.failures);
+    report_.Restore(entry, FactsFromText(record.facts), record.failures);
   }
+  report_.Write();
   // What a killed process was writing there never got its name.
   for (const std::string& folder : folders) files_.RemoveLeftoverTemporaries(folder);
   const bool written = files_.WriteFile(jobFolderPath + JobJournalFileName(), journal);
@@ -200,12 +215,15 @@ void JobRecord::Open(const std::string& jobFolderPath) {
   std::lock_guard lock(mutex_);
   journal_ = std::move(journal);
   folder_ = jobFolderPath;
+  live_.clear();
 }
 
-void JobRecord::End() {
+void JobRecord::End(const std::string& finalMessage) {
+  report_.End(finalMessage);
   std::lock_guard lock(mutex_);
   journal_.reset();
   folder_.clear();
+  live_.clear();
 }
 
 void JobRecord::NewFile(int entry, const std::string& path) {
@@ -214,10 +232,62 @@ void JobRecord::NewFile(int entry, const std::string& path) {
     std::lock_guard lock(mutex_);
     folder = folder_;
   }
-  if (!folder.empty() && path.starts_with(folder)) Append(FileRecord(entry, path.substr(folder.size())));
+  if (folder.empty() || !path.starts_with(folder)) return;
+  const std::string relative = path.substr(folder.size());
+  Append(FileRecord(entry, relative));
+  std::lock_guard lock(mutex_);
+  live_[entry].files.push_back(relative);
 }
+
 void JobRecord::Row(int entry, const std::string& convertedRow) { Append(RowRecord(entry, convertedRow)); }
-void JobRecord::Finished(int entry, int failures) { Append(FinishedRecord(entry, failures)); }
+
+void JobRecord::Item(int entry, const std::string& title, const std::string& itemId,
+                     const std::string& folderName) {
+  std::lock_guard lock(mutex_);
+  EntryFacts& facts = live_[entry].facts;
+  facts.title = platform::GbkToUtf8(title);
+  facts.itemId = platform::GbkToUtf8(itemId);
+  facts.folder = platform::GbkToUtf8(folderName);
+}
+
+void JobRecord::RowFacts(int entry, const std::string& title, const std::string& price, int pictures) {
+  std::lock_guard lock(mutex_);
+  EntryFacts& facts = live_[entry].facts;
+  facts.hasRow = true;
+  facts.rowTitle = platform::GbkToUtf8(title);
+  facts.rowPrice = platform::GbkToUtf8(price);
+  facts.rowPictures = pictures;
+}
+
+void JobRecord::Failure(int entry, const std::string& failure) {
+  std::lock_guard lock(mutex_);
+  live_[entry].facts.failures.push_back(platform::GbkToUtf8(failure));
+}
+
+void JobRecord::Finished(int entry, int failures) {
+  LiveEntry live;
+  std::string folder;
+  {
+    std::lock_guard lock(mutex_);
+    if (const auto found = live_.find(entry); found != live_.end()) {
+      live = std::move(found->second);
+      live_.erase(found);
+    }
+    folder = folder_;
+  }
+  // A download that failed named a file that is not there.
+  EntryFacts& facts = live.facts;
+  std::set<std::string> seen;
+  for (const std::string& file : live.files) {
+    if (seen.insert(file).second && files_.IsFile(folder + file))
+      facts.AddFile(ReplaceAll(platform::GbkToUtf8(file), "\\", "/"));
+  }
+  // Transfers end in any order: sorted, the failures read the same in every
+  // run of the job.
+  std::sort(facts.failures.begin(), facts.failures.end());
+  Append(FactsRecord(entry, FactsText(facts)) + FinishedRecord(entry, failures));
+  report_.Finished(entry, facts, failures);
+}
 
 void JobRecord::Append(const std::string& record) {
   std::lock_guard lock(mutex_);

@@ -5,9 +5,11 @@
 //                    that runs the same entries again as a new job;
 //   .taotu-job       the options the job started with;
 //   .taotu-progress  a journal, one record an append: the files each entry
-//                    made, its composite rows, and its end. A record cut short
+//                    made, its composite rows, what the report shows of it,
+//                    and its end. A record cut short
 //                    by a kill or a power cut is ignored, so the journal
 //                    always tells which entries finished.
+//   淘图报告.html     the report (JobReport), written as entries finish.
 // An entry finished when its worker handed back and all its transfers ended,
 // none of them cut by a stop. A job goes on from its first unfinished entry;
 // what the entries from there on made is taken away first, so each of them
@@ -19,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "job/entry_facts.h"
+#include "job/job_report.h"
 #include "job/option_interlocks.h"
 #include "platform/file_system.h"
 
@@ -36,7 +40,8 @@ struct EntryRecord {
   std::vector<std::string> newFiles;
   std::vector<std::string> rows;  // its composite rows as converted, in the order written
   bool finished = false;
-  int failures = 0;  // failed transfers, once finished
+  int failures = 0;   // failed transfers, once finished
+  std::string facts;  // FactsText of what the report shows of it, once finished
 };
 
 // A job as its folder records it.
@@ -60,27 +65,44 @@ std::optional<RecordedJob> ReadJobRecord(platform::FileSystem& files, const std:
 // transfer loop add to the journal while the dispatcher does.
 class JobRecord {
  public:
-  explicit JobRecord(platform::FileSystem& files) : files_(files) {}
+  explicit JobRecord(platform::FileSystem& files) : files_(files), report_(files) {}
 
   // A new job in `jobFolderPath`: its list file, options and a journal that
   // holds the inherited rows. False when a file could not be written.
   bool Begin(const std::string& jobFolderPath, const std::vector<std::string>& entries,
-             const OptionStates& options, const std::vector<std::string>& inheritedRows);
+             const OptionStates& options, const std::vector<std::string>& inheritedRows,
+             const JobHeading& heading);
   // Goes on with `job`, recorded in `jobFolderPath`: the files that its
   // entries from `from` on made are deleted, with the temporary files beside
   // them, and the journal keeps only the entries before `from`. The same
   // after a stop, with the job read back from the folder.
-  bool Continue(const std::string& jobFolderPath, const RecordedJob& job, int from);
-  // Ends the recording; the files stay for a later look.
-  void End();
+  bool Continue(const std::string& jobFolderPath, const RecordedJob& job, int from,
+                const JobHeading& heading);
+  // Ends the recording with the job's final message (GBK); the files stay
+  // for a later look.
+  void End(const std::string& finalMessage);
 
   // A file made below the job folder; one elsewhere (the save location
   // changed during the job) is not the job's to take away.
   void NewFile(int entry, const std::string& path);
   void Row(int entry, const std::string& convertedRow);
+  // What the report tells of an entry, GBK: an item's title, id and folder
+  // name; its CSV row's title, price and picture count; a failure's address
+  // and reason.
+  void Item(int entry, const std::string& title, const std::string& itemId, const std::string& folderName);
+  void RowFacts(int entry, const std::string& title, const std::string& price, int pictures);
+  void Failure(int entry, const std::string& failure);
+  // From the dispatcher's thread: the entry's facts go to the journal and
+  // the report, then its end.
   void Finished(int entry, int failures);
 
  private:
+  // An entry that has not finished: the facts so far, the files it made.
+  struct LiveEntry {
+    EntryFacts facts;
+    std::vector<std::string> files;  // relative GBK paths
+  };
+
   void Append(const std::string& record);
 
   // Opens the journal of `jobFolderPath` to add to it.
@@ -90,6 +112,8 @@ class JobRecord {
   std::mutex mutex_;
   std::unique_ptr<platform::FileAppender> journal_;  // null when no job is recorded
   std::string folder_;                               // the job folder's path, ending with a backslash
+  std::map<int, LiveEntry> live_;
+  JobReport report_;  // the dispatcher's thread alone
 };
 
 }  // namespace taotu::job

@@ -1,11 +1,79 @@
 #pragma once
-// The report page of a job folder: what each entry brought down, readable in
-// any browser during the job and after it.
+// The report of a job: "淘图报告.html" in the job folder, a summary and one
+// block per entry in job order, written again each time an entry finishes
+// so that it is worth a look during the job and after a stop. The entries
+// come in parts of kReportPartSize: the first page holds the first part,
+// "淘图报告_2.html" the second, and so on, so that every page opens at once
+// and each write stays small; only the parts still changing are kept in
+// memory.
+#include <chrono>
+#include <map>
+#include <set>
 #include <string>
+#include <vector>
+
+#include "job/entry_facts.h"
+#include "job/option_interlocks.h"
+#include "platform/clock.h"
+#include "platform/file_system.h"
 
 namespace taotu::job {
 
+inline constexpr int kReportPartSize = 50;
+
 // "淘图报告.html", GBK: the report's first page, in the job folder.
 const std::string& JobReportFileName();
+
+// What the summary says of the run of the job.
+struct JobHeading {
+  std::string jobFolder;  // its name, GBK
+  OptionStates options;
+  platform::LocalDateTime startedAt;
+  std::chrono::steady_clock::time_point since = std::chrono::steady_clock::now();
+};
+
+// Used from one thread, the dispatcher's.
+class JobReport {
+ public:
+  explicit JobReport(platform::FileSystem& files) : files_(files) {}
+
+  // A job starts, or goes on, in `jobFolderPath` (GBK, ending with a
+  // backslash) with these entries (GBK); nothing is written yet.
+  void Begin(const std::string& jobFolderPath, const JobHeading& heading,
+             const std::vector<std::string>& entries);
+  // An entry that finished before, given in job order after Begin.
+  void Restore(int entry, const EntryFacts& facts, int failures);
+  // Writes the pages as they stand, and takes away the parts an earlier run
+  // wrote that now hold no finished entry.
+  void Write();
+  // An entry finished: its part and the first page are written again.
+  void Finished(int entry, const EntryFacts& facts, int failures);
+  // The job ended with `finalMessage` (GBK): the first page says so.
+  void End(const std::string& finalMessage);
+
+ private:
+  void Take(int entry, const EntryFacts& facts, int failures);
+  int PartOf(int entry) const { return (entry - 1) / kReportPartSize + 1; }
+  int Parts() const;
+  bool PartComplete(int part) const;
+  std::string PartBlocks(int part) const;
+  std::string PartLink(int part) const;
+  std::string PartsNav() const;
+  std::string Summary() const;
+  void WritePart(int part);
+  void WriteFirstPage();
+  // Drops the blocks of a complete part once its page is written.
+  void Settle(int part);
+
+  platform::FileSystem& files_;
+  std::string folder_;  // GBK, ending with a backslash; "" before Begin
+  JobHeading heading_;
+  std::vector<std::string> entries_;  // GBK
+  std::string state_;                 // UTF-8
+  int done_ = 0, filesMade_ = 0, failures_ = 0, failedEntries_ = 0;
+  std::set<int> firstFailed_;  // the first failed entries, linked from the summary
+  std::vector<int> partDone_, partFailed_;
+  std::map<int, std::string> blocks_;  // finished entries of the parts not yet complete
+};
 
 }  // namespace taotu::job

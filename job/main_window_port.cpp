@@ -17,4 +17,19 @@ const char* ControlName(Option option) {
   return "";
 }
 
+const char* OptionCaption(Option option) {
+  switch (option) {
+    case Option::DownloadMain: return "下载主图";
+    case Option::DownloadDetail: return "下载细节图";
+    case Option::DownloadOther: return "下载其他图";
+    case Option::FolderPerItem: return "智能分类保存";
+    case Option::TitleInFolder: return "显示宝贝标题";
+    case Option::ExportCsv: return "导出CSV数据包";
+    case Option::IndependentCsv: return "独立包";
+    case Option::CompositeCsv: return "复合包";
+    case Option::RemoveHyperlinks: return "自动删除超链接";
+  }
+  return "";
+}
+
 }  // namespace taotu::job

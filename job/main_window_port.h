@@ -28,6 +28,8 @@ inline constexpr Option kAllOptions[] = {
 
 // The widget object name of an option's control, such as "选择框1" (UTF-8).
 const char* ControlName(Option option);
+// The caption of an option's control, such as "下载主图" (UTF-8).
+const char* OptionCaption(Option option);
 
 class MainWindowPort {
  public:

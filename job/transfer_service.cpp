@@ -35,8 +35,12 @@ namespace {
 // no connection idles while a worker makes its next decisions.
 constexpr int kDownloadsPerConnection = 4;
 
+// What failed and why, as the download log and the report show it.
+std::string FailureText(const std::string& address, const std::string& reason) {
+  return platform::AddressAsFetched(address) + " " + reason;
+}
 std::string FailureLine(const std::string& address, const std::string& reason) {
-  return "下载失败："_gbk + platform::AddressAsFetched(address) + " " + reason + "\r\n";
+  return "下载失败："_gbk + FailureText(address, reason) + "\r\n";
 }
 
 std::string Reason(const platform::HttpResult& result) {
@@ -170,7 +174,7 @@ void TransferService::EndDownload(const std::shared_ptr<DownloadState>& state,
   ordered_.Fill(state->slot, ok ? std::string() : FailureLine(state->address, reason));
 
   std::lock_guard lock(mutex_);
-  if (!ok) Counted(state->entry);
+  if (!ok) Counted(state->entry, FailureText(state->address, reason));
   if (ok) ++downloaded_;
   state->ok = ok;
   Release(state);
@@ -189,9 +193,10 @@ void TransferService::Release(const std::shared_ptr<DownloadState>& state) {
   ended_.notify_all();
 }
 
-void TransferService::Counted(int entry) {
+void TransferService::Counted(int entry, const std::string& failure) {
   ++failed_;
   ++failuresOf_[entry];
+  record_.Failure(entry, failure);
 }
 
 bool TransferService::Stopped() const {
@@ -348,7 +353,7 @@ void TransferService::FetchAhead(int index, const std::string& address, FollowUp
 void TransferService::ReportFailure(const std::string& address, const std::string& reason) {
   {
     std::lock_guard lock(mutex_);
-    Counted(entry_);
+    Counted(entry_, FailureText(address, reason));
   }
   ordered_.AppendDownloadLog(FailureLine(address, reason));
 }

@@ -132,7 +132,8 @@ class TransferService {
   // cancelled result at once); a stop that came while it was being started
   // cancels it too.
   void StartTransfer(const std::string& address, platform::TransferHandlers handlers);
-  void Counted(int entry);  // one failure more, under the lock
+  // One failure more, under the lock; `failure` tells the record what and why.
+  void Counted(int entry, const std::string& failure);
   // An ended download gives back its name, its place and its entry's count;
   // under the lock.
   void Release(const std::shared_ptr<DownloadState>& state);

@@ -33,14 +33,15 @@ TEST_F(JobRecordTest, ReadsBackWhatTheJobRecorded) {
   job::Click(options, job::Option::DownloadOther, false);
   {
     job::JobRecord record(files);
-    ASSERT_TRUE(record.Begin(folder, {"http://a/1", "", "http://a/3"}, options, {"old row 2", "old row 1"}));
+    ASSERT_TRUE(
+        record.Begin(folder, {"http://a/1", "", "http://a/3"}, options, {"old row 2", "old row 1"}, {}));
     record.NewFile(1, folder + "a\\1.jpg");
     record.NewFile(1, "/elsewhere/x.jpg");  // not below the job folder: not the job's
     record.Row(1, "row\r\nwith \"quotes\"");
     record.Finished(1, 2);
     record.NewFile(3, folder + "a\\3.jpg");
     record.Finished(3, 0);
-    record.End();
+    record.End({});
   }
   const auto job = job::ReadJobRecord(files, folder);
   ASSERT_TRUE(job);
@@ -67,14 +68,14 @@ TEST_F(JobRecordTest, ReadsBackWhatTheJobRecorded) {
 TEST_F(JobRecordTest, RecordCutShortIsIgnored) {
   {
     job::JobRecord record(files);
-    ASSERT_TRUE(record.Begin(folder, {"e1", "e2"}, {}, {}));
+    ASSERT_TRUE(record.Begin(folder, {"e1", "e2"}, {}, {}, {}));
     record.Finished(1, 0);
     record.Row(2, "a row of entry 2");
     record.Finished(2, 0);
   }
   const std::string journal = testing::ReadFileBytes(Native(".taotu-progress"));
-  const std::size_t firstEnd = journal.find('\n') + 1;  // after "D 1 0"
-  const std::size_t rowEnd = journal.find("D 2");       // after the row record
+  const std::size_t firstEnd = journal.find("D 1 0\n") + 6;
+  const std::size_t rowEnd = journal.find("B 2");  // after the row record
   for (std::size_t cut = 0; cut < journal.size(); ++cut) {
     testing::WriteFileBytes(Native(".taotu-progress"), journal.substr(0, cut));
     const auto job = job::ReadJobRecord(files, folder);
@@ -91,15 +92,15 @@ TEST_F(JobRecordTest, GoingOnTakesAwayWhatLaterEntriesMade) {
   }
   job::RecordedJob job;
   job.entries = {"e1", "e2", "e3"};
-  job.progress[1] = {{"a\\1.jpg"}, {"row 1"}, true, 0};
+  job.progress[1] = {{"a\\1.jpg"}, {"row 1"}, true, 0, {}};
   // An item's own package is named with two backslashes in a row.
   job.progress[2] = {
-      {"a\\2.jpg", "a\\\\2.csv", "..\\..\\outside.jpg", "a/../../outside.jpg"}, {"row 2"}, false, 0};
-  job.progress[3] = {{"a\\3.jpg"}, {}, true, 1};
+      {"a\\2.jpg", "a\\\\2.csv", "..\\..\\outside.jpg", "a/../../outside.jpg"}, {"row 2"}, false, 0, {}};
+  job.progress[3] = {{"a\\3.jpg"}, {}, true, 1, {}};
   testing::WriteFileBytes(dir.Path() + "/outside.jpg", "not the job's");
 
   job::JobRecord record(files);
-  ASSERT_TRUE(record.Continue(folder, job, 2));
+  ASSERT_TRUE(record.Continue(folder, job, 2, {}));
   EXPECT_TRUE(Exists("a/1.jpg"));
   EXPECT_FALSE(Exists("a/2.jpg"));
   EXPECT_FALSE(Exists("a/2.csv"));

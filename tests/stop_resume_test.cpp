@@ -1,6 +1,7 @@
 // A job stopped by SIGINT or SIGTERM, ended at once by a second SIGINT, or
 // killed by SIGKILL, then resumed with --resume: the job folder ends as the
-// uninterrupted job leaves it, file for file and byte for byte, times aside.
+// uninterrupted job leaves it, file for file and byte for byte, times aside,
+// and its report shows the same.
 #include <signal.h>
 
 #include <cstdio>
@@ -103,6 +104,13 @@ class StopResumeTest : public testing::CliTest {
       bytes = text::ReplaceAll(bytes, platform::Utf8ToGbk(job), "<JOB>");
       snapshot[file] = file.ends_with(".csv") ? WithoutTimes(bytes) : bytes;
     }
+    // The report, its folder's name and its time row aside.
+    std::string report =
+        text::ReplaceAll(testing::ReadFileBytes(job + "/淘图报告.html"), JobFolder(), "<JOB>");
+    if (const std::size_t row = report.find("<tr class=\"time\">"); row != std::string::npos) {
+      report.erase(row, report.find("</tr>", row) - row);
+    }
+    snapshot["淘图报告.html"] = report;
     return snapshot;
   }
 

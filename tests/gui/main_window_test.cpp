@@ -531,7 +531,8 @@ void MainWindowTest::jobRunsToItsEnd() {
   QCOMPARE(jobs.size(), 1);
   QVERIFY(jobs[0].endsWith("共淘图2个地址"));
   const QDir jobFolder(rig.saveFolder.filePath(jobs[0]));
-  QCOMPARE(jobFolder.entryList(QDir::Files, QDir::Name), QStringList({"1.jpg", "2.jpg", "淘图任务.txt"}));
+  QCOMPARE(jobFolder.entryList(QDir::Files, QDir::Name),
+           QStringList({"1.jpg", "2.jpg", "淘图任务.txt", "淘图报告.html"}));
   QFile picture(jobFolder.filePath("2.jpg"));
   QVERIFY(picture.open(QIODevice::ReadOnly));
   QCOMPARE(picture.readAll().toStdString(), testing::PictureBytes(second, 4000));
@@ -597,7 +598,7 @@ void MainWindowTest::stopButtonStopsAndGoesOn() {
   const QStringList jobs = QDir(rig.saveFolder.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
   QCOMPARE(jobs.size(), 1);
   const QDir jobFolder(rig.saveFolder.filePath(jobs[0]));
-  QCOMPARE(jobFolder.entryList(QDir::Files, QDir::Name), QStringList({"淘图任务.txt"}));
+  QCOMPARE(jobFolder.entryList(QDir::Files, QDir::Name), QStringList({"淘图任务.txt", "淘图报告.html"}));
 
   // The same button goes on with the job stopped, in its own folder.
   QCOMPARE(stop->text(), QString("继续下载"));
@@ -605,7 +606,8 @@ void MainWindowTest::stopButtonStopsAndGoesOn() {
   job.site.ServePicture(job.first, 2000);
   UserClick(stop);
   QTRY_COMPARE_WITH_TIMEOUT(status->text(), QString("（2/2）全部下载完毕！"), 10000);
-  QCOMPARE(jobFolder.entryList(QDir::Files, QDir::Name), QStringList({"1.jpg", "2.jpg", "淘图任务.txt"}));
+  QCOMPARE(jobFolder.entryList(QDir::Files, QDir::Name),
+           QStringList({"1.jpg", "2.jpg", "淘图任务.txt", "淘图报告.html"}));
   QCOMPARE(QDir(rig.saveFolder.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), jobs);
   QVERIFY(!stop->isEnabled());
   QCOMPARE(stop->text(), QString("停止"));
@@ -635,7 +637,8 @@ void MainWindowTest::closingMidJobStopsIt() {
   const QStringList jobs = folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
   QCOMPARE(jobs.size(), 1);
   // Nothing half-done is left, and the second entry never started.
-  QCOMPARE(QDir(folder.filePath(jobs[0])).entryList(QDir::Files, QDir::Name), QStringList({"淘图任务.txt"}));
+  QCOMPARE(QDir(folder.filePath(jobs[0])).entryList(QDir::Files, QDir::Name),
+           QStringList({"淘图任务.txt", "淘图报告.html"}));
   QCOMPARE(job.site.RequestCount(job.second), 0);
   QVERIFY(folder.removeRecursively());
 }

@@ -26,8 +26,9 @@ class TempDir {
 // exactly as on disk; empty when root does not exist, throws
 // std::filesystem::filesystem_error when part of it cannot be read. The
 // record every job folder keeps of its job (淘图任务.txt, .taotu-job,
-// .taotu-progress) is left out: what a job makes is the rest, and the tests
-// of stopping and resuming look at the record themselves.
+// .taotu-progress) and its report pages (淘图报告*.html) are left out: what a
+// job makes is the rest, and the tests of the record and the report look at
+// them themselves.
 std::vector<std::string> ListFiles(const std::string& root);
 
 // Whole file, binary; throws std::runtime_error when it cannot be read.
