@@ -19,7 +19,7 @@ packages=(build-essential cmake ninja-build pkg-config
           libgtest-dev libgmock-dev qt6-base-dev libgl-dev)
 case "$mode" in
   start) packages+=(fonts-noto-cjk) ;;
-  test) packages+=(clang-format desktop-file-utils appstream man-db file lintian) ;;
+  test) packages+=(clang-format desktop-file-utils appstream man-db file lintian chromium) ;;
   sanitize|threads) packages+=(clang-format) ;;
   install) packages+=("$@") ;;
   fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
