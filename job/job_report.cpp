@@ -53,8 +53,12 @@ std::string DurationText(std::chrono::steady_clock::duration elapsed) {
 
 }  // namespace
 
+JobReport::~JobReport() { Flush(); }
+
 void JobReport::Begin(const std::string& jobFolderPath, const JobHeading& heading,
                       const std::vector<std::string>& entries) {
+  Flush();
+  std::lock_guard lock(mutex_);
   folder_ = jobFolderPath;
   heading_ = heading;
   entries_ = entries;
@@ -64,6 +68,41 @@ void JobReport::Begin(const std::string& jobFolderPath, const JobHeading& headin
   blocks_.clear();
   partDone_.assign(static_cast<std::size_t>(Parts()) + 1, 0);
   partFailed_.assign(partDone_.size(), 0);
+  dirtyParts_.clear();
+  firstPageDirty_ = false;
+  writer_ = std::thread([this] { WriteAsTheyChange(); });
+}
+
+void JobReport::Flush() {
+  {
+    std::lock_guard lock(mutex_);
+    if (!writer_.joinable()) return;
+    stopping_ = true;
+  }
+  changed_.notify_one();
+  writer_.join();
+  stopping_ = false;
+}
+
+void JobReport::WriteAsTheyChange() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return stopping_ || firstPageDirty_ || !dirtyParts_.empty(); });
+    if (!firstPageDirty_ && dirtyParts_.empty()) return;
+    // Built under the lock, written outside it: the dispatcher never waits
+    // for the disk, and entries that finish meanwhile share the next write.
+    std::vector<std::pair<std::string, std::string>> pages;
+    for (const int part : dirtyParts_) {
+      pages.emplace_back(folder_ + PartFileName(part), PartPage(part));
+      Settle(part);
+    }
+    dirtyParts_.clear();
+    if (firstPageDirty_) pages.emplace_back(folder_ + JobReportFileName(), FirstPage());
+    firstPageDirty_ = false;
+    lock.unlock();
+    for (const auto& [path, page] : pages) files_.WriteFile(path, page);
+    lock.lock();
+  }
 }
 
 int JobReport::Parts() const {
@@ -93,41 +132,58 @@ void JobReport::Take(int entry, const EntryFacts& facts, int failures) {
 }
 
 void JobReport::Restore(int entry, const EntryFacts& facts, int failures) {
-  Take(entry, facts, failures);
-  const int part = PartOf(entry);
-  if (part > 1 && PartComplete(part)) {
-    WritePart(part);
+  std::string path, page;
+  {
+    std::lock_guard lock(mutex_);
+    Take(entry, facts, failures);
+    const int part = PartOf(entry);
+    if (part == 1 || !PartComplete(part)) return;
+    path = folder_ + PartFileName(part);
+    page = PartPage(part);
     Settle(part);
   }
+  files_.WriteFile(path, page);
 }
 
 void JobReport::Write() {
-  if (folder_.empty()) return;
-  for (int part = 2; part <= Parts(); ++part) {
-    if (PartComplete(part)) continue;  // written when it completed
-    if (partDone_[static_cast<std::size_t>(part)] > 0) {
-      WritePart(part);
-    } else {
-      files_.RemoveFile(folder_ + PartFileName(part));
+  std::vector<std::string> stale;
+  {
+    std::lock_guard lock(mutex_);
+    if (folder_.empty()) return;
+    for (int part = 2; part <= Parts(); ++part) {
+      if (PartComplete(part)) continue;  // written when it completed
+      if (partDone_[static_cast<std::size_t>(part)] > 0) {
+        dirtyParts_.insert(part);
+      } else {
+        stale.push_back(folder_ + PartFileName(part));
+      }
     }
+    firstPageDirty_ = true;
   }
-  WriteFirstPage();
+  for (const std::string& path : stale) files_.RemoveFile(path);
+  changed_.notify_one();
 }
 
 void JobReport::Finished(int entry, const EntryFacts& facts, int failures) {
-  if (folder_.empty()) return;
-  Take(entry, facts, failures);
-  if (const int part = PartOf(entry); part > 1) {
-    WritePart(part);
-    Settle(part);
+  {
+    std::lock_guard lock(mutex_);
+    if (folder_.empty()) return;
+    Take(entry, facts, failures);
+    if (const int part = PartOf(entry); part > 1) dirtyParts_.insert(part);
+    firstPageDirty_ = true;
   }
-  WriteFirstPage();
+  changed_.notify_one();
 }
 
 void JobReport::End(const std::string& finalMessage) {
-  if (folder_.empty()) return;
-  state_ = Utf8(finalMessage);
-  WriteFirstPage();
+  {
+    std::lock_guard lock(mutex_);
+    if (folder_.empty()) return;
+    state_ = Utf8(finalMessage);
+    firstPageDirty_ = true;
+  }
+  Flush();
+  std::lock_guard lock(mutex_);
   folder_.clear();
   blocks_.clear();
 }
@@ -203,20 +259,20 @@ std::string JobReport::Summary() const {
   return out;
 }
 
-void JobReport::WritePart(int part) {
+std::string JobReport::PartPage(int part) const {
   const std::string title = "淘图报告 第" + Decimal(part) + "部分";
   std::string body = "<nav><a href=\"" + PartLink(1) + "\">◀ 总览</a>";
   if (part > 2) body += "<a href=\"" + PartLink(part - 1) + "\">上一部分</a>";
   if (part < Parts()) body += "<a href=\"" + PartLink(part + 1) + "\">下一部分</a>";
   body += "</nav><h1>" + title + "</h1>\n" + PartBlocks(part);
-  files_.WriteFile(folder_ + PartFileName(part), ReportPage(title, body));
+  return ReportPage(title, body);
 }
 
-void JobReport::WriteFirstPage() {
+std::string JobReport::FirstPage() const {
   std::string body = Summary() + PartsNav();
   if (!entries_.empty()) body += PartBlocks(1);
   if (Parts() > 1) body += "<nav><a href=\"" + PartLink(2) + "\">下一部分</a></nav>\n";
-  files_.WriteFile(folder_ + JobReportFileName(), ReportPage("淘图报告 " + Utf8(heading_.jobFolder), body));
+  return ReportPage("淘图报告 " + Utf8(heading_.jobFolder), body);
 }
 
 }  // namespace taotu::job

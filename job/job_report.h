@@ -7,9 +7,12 @@
 // and each write stays small; only the parts still changing are kept in
 // memory.
 #include <chrono>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "job/entry_facts.h"
@@ -32,10 +35,15 @@ struct JobHeading {
   std::chrono::steady_clock::time_point since = std::chrono::steady_clock::now();
 };
 
-// Used from one thread, the dispatcher's.
+// Called from one thread, the dispatcher's; the pages are written on a
+// thread of the report's own, so that an entry's end never waits for the
+// disk.
 class JobReport {
  public:
   explicit JobReport(platform::FileSystem& files) : files_(files) {}
+  ~JobReport();  // writes what is pending
+  JobReport(const JobReport&) = delete;
+  JobReport& operator=(const JobReport&) = delete;
 
   // A job starts, or goes on, in `jobFolderPath` (GBK, ending with a
   // backslash) with these entries (GBK); nothing is written yet.
@@ -48,10 +56,14 @@ class JobReport {
   void Write();
   // An entry finished: its part and the first page are written again.
   void Finished(int entry, const EntryFacts& facts, int failures);
-  // The job ended with `finalMessage` (GBK): the first page says so.
+  // The job ended with `finalMessage` (GBK): the first page says so, and
+  // every page is on disk when this returns.
   void End(const std::string& finalMessage);
 
  private:
+  // Waits until the pages pending are written, and ends the writing thread.
+  void Flush();
+  void WriteAsTheyChange();
   void Take(int entry, const EntryFacts& facts, int failures);
   int PartOf(int entry) const { return (entry - 1) / kReportPartSize + 1; }
   int Parts() const;
@@ -60,12 +72,18 @@ class JobReport {
   std::string PartLink(int part) const;
   std::string PartsNav() const;
   std::string Summary() const;
-  void WritePart(int part);
-  void WriteFirstPage();
+  std::string PartPage(int part) const;
+  std::string FirstPage() const;
   // Drops the blocks of a complete part once its page is written.
   void Settle(int part);
 
   platform::FileSystem& files_;
+  std::mutex mutex_;  // guards all below but writer_
+  std::condition_variable changed_;
+  std::thread writer_;
+  bool stopping_ = false;
+  std::set<int> dirtyParts_;  // parts beyond the first to write again
+  bool firstPageDirty_ = false;
   std::string folder_;  // GBK, ending with a backslash; "" before Begin
   JobHeading heading_;
   std::vector<std::string> entries_;  // GBK

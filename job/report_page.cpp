@@ -71,7 +71,7 @@ std::string PathLink(std::string_view relativePath) {
   std::string out;
   for (const char c : relativePath) {
     const auto byte = static_cast<unsigned char>(c);
-    const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+    const bool plain = byte >= 0x80 || (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
                        (byte >= '0' && byte <= '9') || c == '-' || c == '.' || c == '_' || c == '~' ||
                        c == '/';
     if (plain) {

@@ -12,9 +12,10 @@ namespace taotu::job {
 
 // Text for HTML, between tags or in a quoted attribute.
 std::string HtmlEscaped(std::string_view text);
-// A relative path as a link: each byte outside letters, digits, "-._~/"
-// percent-encoded, so names with blanks, "#", "?" or Chinese lead to their
-// files.
+// A relative path as a link: each ASCII byte outside letters, digits,
+// "-._~/" percent-encoded, so that names with blanks, "#" or "?" lead to
+// their files. UTF-8 stays as it is: browsers encode it themselves, and a
+// page of long jobs stays half the size.
 std::string PathLink(std::string_view relativePath);
 
 // One entry's block; `kind` names the kind of entry, `address` is the entry

@@ -102,7 +102,7 @@ TEST_F(JobReportTest, EachEntryWithItsFactsAndOnlyWhatCameDown) {
     if (link.starts_with("http://") || link.starts_with("#")) continue;
     EXPECT_TRUE(std::filesystem::exists(JobPath() + "/" + link)) << link;
   }
-  EXPECT_NE(report.find("href=\"730001_%E5%B2%9A%E5%B7%9D%E6%B7%98%E5%9B%BE/\""), std::string::npos);
+  EXPECT_NE(report.find("href=\"730001_岚川淘图/\""), std::string::npos);
 
   EXPECT_NE(report.find("<p class=\"facts\"><span>连衣裙 新款</span><span>ID 730001</span>"),
             std::string::npos);
