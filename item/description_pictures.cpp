@@ -60,7 +60,7 @@ bool RunSource(ItemRun& run, const DescSource& source, const std::string& descFo
   // for its download, after all of them have been started.
   struct LocalCopy {
     std::string picture, link;
-    job::Download download;
+    transfer::Download download;
   };
   std::vector<LocalCopy> localCopies;
   int fileNumber = 1;
@@ -78,14 +78,14 @@ bool RunSource(ItemRun& run, const DescSource& source, const std::string& descFo
                                  ? NumberedName(source.number, descPictureCount, fileNumber, extension)
                                  : job::LastPieceName(picture);
     if (run.Exists(descFolder + name)) continue;
-    job::Download download = run.DownloadNewFile(picture, descFolder + name);
+    transfer::Download download = run.DownloadNewFile(picture, descFolder + name);
     if (!run.ItemFolderName.empty()) {
       localCopies.push_back({inPage, LocalLink(run, descFolder + name), std::move(download)});
     }
     fileNumber += 1;
   }
   for (const LocalCopy& copy : localCopies) {
-    if (run.context.transfers.Succeeded(copy.download)) {
+    if (run.context.transfers.AwaitDownload(copy.download)) {
       detailPage = ReplaceAll(detailPage, copy.picture, copy.link);
     }
   }

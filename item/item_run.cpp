@@ -22,12 +22,12 @@ std::string ItemRun::PageAsItCame() { return SavedPage.empty() ? FetchText(Curre
 std::string ItemRun::FetchText(const std::string& address) { return TryFetchText(address).value_or(""); }
 
 std::optional<std::string> ItemRun::TryFetchText(const std::string& address) {
-  const std::optional<std::string> bytes = context.transfers.TryFetch(address);
+  const std::optional<std::string> bytes = context.transfers.AwaitFetch(address);
   if (!bytes) return std::nullopt;
   return std::string(UpToZero(*bytes));
 }
 
-job::Download ItemRun::DownloadNewFile(const std::string& address, const std::string& path) {
+transfer::Download ItemRun::DownloadNewFile(const std::string& address, const std::string& path) {
   AnnounceFile();
   return context.transfers.StartDownload(address, path);
 }
@@ -35,7 +35,7 @@ job::Download ItemRun::DownloadNewFile(const std::string& address, const std::st
 void ItemRun::Save(const std::string& path, const std::string& bytes) { context.transfers.Save(path, bytes); }
 
 void ItemRun::LogAddress(const std::string& address) {
-  window.AppendDownloadLog(job::AddressLogLine(address));
+  window.AppendDownloadLog(transfer::AddressLogLine(address));
 }
 
 void ItemRun::AnnounceFile() {

@@ -46,8 +46,8 @@ struct ItemRun {
   // The same, nullopt when the fetch failed.
   std::optional<std::string> TryFetchText(const std::string& address);
   // Announce file, then start fetching `address` into `path`.
-  job::Download DownloadNewFile(const std::string& address, const std::string& path);
-  bool Exists(const std::string& path) { return context.transfers.IsPresent(path); }
+  transfer::Download DownloadNewFile(const std::string& address, const std::string& path);
+  bool Exists(const std::string& path) { return context.transfers.AwaitPresent(path); }
   // Writes a whole file; a failure is reported in the download log.
   void Save(const std::string& path, const std::string& bytes);
   void LogAddress(const std::string& address);

@@ -64,9 +64,9 @@ void RunPass(WorkerContext& context, const std::string& packageText, const Pass&
     if (cut.empty() || cut[0].empty()) continue;
     const std::string address = "http://" + cut[0];
     const std::string fileName = LastPieceName(address);
-    if (context.transfers.IsPresent(folder + fileName)) continue;
+    if (context.transfers.AwaitPresent(folder + fileName)) continue;
     context.transfers.StartDownload(address, folder + fileName);
-    context.window.AppendDownloadLog(AddressLogLine(address));
+    context.window.AppendDownloadLog(transfer::AddressLogLine(address));
     newFileCount += 1;
     context.window.SetCounter("新下载："_gbk + Decimal(newFileCount) + "个文件"_gbk);
   }

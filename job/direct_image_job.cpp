@@ -18,11 +18,11 @@ void DirectImageJob(WorkerContext& context) {
   // An entry that is nothing but "_.webp" names no picture: nothing to log
   // or fetch.
   if (!address.empty()) {
-    window.AppendDownloadLog(AddressLogLine(address));
+    window.AppendDownloadLog(transfer::AddressLogLine(address));
     const std::string fileName = LastPieceName(address);
     const std::string targetFolder = JobFolderPath(window.SaveFolder(), context.job.JobFolder);
     const std::string target = targetFolder + fileName;
-    if (!context.transfers.IsPresent(target)) {
+    if (!context.transfers.AwaitPresent(target)) {
       window.SetCounter("新下载："_gbk + "1" + "个文件"_gbk);
       context.transfers.StartDownload(address, target);
     }

@@ -36,7 +36,8 @@ JobControl::JobControl(MainWindowPort& window, Services services, Workers worker
       services_(services),
       workers_(workers),
       record_(services.files),
-      transfers_(services.http, services.files, window, record_) {}
+      orderedWindow_(window),
+      transfers_(services.http, services.files, orderedWindow_.Steps(), record_) {}
 
 JobControl::~JobControl() {
   if (worker_.joinable()) worker_.join();
@@ -63,6 +64,7 @@ StartResult JobControl::Start() {
   state_.Count = static_cast<int>(state_.JobList.size());
   state_.JobFolder = JobFolderName(services_.clock.Now(), state_.Count);
   BeginRun(1);
+  orderedWindow_.Reset();
   transfers_.BeginJob();
 
   const std::string open = "（"_gbk + state_.ProgressText;
@@ -118,6 +120,7 @@ StartResult JobControl::Resume(const RecordedJob& job, const std::string& jobFol
     for (const std::string& row : record.rows) csv_.compositeRows.push_front(row);
     failures[entry] = record.failures;
   }
+  orderedWindow_.Reset();
   transfers_.BeginJob(failures);
   heading_ = {jobFolder, job.options, services_.clock.Now()};
   if (!record_.Continue(jobFolderPath_, job, from, heading_))
@@ -207,7 +210,7 @@ void JobControl::Tick() {
     } else {
       // The end waits for the last transfers, off the window's thread.
       worker_ = std::thread([this] {
-        transfers_.WaitAll();
+        transfers_.AwaitAll();
         window_.SetDispatcherTimer(1);
       });
     }
@@ -289,7 +292,7 @@ void JobControl::WriteFailedEntries() {
 void JobControl::StartWorker(Worker worker) {
   if (!worker) worker = UnhandledEntryJob;
   worker_ = std::thread([this, worker] {
-    WorkerContext context{transfers_.Window(), state_, transfers_, services_, csv_, record_};
+    WorkerContext context{orderedWindow_, state_, transfers_, services_, csv_, record_};
     worker(context);
   });
 }

@@ -16,8 +16,9 @@
 #include "job/job_record.h"
 #include "job/job_state.h"
 #include "job/main_window_port.h"
-#include "job/transfer_service.h"
+#include "job/ordered_main_window.h"
 #include "job/worker_context.h"
+#include "transfer/transfer_service.h"
 
 namespace taotu::job {
 
@@ -101,7 +102,8 @@ class JobControl {
   csvpack::CsvPackageState csv_;   // kept over every job of the run
   std::size_t inheritedRows_ = 0;  // composite rows from earlier jobs of the run
   JobRecord record_;
-  TransferService transfers_;
+  OrderedMainWindow orderedWindow_;  // the window as the workers see it
+  transfer::TransferService transfers_;
   std::atomic<bool> stopRequested_ = false;
   bool stopped_ = false;
   int nextUnexamined_ = 1;  // entries before it have handed back

@@ -25,6 +25,7 @@
 #include "job/job_report.h"
 #include "job/option_interlocks.h"
 #include "platform/file_system.h"
+#include "transfer/transfer_record.h"
 
 namespace taotu::job {
 
@@ -63,7 +64,7 @@ std::optional<RecordedJob> ReadJobRecord(platform::FileSystem& files, const std:
 
 // Writes the record of the job that runs. Thread-safe: workers and the
 // transfer loop add to the journal while the dispatcher does.
-class JobRecord {
+class JobRecord final : public transfer::TransferRecord {
  public:
   explicit JobRecord(platform::FileSystem& files) : files_(files), report_(files) {}
 
@@ -84,14 +85,14 @@ class JobRecord {
 
   // A file made below the job folder; one elsewhere (the save location
   // changed during the job) is not the job's to take away.
-  void NewFile(int entry, const std::string& path);
+  void NewFile(int entry, const std::string& path) override;
   void Row(int entry, const std::string& convertedRow);
   // What the report tells of an entry, GBK: an item's title, id and folder
   // name; its CSV row's title, price and picture count; a failure's address
   // and reason.
   void Item(int entry, const std::string& title, const std::string& itemId, const std::string& folderName);
   void RowFacts(int entry, const std::string& title, const std::string& price, int pictures);
-  void Failure(int entry, const std::string& failure);
+  void Failure(int entry, const std::string& failure) override;
   // From the dispatcher's thread: the entry's facts go to the journal and
   // the report, then its end.
   void Finished(int entry, int failures);

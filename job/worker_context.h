@@ -7,10 +7,10 @@
 #include "job/job_record.h"
 #include "job/job_state.h"
 #include "job/main_window_port.h"
-#include "job/transfer_service.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/http.h"
+#include "transfer/transfer_service.h"
 
 namespace taotu::job {
 
@@ -24,7 +24,7 @@ struct Services {
 struct WorkerContext {
   MainWindowPort& window;
   JobState& job;
-  TransferService& transfers;
+  transfer::TransferService& transfers;
   Services services;
   csvpack::CsvPackageState& csv;
   JobRecord& record;

@@ -1,12 +1,12 @@
 // The window as workers see it while transfers run behind them: whatever
 // order the outcomes come in, the window gets every call in the order the
 // workers made them.
-#include "job/ordered_window.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "job/ordered_main_window.h"
 
 namespace taotu {
 namespace {
@@ -43,43 +43,43 @@ class CallLog final : public job::MainWindowPort {
 
 TEST(OrderedWindowTest, OutcomesTakeThePlaceWhereTheirTransfersStarted) {
   CallLog window;
-  job::OrderedWindow ordered(window);
+  job::OrderedMainWindow ordered(window);
   ordered.SetStatus("1/2");
   ordered.AppendDownloadLog("a.jpg");
-  const auto first = ordered.Reserve();
+  const auto first = ordered.Steps().Reserve();
   ordered.AppendDownloadLog("b.jpg");
-  const auto second = ordered.Reserve();
+  const auto second = ordered.Steps().Reserve();
   ordered.SetProgress(100);
   // The hand-off to the dispatcher shows nothing and goes at once.
   ordered.SetDispatcherTimer(1);
   EXPECT_EQ(window.calls, (std::vector<std::string>{"status 1/2", "log a.jpg", "timer 1"}));
 
-  ordered.Fill(second, "failed b.jpg");  // the later transfer ends first
-  ordered.Flush();
+  ordered.Steps().Fill(second, "failed b.jpg");  // the later transfer ends first
+  ordered.Steps().Flush();
   EXPECT_EQ(window.calls.size(), 3u);
-  EXPECT_FALSE(ordered.Empty());
+  EXPECT_FALSE(ordered.Steps().Empty());
 
-  ordered.Fill(first, "");  // succeeded: nothing to show
-  ordered.Flush();
+  ordered.Steps().Fill(first, "");  // succeeded: nothing to show
+  ordered.Steps().Flush();
   EXPECT_EQ(window.calls, (std::vector<std::string>{"status 1/2", "log a.jpg", "timer 1", "log b.jpg",
                                                     "log failed b.jpg", "progress 100"}));
-  EXPECT_TRUE(ordered.Empty());
+  EXPECT_TRUE(ordered.Steps().Empty());
 }
 
 // A worker reads back what it set, though the window has not been shown it.
 TEST(OrderedWindowTest, ReadsSeeWhatTheWorkerSetWhileItIsHeld) {
   CallLog window;
-  job::OrderedWindow ordered(window);
+  job::OrderedMainWindow ordered(window);
   EXPECT_EQ(ordered.Progress(), 7);  // nothing set yet: the window's own
   EXPECT_EQ(ordered.ScratchText(), "before");
-  const auto slot = ordered.Reserve();
+  const auto slot = ordered.Steps().Reserve();
   ordered.SetProgress(90);
   ordered.SetScratchText("detail page");
   EXPECT_EQ(ordered.Progress(), 90);
   EXPECT_EQ(ordered.ScratchText(), "detail page");
   EXPECT_EQ(window.progress, 7);
-  ordered.Fill(slot, "");
-  ordered.Flush();
+  ordered.Steps().Fill(slot, "");
+  ordered.Steps().Flush();
   EXPECT_EQ(window.progress, 90);
   EXPECT_EQ(window.scratch, "detail page");
 

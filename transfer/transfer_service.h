@@ -4,6 +4,18 @@
 // a name claimed by a running transfer is present or not as that transfer
 // ends, and a transfer's failure line shows where it was started (see
 // OrderedWindow). Only the moment bytes reach the disk moves.
+//
+// Threads. A worker (one entry at a time) and the dispatcher call in; the
+// HTTP client's one loop thread runs every transfer's handlers, which never
+// wait on anything but `mutex_` and never touch the window.
+// Locks. `mutex_` guards the counts, the claims, the pages fetched and the
+// running downloads. OrderedWindow's own locks are never held while
+// `mutex_` is taken. A failure reaches the TransferRecord under `mutex_`;
+// the record never calls back.
+// Waits. Only callers of the names that say so wait: Await* until a
+// transfer ends, StartDownload while too many downloads run, the destructor
+// for all. While they wait they hand the window what it may show, so a
+// worker's own outcome lines come out in order.
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -16,13 +28,12 @@
 #include <utility>
 #include <vector>
 
-#include "job/job_record.h"
-#include "job/main_window_port.h"
-#include "job/ordered_window.h"
 #include "platform/file_system.h"
 #include "platform/http.h"
+#include "transfer/ordered_window.h"
+#include "transfer/transfer_record.h"
 
-namespace taotu::job {
+namespace taotu::transfer {
 
 // A download under way; ask the service whether it succeeded.
 struct DownloadState;
@@ -38,24 +49,21 @@ std::string AddressLogLine(std::string_view address);
 class TransferService {
  public:
   // The files downloads make are recorded in `record` as their entries'.
-  TransferService(platform::HttpClient& http, platform::FileSystem& files, MainWindowPort& window,
-                  JobRecord& record);
+  TransferService(platform::HttpClient& http, platform::FileSystem& files, OrderedWindow& ordered,
+                  TransferRecord& record);
   // Waits for the transfers still running.
   ~TransferService();
 
-  // The window the workers show their progress in.
-  MainWindowPort& Window() { return ordered_; }
-
-  // A new job: the count of failures and the window's values start afresh.
+  // A new job: the count of failures starts afresh.
   // A job that goes on starts with the failures its finished entries had.
   void BeginJob(const std::map<int, int>& failuresOf = {});
   // The entry whose worker runs now: its fetches share the pages fetched
   // ahead for it; those of earlier entries are dropped.
   void BeginEntry(int index);
 
-  // True when a file of that name is present; a name a running download
-  // claims waits for that download's end.
-  bool IsPresent(const std::string& path);
+  // Waits for the end of a running download that claims the name, then
+  // tells whether a file of that name is present.
+  bool AwaitPresent(const std::string& path);
 
   // Records `path` as made by the entry under way when it is not there yet;
   // called before the file is written.
@@ -71,13 +79,12 @@ class TransferService {
   // Waits while too many downloads run already.
   Download StartDownload(const std::string& address, const std::string& path);
   // Waits for the download's end.
-  bool Succeeded(const Download& download);
+  bool AwaitDownload(const Download& download);
 
   // A page or a file to read, fetched once per entry: a second fetch of the
   // same address in the same entry gets the same answer. A failure is shown
   // and counted as above, once, and gives nullopt.
-  std::optional<std::string> TryFetch(const std::string& address);
-  std::string Fetch(const std::string& address) { return TryFetch(address).value_or(""); }
+  std::optional<std::string> AwaitFetch(const std::string& address);
   // Where the answer to this entry's fetch of `address` came from, after
   // redirects; "" before the fetch or when not known.
   std::string FinalAddressOf(const std::string& address);
@@ -99,7 +106,7 @@ class TransferService {
   // Touches no window.
   bool Idle() const;
   // Waits until Idle().
-  void WaitAll();
+  void AwaitAll();
 
   int FailedCount() const;
   int DownloadedCount() const;      // files downloaded in this run of the job
@@ -141,8 +148,8 @@ class TransferService {
 
   platform::HttpClient& http_;
   platform::FileSystem& files_;
-  JobRecord& record_;
-  OrderedWindow ordered_;
+  TransferRecord& record_;
+  OrderedWindow& ordered_;
   const int maxDownloads_;  // running or waiting for a connection
 
   mutable std::mutex mutex_;
@@ -161,4 +168,4 @@ class TransferService {
   std::map<PageKey, std::shared_ptr<Page>> pages_;
 };
 
-}  // namespace taotu::job
+}  // namespace taotu::transfer

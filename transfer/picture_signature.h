@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace taotu::job {
+namespace taotu::transfer {
 
 // The first bytes LooksLikePicture needs.
 inline constexpr std::size_t kSignatureBytes = 12;
@@ -15,4 +15,4 @@ bool IsPictureName(std::string_view path);
 // True when `head` begins like a JPEG, PNG, GIF or WebP file.
 bool LooksLikePicture(std::string_view head);
 
-}  // namespace taotu::job
+}  // namespace taotu::transfer

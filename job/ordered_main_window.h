@@ -1,36 +1,24 @@
 #pragma once
 // The main window as the workers of a job see it while transfers run
-// behind them. What the workers show reaches the window in the order they
-// showed it, and a transfer's outcome (a failure line, or nothing) takes the
-// place in that order where the transfer was started, however much later it
-// ends: the window shows exactly what one transfer at a time would show.
-#include <deque>
-#include <functional>
-#include <memory>
-#include <mutex>
+// behind them: every call reaches the window in the order the workers made
+// it, a transfer's failure line where the transfer was started (see
+// transfer::OrderedWindow). Reads of what a worker set give what it set.
 #include <optional>
 #include <string>
 #include <type_traits>
 
 #include "job/main_window_port.h"
+#include "transfer/ordered_window.h"
 
 namespace taotu::job {
 
-class OrderedWindow final : public MainWindowPort {
+class OrderedMainWindow final : public MainWindowPort {
  public:
-  explicit OrderedWindow(MainWindowPort& window) : window_(window) {}
+  explicit OrderedMainWindow(MainWindowPort& window)
+      : window_(window), steps_([&window](const std::string& text) { window.AppendDownloadLog(text); }) {}
 
-  // A place in the order for an outcome not known yet.
-  struct Slot;
-  std::shared_ptr<Slot> Reserve();
-  // The outcome: text for the download log ("" for none). Any thread; the
-  // window is not touched here.
-  void Fill(const std::shared_ptr<Slot>& slot, std::string logText);
-  // Hands the window everything up to the first slot still open. Called by
-  // the threads that may wait on the window, never by a transfer's end.
-  void Flush();
-  // True when everything has been handed on.
-  bool Empty() const;
+  // The order the transfers take their places in.
+  transfer::OrderedWindow& Steps() { return steps_; }
   // Forgets what the worker of the last job set (a new job reads afresh).
   void Reset();
 
@@ -50,7 +38,7 @@ class OrderedWindow final : public MainWindowPort {
   void SetStartButtonEnabled(bool enabled) override { Post(&MainWindowPort::SetStartButtonEnabled, enabled); }
   void SetProgress(int position) override;
   void SetCounter(const std::string& text) override { Post(&MainWindowPort::SetCounter, text); }
-  void AppendDownloadLog(const std::string& text) override { Post(&MainWindowPort::AppendDownloadLog, text); }
+  void AppendDownloadLog(const std::string& text) override { steps_.Log(text); }
   void AppendCssLog(const std::string& text) override { Post(&MainWindowPort::AppendCssLog, text); }
   void SetScratchText(const std::string& text) override;
   // The hand-off to the dispatcher shows nothing: it goes at once.
@@ -59,24 +47,17 @@ class OrderedWindow final : public MainWindowPort {
   void ReportFailedTransfers(int count) override { Post(&MainWindowPort::ReportFailedTransfers, count); }
 
  private:
-  using Show = std::function<void(MainWindowPort&)>;
-  struct Step {
-    Show show;                   // or else
-    std::shared_ptr<Slot> slot;  // an outcome to wait for
-  };
-  void Post(Show show);
   // One call to the window, kept for its turn.
   template <class Arg>
   void Post(void (MainWindowPort::*call)(Arg), std::decay_t<Arg> value) {
-    Post([call, value = std::move(value)](MainWindowPort& window) { (window.*call)(value); });
+    steps_.Post([this, call, value = std::move(value)] { (window_.*call)(value); });
   }
 
   MainWindowPort& window_;
-  mutable std::mutex mutex_;
-  std::deque<Step> steps_;
+  transfer::OrderedWindow steps_;
+  std::mutex mutex_;  // guards the two below
   std::optional<int> progress_;
   std::optional<std::string> scratch_;
-  std::mutex flushing_;  // one thread hands steps on at a time, so they keep their order
 };
 
 }  // namespace taotu::job

@@ -1,10 +1,10 @@
-#include "job/picture_signature.h"
+#include "transfer/picture_signature.h"
 
 #include <algorithm>
 #include <cctype>
 #include <iterator>
 
-namespace taotu::job {
+namespace taotu::transfer {
 
 namespace {
 
@@ -29,4 +29,4 @@ bool LooksLikePicture(std::string_view head) {
          (head.starts_with("RIFF") && head.substr(8, 4) == "WEBP");
 }
 
-}  // namespace taotu::job
+}  // namespace taotu::transfer

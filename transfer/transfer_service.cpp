@@ -1,12 +1,12 @@
-#include "job/transfer_service.h"
+#include "transfer/transfer_service.h"
 
 #include <algorithm>
 
-#include "job/picture_signature.h"
 #include "platform/codepage.h"
 #include "text/gbk_literal.h"
+#include "transfer/picture_signature.h"
 
-namespace taotu::job {
+namespace taotu::transfer {
 
 using namespace text;
 
@@ -53,11 +53,11 @@ std::string Reason(const platform::HttpResult& result) {
 std::string AddressLogLine(std::string_view address) { return platform::AddressAsFetched(address) + "\r\n"; }
 
 TransferService::TransferService(platform::HttpClient& http, platform::FileSystem& files,
-                                 MainWindowPort& window, JobRecord& record)
+                                 OrderedWindow& ordered, TransferRecord& record)
     : http_(http),
       files_(files),
       record_(record),
-      ordered_(window),
+      ordered_(ordered),
       maxDownloads_(std::max(1, http.Connections() * kDownloadsPerConnection)) {}
 
 TransferService::~TransferService() {
@@ -77,7 +77,6 @@ void TransferService::BeginJob(const std::map<int, int>& failuresOf) {
   stopped_ = false;
   entry_ = 0;
   pages_.clear();
-  ordered_.Reset();
 }
 
 void TransferService::BeginEntry(int index) {
@@ -96,7 +95,7 @@ void TransferService::WaitUntil(Done done) {
   }
 }
 
-bool TransferService::IsPresent(const std::string& path) {
+bool TransferService::AwaitPresent(const std::string& path) {
   const std::string claim = files_.NativePath(path);
   WaitUntil([&] { return !claims_.contains(claim); });
   return files_.IsFile(path);
@@ -144,7 +143,7 @@ Download TransferService::StartDownload(const std::string& address, const std::s
   };
   handlers.done = [this, state](platform::HttpResult result) { EndDownload(state, result); };
   StartTransfer(address, std::move(handlers));
-  if (!Concurrent()) Succeeded(state);
+  if (!Concurrent()) AwaitDownload(state);
   return state;
 }
 
@@ -259,12 +258,12 @@ void TransferService::Save(const std::string& path, const std::string& bytes) {
   if (!files_.WriteFile(path, bytes)) ReportWriteFailure(path);
 }
 
-bool TransferService::Succeeded(const Download& download) {
+bool TransferService::AwaitDownload(const Download& download) {
   WaitUntil([&] { return download->ended; });
   return download->ok;
 }
 
-std::optional<std::string> TransferService::TryFetch(const std::string& address) {
+std::optional<std::string> TransferService::AwaitFetch(const std::string& address) {
   std::shared_ptr<Page> page;
   bool fetchNow = false;
   {
@@ -355,7 +354,7 @@ void TransferService::ReportFailure(const std::string& address, const std::strin
     std::lock_guard lock(mutex_);
     Counted(entry_, FailureText(address, reason));
   }
-  ordered_.AppendDownloadLog(FailureLine(address, reason));
+  ordered_.Log(FailureLine(address, reason));
 }
 
 void TransferService::ReportWriteFailure(const std::string& path) {
@@ -367,7 +366,7 @@ bool TransferService::Idle() const {
   return downloads_ == 0 && fetches_ == 0 && ordered_.Empty();
 }
 
-void TransferService::WaitAll() {
+void TransferService::AwaitAll() {
   WaitUntil([this] { return downloads_ == 0 && fetches_ == 0; });
   ordered_.Flush();
   std::lock_guard lock(mutex_);
@@ -401,4 +400,4 @@ int TransferService::FailedCount() const {
   return failed_;
 }
 
-}  // namespace taotu::job
+}  // namespace taotu::transfer

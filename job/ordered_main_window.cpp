@@ -1,0 +1,43 @@
+#include "job/ordered_main_window.h"
+
+namespace taotu::job {
+
+void OrderedMainWindow::Reset() {
+  std::lock_guard lock(mutex_);
+  progress_.reset();
+  scratch_.reset();
+}
+
+int OrderedMainWindow::Progress() {
+  {
+    std::lock_guard lock(mutex_);
+    if (progress_) return *progress_;
+  }
+  return window_.Progress();
+}
+
+std::string OrderedMainWindow::ScratchText() {
+  {
+    std::lock_guard lock(mutex_);
+    if (scratch_) return *scratch_;
+  }
+  return window_.ScratchText();
+}
+
+void OrderedMainWindow::SetProgress(int position) {
+  {
+    std::lock_guard lock(mutex_);
+    progress_ = position;
+  }
+  Post(&MainWindowPort::SetProgress, position);
+}
+
+void OrderedMainWindow::SetScratchText(const std::string& text) {
+  {
+    std::lock_guard lock(mutex_);
+    scratch_ = text;
+  }
+  Post(&MainWindowPort::SetScratchText, text);
+}
+
+}  // namespace taotu::job
