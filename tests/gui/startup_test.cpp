@@ -7,8 +7,10 @@
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QStandardPaths>
@@ -18,7 +20,9 @@
 #include <QUuid>
 #include <QtTest>
 #include <chrono>
+#include <memory>
 
+#include "app/application_setup.h"
 #include "app/help_page.h"
 #include "app/main_window.h"
 #include "app/single_instance.h"
@@ -85,6 +89,27 @@ class StartupTest : public QObject {
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &urls_, "Open");
   }
   void init() { urls_.opened.clear(); }
+
+  // The window's own texts are Chinese; Qt's parts of it speak the same.
+  void qtTextsInChinese() {
+    QVERIFY2(app::LoadQtTranslations(*qApp), "qtbase_zh_CN.qm not found: install qt6-translations-l10n");
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("信息："), QStringLiteral("x"), QMessageBox::Ok);
+    QCOMPARE(box.button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
+
+    QLineEdit edit;
+    std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+    QStringList entries;
+    for (QAction* action : menu->actions()) entries << action->text().section('\t', 0, 0);
+    QVERIFY2(entries.contains(QStringLiteral("撤消(&U)")) && entries.contains(QStringLiteral("粘贴(&P)")),
+             qPrintable(entries.join(' ')));
+
+    QFileDialog dialog(nullptr, QStringLiteral("选择要下载的位置"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::Directory);
+    auto* lookIn = dialog.findChild<QLabel*>(QStringLiteral("lookInLabel"));
+    QVERIFY(lookIn);
+    QCOMPARE(lookIn->text(), QStringLiteral("查找范围："));
+  }
 
   void newerVersionStops() {
     testing::TestSite site;
