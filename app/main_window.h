@@ -17,6 +17,7 @@
 #include "platform/file_system.h"
 
 class QAbstractButton;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -71,7 +72,7 @@ class MainWindow final : public QWidget, public job::MainWindowPort {
 
  private:
   void BuildControls(platform::PathCodec& paths, platform::FileSystem& files);
-  void BuildOptions();
+  void BuildOptions(QHBoxLayout* row);
   void OnOptionClicked(job::Option option, bool checked);
   QAbstractButton* OptionButton(job::Option option) const;
   job::OptionStates CurrentOptions() const;

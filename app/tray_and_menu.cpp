@@ -21,16 +21,14 @@ namespace {
 
 void OpenAddress(const char* address) { QDesktopServices::openUrl(QUrl(QString::fromUtf8(address))); }
 
-// The same picture as the desktop entry's icon, in the sizes the package
-// installs, so the window, the tray and the menu entry look alike.
+}  // namespace
+
 QIcon ProgramIcon() {
   QIcon icon;
   const QDir sizes(QStringLiteral(":/icons"));
   for (const QString& name : sizes.entryList(QDir::Files)) icon.addFile(sizes.filePath(name));
   return icon;
 }
-
-}  // namespace
 
 ContextMenu::ContextMenu(QWidget* window) : QObject(window), window_(window), menu_(new QMenu(window)) {
   menu_->setObjectName(QStringLiteral("右键菜单"));
@@ -46,19 +44,10 @@ ContextMenu::ContextMenu(QWidget* window) : QObject(window), window_(window), me
   menu_->addAction(QStringLiteral("使用帮助"), [] { OpenHelpPage(); });
   close_ = menu_->addAction(QStringLiteral("关闭程序"), window, &QWidget::close);
 
-  pictureArea_ = new QLabel(window);
-  pictureArea_->setObjectName(QStringLiteral("画板1"));
-  pictureArea_->setGeometry(812, 388, 240, 185);  // beside the stop button
-  pictureArea_->setAlignment(Qt::AlignCenter);
-  pictureArea_->setFrameShape(QFrame::StyledPanel);
-  pictureArea_->setPixmap(ProgramIcon().pixmap(96, 96));
-
-  menuLabel_ = new QLabel(QStringLiteral("更多功能 ▼"), window);
-  menuLabel_->setObjectName(QStringLiteral("透明标签9"));
-  menuLabel_->setGeometry(744, 580, 308, 24);
-  menuLabel_->setAttribute(Qt::WA_TranslucentBackground);
-  menuLabel_->setCursor(Qt::PointingHandCursor);
-
+  // The main window lays these out; a window without them has only its background.
+  pictureArea_ = window->findChild<QLabel*>(QStringLiteral("画板1"));
+  menuLabel_ = window->findChild<QLabel*>(QStringLiteral("透明标签9"));
+  if (menuLabel_) menuLabel_->setCursor(Qt::PointingHandCursor);
   tips_ = window->findChild<QLabel*>(QStringLiteral("透明标签8"));
   counter_ = window->findChild<QLabel*>(QStringLiteral("透明标签4"));
   for (QObject* watched :

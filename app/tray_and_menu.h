@@ -1,6 +1,7 @@
 #pragma once
 // The pop-up menu "右键菜单", where it pops up on the window, and the tray
 // icon.
+#include <QIcon>
 #include <QObject>
 
 class QAction;
@@ -15,9 +16,8 @@ class ContextMenu final : public QObject {
   Q_OBJECT
 
  public:
-  // Adds 画板1 and 透明标签9 to `window` and pops the menu on them and on
-  // the window's background; 画板1, 透明标签8 and 透明标签4 open pages on a
-  // left click.
+  // Pops the menu on the window's background and on its 画板1 and
+  // 透明标签9; 画板1, 透明标签8 and 透明标签4 open pages on a left click.
   explicit ContextMenu(QWidget* window);
   ~ContextMenu() override;
 
@@ -37,6 +37,10 @@ class ContextMenu final : public QObject {
   QObject* tips_ = nullptr;        // 透明标签8
   QObject* counter_ = nullptr;     // 透明标签4
 };
+
+// The same picture as the desktop entry's icon, in the sizes the package
+// installs, so the window, the tray and the menu entry look alike.
+QIcon ProgramIcon();
 
 // Shows a hidden window, hides a shown one.
 void ToggleShown(QWidget* window);

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
@@ -24,9 +25,11 @@
 #include <memory>
 #include <thread>
 
+#include "app/application_setup.h"
 #include "app/qt_text.h"
 #include "job/address_list.h"
 #include "job/dispatcher.h"
+#include "layout_checks.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/http.h"
@@ -78,6 +81,13 @@ QString TextOf(QWidget* widget) {
   return {};
 }
 
+// The window's controls as it shows them at rest, 编辑框5 and the job's lines aside.
+const QStringList kShownControls = {
+    "透明标签5", "编辑框4",  "透明标签8", "按钮3",     "选择框1", "选择框5",   "选择框6",
+    "选择框2",   "选择框7",  "选择框3",   "单选框1",   "单选框2", "选择框4",   "透明标签3",
+    "编辑框2",   "按钮1",    "按钮5",     "透明标签1", "编辑框1", "透明标签6", "编辑框3",
+    "按钮2",     "停止按钮", "透明标签4", "进度条1",   "标签1",   "画板1",     "透明标签9"};
+
 const QStringList kOptionNames = {"选择框1", "选择框5", "选择框6", "选择框2", "选择框7",
                                   "选择框3", "单选框1", "单选框2", "选择框4"};
 const QStringList kDefaultOptions = {"选择框1", "选择框5", "选择框6", "选择框2",
@@ -122,7 +132,11 @@ class MainWindowTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void initTestCase();
   void windowFrame();
+  void layoutHolds_data();
+  void layoutHolds();
+  void extraRoomGoesToListAndLogs();
   void initialControls_data();
   void initialControls();
   void interlocks_data();
@@ -151,9 +165,57 @@ void MainWindowTest::windowFrame() {
   QCOMPARE(rig.Find<QProgressBar>("进度条1")->maximum(), 100);
 }
 
+void MainWindowTest::initTestCase() { app::UseProgramFont(*qApp); }
+
+void MainWindowTest::layoutHolds_data() {
+  QTest::addColumn<QSize>("size");  // empty: as small as the window goes
+  QTest::newRow("as it opens") << QSize(1068, 648);
+  QTest::newRow("least") << QSize();
+  QTest::newRow("large") << QSize(1600, 1000);
+}
+
+void MainWindowTest::layoutHolds() {
+  QFETCH(QSize, size);
+  Rig rig;
+  rig.window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
+  const QSize least = rig.window.minimumSize();
+  QVERIFY2(least.width() <= 1068 && least.height() <= 648 && !least.isEmpty(),
+           qPrintable(QStringLiteral("least size %1 x %2").arg(least.width()).arg(least.height())));
+
+  rig.window.resize(size.isEmpty() ? QSize(1, 1) : size);
+  QCOMPARE(rig.window.size(), size.isEmpty() ? least : size);
+  rig.window.layout()->activate();
+  const QStringList faults = testing::LayoutFaults(&rig.window, kShownControls);
+  QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+}
+
+void MainWindowTest::extraRoomGoesToListAndLogs() {
+  Rig rig;
+  rig.window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
+  QMap<QString, QSize> opened;
+  for (const QString& name : kShownControls) opened[name] = rig.Find(name.toUtf8().constData())->size();
+
+  rig.window.resize(1400, 900);
+  rig.window.layout()->activate();
+
+  for (const char* grows : {"编辑框4", "编辑框1", "编辑框3"}) {
+    const QSize now = rig.Find(grows)->size();
+    QVERIFY2(now.width() > opened[grows].width() && now.height() > opened[grows].height(), grows);
+  }
+  QVERIFY(rig.Find("编辑框2")->width() > opened["编辑框2"].width());
+  QVERIFY(rig.Find("进度条1")->width() > opened["进度条1"].width());
+  for (const char* keeps : {"按钮1", "按钮2", "按钮3", "按钮5", "停止按钮", "选择框1", "单选框2", "画板1"}) {
+    QCOMPARE(rig.Find(keeps)->width(), opened[keeps].width());
+  }
+  for (const char* keeps : {"按钮2", "按钮3", "选择框1", "编辑框2", "进度条1"}) {
+    QCOMPARE(rig.Find(keeps)->height(), opened[keeps].height());
+  }
+}
+
 void MainWindowTest::initialControls_data() {
   QTest::addColumn<QString>("kind");
-  QTest::addColumn<QRect>("place");
   QTest::addColumn<QString>("text");  // null: not fixed
   QTest::addColumn<int>("checked");   // -1: no check state
   QTest::addColumn<bool>("enabled");
@@ -168,48 +230,49 @@ void MainWindowTest::initialControls_data() {
   struct Row {
     const char* name;
     const char* kind;
-    QRect place;
     QString text;
     int checked;
     bool enabled = true;
     bool shown = true;
   };
   const Row rows[] = {
-      {"编辑框4", "QPlainTextEdit", {72, 3, 816, 309}, kHint, -1},
-      {"透明标签5", "QLabel", {8, 145, 88, 24}, "淘宝地址：", -1},
-      {"按钮3", "QPushButton", {920, 272, 120, 32}, "整店宝贝下载", -1},
-      {"选择框1", "QCheckBox", {16, 325, 88, 24}, "下载主图", 1},
-      {"选择框5", "QCheckBox", {111, 325, 98, 24}, "下载细节图", 1},
-      {"选择框6", "QCheckBox", {220, 325, 100, 24}, "下载其他图", 1},
-      {"选择框2", "QCheckBox", {334, 325, 113, 24}, "智能分类保存", 1},
-      {"选择框7", "QCheckBox", {448, 325, 112, 24}, "显示宝贝标题", 0},
-      {"选择框3", "QCheckBox", {568, 325, 116, 24}, "导出CSV数据包", 1},
-      {"单选框1", "QRadioButton", {676, 325, 80, 24}, "独立包", 0},
-      {"单选框2", "QRadioButton", {748, 329, 72, 16}, "复合包", 1},
-      {"选择框4", "QCheckBox", {827, 325, 128, 24}, "自动删除超链接", 1},
-      {"透明标签3", "QLabel", {8, 358, 88, 24}, "保存位置：", -1},
-      {"编辑框2", "QLineEdit", {72, 358, 512, 24}, QString(), -1, false},
-      {"按钮1", "QPushButton", {592, 358, 56, 24}, "浏览", -1},
-      {"按钮5", "QPushButton", {656, 358, 72, 24}, "打开文件夹", -1},
-      {"透明标签1", "QLabel", {15, 405, 64, 24}, "CSS地址：", -1},
-      {"编辑框1", "QPlainTextEdit", {72, 388, 656, 58}, "", -1},
-      {"透明标签6", "QLabel", {8, 501, 88, 24}, "图片文件：", -1},
-      {"编辑框3", "QPlainTextEdit", {72, 453, 488, 120}, "", -1},
-      {"按钮2", "QPushButton", {579, 479, 145, 40}, "立即下载", -1},
-      {"透明标签4", "QLabel", {565, 533, 168, 49}, app::ToQt(job::CounterRestingText()), -1},
-      {"进度条1", "QProgressBar", {16, 582, 704, 9}, QString(), -1},
-      {"标签1", "QLabel", {16, 599, 456, 16}, "欢迎使用《岚川淘宝图片搬家工具》，快速打造您的网络商城！", -1},
-      {"编辑框5", "QPlainTextEdit", {0, 0, 0, 0}, "", -1, true, false},
-      {"透明标签8", "QLabel", {904, 12, 147, 278}, tips, -1},
+      {"编辑框4", "QPlainTextEdit", kHint, -1},
+      {"透明标签5", "QLabel", "淘宝地址：", -1},
+      {"按钮3", "QPushButton", "整店宝贝下载", -1},
+      {"选择框1", "QCheckBox", "下载主图", 1},
+      {"选择框5", "QCheckBox", "下载细节图", 1},
+      {"选择框6", "QCheckBox", "下载其他图", 1},
+      {"选择框2", "QCheckBox", "智能分类保存", 1},
+      {"选择框7", "QCheckBox", "显示宝贝标题", 0},
+      {"选择框3", "QCheckBox", "导出CSV数据包", 1},
+      {"单选框1", "QRadioButton", "独立包", 0},
+      {"单选框2", "QRadioButton", "复合包", 1},
+      {"选择框4", "QCheckBox", "自动删除超链接", 1},
+      {"透明标签3", "QLabel", "保存位置：", -1},
+      {"编辑框2", "QLineEdit", QString(), -1, false},
+      {"按钮1", "QPushButton", "浏览", -1},
+      {"按钮5", "QPushButton", "打开文件夹", -1},
+      {"透明标签1", "QLabel", "CSS地址：", -1},
+      {"编辑框1", "QPlainTextEdit", "", -1},
+      {"透明标签6", "QLabel", "图片文件：", -1},
+      {"编辑框3", "QPlainTextEdit", "", -1},
+      {"按钮2", "QPushButton", "立即下载", -1},
+      {"停止按钮", "QPushButton", "停止", -1, false},
+      {"透明标签4", "QLabel", app::ToQt(job::CounterRestingText()), -1},
+      {"进度条1", "QProgressBar", QString(), -1},
+      {"标签1", "QLabel", "欢迎使用《岚川淘宝图片搬家工具》，快速打造您的网络商城！", -1},
+      {"编辑框5", "QPlainTextEdit", "", -1, true, false},
+      {"透明标签8", "QLabel", tips, -1},
+      {"画板1", "QLabel", QString(), -1},
+      {"透明标签9", "QLabel", "更多功能 ▼", -1},
   };
   for (const Row& row : rows) {
-    QTest::newRow(row.name) << row.kind << row.place << row.text << row.checked << row.enabled << row.shown;
+    QTest::newRow(row.name) << row.kind << row.text << row.checked << row.enabled << row.shown;
   }
 }
 
 void MainWindowTest::initialControls() {
   QFETCH(QString, kind);
-  QFETCH(QRect, place);
   QFETCH(QString, text);
   QFETCH(int, checked);
   QFETCH(bool, enabled);
@@ -220,7 +283,6 @@ void MainWindowTest::initialControls() {
   QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
   QWidget* control = rig.Find(QTest::currentDataTag());
   QVERIFY(control->inherits(kind.toUtf8().constData()));
-  QCOMPARE(control->geometry(), place);
   if (!text.isNull()) QCOMPARE(TextOf(control), text);
   if (checked >= 0) QCOMPARE(qobject_cast<QAbstractButton*>(control)->isChecked(), checked == 1);
   QCOMPARE(control->isEnabled(), enabled);
