@@ -146,6 +146,8 @@ class MainWindowTest : public QObject {
   void addressListFocusAndDoubleClick();
   void fileDrops_data();
   void fileDrops();
+  void programChangesUndo_data();
+  void programChangesUndo();
   void refusedStarts_data();
   void refusedStarts();
   void logs();
@@ -446,6 +448,72 @@ void MainWindowTest::fileDrops() {
     for (const QString& name : files) expected = expected.arg(folder.filePath(name));
   }
   QCOMPARE(list->toPlainText(), expected);
+}
+
+void MainWindowTest::programChangesUndo_data() {
+  QTest::addColumn<QString>("start");
+  QTest::addColumn<QString>("action");
+  QTest::addColumn<QString>("changed");  // %1: the dropped file's path
+
+  QTest::newRow("double-click") << "a\nb"
+                                << "double-click"
+                                << "";
+  QTest::newRow("hint removed") << kHint << "focus in"
+                                << "";
+  QTest::newRow("blank lines collapsed") << "a\n\n\nb"
+                                         << "focus in and out"
+                                         << "a\nb";
+  QTest::newRow("file dropped") << "x"
+                                << "drop"
+                                << "x\n%1";
+  QTest::newRow("list handed over") << "x"
+                                    << "hand over"
+                                    << "y\nz\n";
+}
+
+// Ctrl+Z takes back what the program did to the list, as it does the user's typing.
+void MainWindowTest::programChangesUndo() {
+  QFETCH(QString, start);
+  QFETCH(QString, action);
+  QFETCH(QString, changed);
+
+  QTemporaryDir folder;
+  Rig rig;
+  QVERIFY(rig.ShowAndActivate());
+  QPlainTextEdit* list = rig.List();
+  list->setPlainText(start);
+  auto focusList = [&] {
+    list->setFocus(Qt::MouseFocusReason);
+    return QTest::qWaitFor([&] { return list->hasFocus(); }, 5000);
+  };
+  if (action == "double-click") {
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton);
+  } else if (action == "drop") {
+    const QString path = folder.filePath("a.csv");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list->viewport(), &enter);
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list->viewport(), &drop);
+    changed = changed.arg(path);
+  } else if (action == "hand over") {
+    // As the shop window's 确定 or a resumed job fills it, from the program.
+    rig.window.SetAddressList("y\r\nz\r\n");
+  } else {
+    QVERIFY(focusList());
+    if (action == "focus in and out") {
+      rig.Button("按钮2")->setFocus(Qt::MouseFocusReason);
+      QTRY_VERIFY_WITH_TIMEOUT(!list->hasFocus(), 5000);
+    }
+  }
+  QCOMPARE(list->toPlainText(), changed);
+
+  QVERIFY(focusList());
+  QTest::keyClick(list, Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(list->toPlainText(), start);
 }
 
 void MainWindowTest::refusedStarts_data() {

@@ -400,6 +400,14 @@ void ShopLinkWindowTest::confirmHandsOverLinks() {
   QCOMPARE(rig.window->AddressList(), TmallShop::Link("401") + "\r\n" + TmallShop::Link("402") + "\r\n");
   QTRY_VERIFY_WITH_TIMEOUT(shop.isNull(), 5000);
   QVERIFY(QApplication::activeModalWidget() == nullptr);
+
+  // The list handed over can be taken back with Ctrl+Z.
+  auto* list = Find<QPlainTextEdit>(rig.window.get(), "编辑框4");
+  rig.window->activateWindow();
+  list->setFocus(Qt::MouseFocusReason);
+  QTRY_VERIFY_WITH_TIMEOUT(list->hasFocus(), 5000);
+  QTest::keyClick(list, Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(rig.window->AddressList(), std::string("http://img.alicdn.com/old.jpg\r\n"));
 }
 
 void ShopLinkWindowTest::closingMidWalk_data() {
