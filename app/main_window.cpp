@@ -180,7 +180,8 @@ void MainWindow::BuildControls(platform::PathCodec& paths, platform::FileSystem&
   saveFolderEdit_ = Named(new QLineEdit(this), "编辑框2");
   // As high as the buttons beside it.
   saveFolderEdit_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  saveFolderEdit_->setEnabled(false);
+  // Set only by 浏览 and a resumed job, yet legible, and its path can be copied.
+  saveFolderEdit_->setReadOnly(true);
   auto* browse = MakeButton(this, "按钮1", QStringLiteral("浏览"), {56, 24});
   connect(browse, &QPushButton::clicked, this, &MainWindow::OnBrowseClicked);
   auto* open = MakeButton(this, "按钮5", QStringLiteral("打开文件夹"), {72, 24});

@@ -21,7 +21,9 @@
 #include <QTimer>
 #include <QUrl>
 #include <QtTest>
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <thread>
 
@@ -152,6 +154,7 @@ class MainWindowTest : public QObject {
   void refusedStarts();
   void logs();
   void browseCancelKeepsFolder();
+  void saveLocationLegibleNotTyped();
   void jobRunsToItsEnd();
   void stopButtonStopsAndGoesOn();
   void closingMidJobStopsIt();
@@ -251,7 +254,7 @@ void MainWindowTest::initialControls_data() {
       {"单选框2", "QRadioButton", "复合包", 1},
       {"选择框4", "QCheckBox", "自动删除超链接", 1},
       {"透明标签3", "QLabel", "保存位置：", -1},
-      {"编辑框2", "QLineEdit", QString(), -1, false},
+      {"编辑框2", "QLineEdit", QString(), -1},
       {"按钮1", "QPushButton", "浏览", -1},
       {"按钮5", "QPushButton", "打开文件夹", -1},
       {"透明标签1", "QLabel", "CSS地址：", -1},
@@ -613,7 +616,39 @@ void MainWindowTest::browseCancelKeepsFolder() {
 
   QCOMPARE(title, QString("选择要下载的位置"));
   QCOMPARE(folder->text(), before);
-  QVERIFY(!folder->isEnabled());
+}
+
+// Relative luminance and contrast ratio as WCAG defines them.
+double Luminance(const QColor& color) {
+  auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+  return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
+}
+
+double Contrast(const QColor& a, const QColor& b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+void MainWindowTest::saveLocationLegibleNotTyped() {
+  Rig rig;
+  QVERIFY(rig.ShowAndActivate());
+  auto* folder = rig.Find<QLineEdit>("编辑框2");
+  const QString before = folder->text();
+  QVERIFY(!before.isEmpty());
+
+  // Drawn in the window's own text colours, not the grey of a control that is off.
+  const QPalette::ColorGroup group = folder->isEnabled() ? QPalette::Active : QPalette::Disabled;
+  const QColor text = folder->palette().color(group, QPalette::Text);
+  const QColor base = folder->palette().color(group, QPalette::Base);
+  QCOMPARE(text, QLineEdit().palette().color(QPalette::Active, QPalette::Text));
+  QVERIFY2(Contrast(text, base) >= 7, qPrintable(QString::number(Contrast(text, base))));
+
+  folder->setFocus(Qt::MouseFocusReason);
+  QTest::keyClicks(folder, "typed");
+  QTest::keyClick(folder, Qt::Key_Backspace);
+  QTest::keyClick(folder, Qt::Key_V, Qt::ControlModifier);
+  QCOMPARE(folder->text(), before);
+  QCOMPARE(rig.window.SaveFolder(), rig.paths.FromNative(QFile::encodeName(before).toStdString()));
 }
 
 void MainWindowTest::jobRunsToItsEnd() {
