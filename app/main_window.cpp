@@ -7,12 +7,14 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -33,6 +35,7 @@
 #include "app/tray_and_menu.h"
 #include "app/window_thread.h"
 #include "job/job_record.h"
+#include "job/job_report.h"
 #include "job/paths.h"
 #include "text/gbk_literal.h"
 
@@ -185,6 +188,7 @@ void MainWindow::BuildControls(platform::PathCodec& paths, platform::FileSystem&
   auto* browse = MakeButton(this, "按钮1", QStringLiteral("浏览"), {56, 24});
   connect(browse, &QPushButton::clicked, this, &MainWindow::OnBrowseClicked);
   auto* open = MakeButton(this, "按钮5", QStringLiteral("打开文件夹"), {72, 24});
+  open->setToolTip(QStringLiteral("打开最近一次下载的文件夹，还没有下载时打开保存位置"));
   connect(open, &QPushButton::clicked, this, &MainWindow::OnOpenFolderClicked);
 
   cssLog_ = MakeLog(this, "编辑框1");
@@ -218,6 +222,16 @@ void MainWindow::BuildControls(platform::PathCodec& paths, platform::FileSystem&
   status_->setText(QString::fromUtf8(kWelcome));
   failures_ = Named(new QLabel(this), "失败提示");
   failures_->setStyleSheet(QStringLiteral("color: #c00000"));
+  failures_->setCursor(Qt::PointingHandCursor);
+  failures_->setToolTip(QStringLiteral("点击查看下载失败列表"));
+  failures_->installEventFilter(this);
+  reportLink_ = Named(new QLabel(QStringLiteral("<a href=\"report\">查看任务报告</a>"), this), "任务报告");
+  reportLink_->setToolTip(QStringLiteral("在浏览器中查看本次下载的任务报告"));
+  reportLink_->hide();
+  connect(reportLink_, &QLabel::linkActivated, this, [this] { OpenJobReport(); });
+  // The core may write the report at any time of the job's end, or the user
+  // may delete it: the link follows the file.
+  connect(&reportWatcher_, &QFileSystemWatcher::directoryChanged, this, &MainWindow::UpdateReportLink);
   figures_ = MakeChangingLine(this, "任务进度");
   figures_->hide();
   figuresTimer_.setInterval(1000);
@@ -300,6 +314,7 @@ void MainWindow::BuildControls(platform::PathCodec& paths, platform::FileSystem&
   statusRow->addSpacing(8);
   statusRow->addWidget(status_, 3);
   statusRow->addWidget(failures_);
+  statusRow->addWidget(reportLink_);
   statusRow->addWidget(figures_, 2);
   bottom->addLayout(statusRow, 4, 0, 1, 2);
   bottom->addWidget(pictureArea, 1, 2, 2, 1);
@@ -410,7 +425,47 @@ void MainWindow::OnBrowseClicked() {
 }
 
 void MainWindow::OnOpenFolderClicked() {
-  QDesktopServices::openUrl(QUrl::fromLocalFile(saveFolderEdit_->text()));
+  const QString jobFolder = LastJobFolder();
+  const bool there = !jobFolder.isEmpty() && QFileInfo(jobFolder).isDir();
+  QDesktopServices::openUrl(QUrl::fromLocalFile(there ? jobFolder : saveFolderEdit_->text()));
+}
+
+QString MainWindow::LastJobFolder() const {
+  if (!control_ || control_->JobFolder().empty()) return {};
+  return QFile::decodeName(QByteArray::fromStdString(files_.NativePath(control_->JobFolder())));
+}
+
+QString MainWindow::JobFilePath(const std::string& gbkName) const {
+  if (!control_ || control_->JobFolder().empty()) return {};
+  return QFile::decodeName(QByteArray::fromStdString(files_.NativePath(control_->JobFolder() + gbkName)));
+}
+
+QString MainWindow::JobReportPath() const {
+  if (jobRunning_) return {};
+  const QString path = JobFilePath(job::JobReportFileName());
+  return !path.isEmpty() && QFileInfo(path).isFile() ? path : QString();
+}
+
+bool MainWindow::OpenJobReport() {
+  const QString path = JobReportPath();
+  UpdateReportLink();
+  return !path.isEmpty() && QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void MainWindow::UpdateReportLink() { reportLink_->setVisible(!JobReportPath().isEmpty()); }
+
+void MainWindow::WatchJobFolder(bool watch) {
+  if (!reportWatcher_.directories().isEmpty()) reportWatcher_.removePaths(reportWatcher_.directories());
+  const QString folder = LastJobFolder();
+  if (watch && !folder.isEmpty() && QFileInfo(folder).isDir()) reportWatcher_.addPath(folder);
+  UpdateReportLink();
+}
+
+void MainWindow::OpenFailureList() {
+  // Written at the job's end when an entry failed; without it, the folder.
+  const QString list = JobFilePath("下载失败列表.txt"_gbk);
+  if (list.isEmpty()) return;
+  QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(list).isFile() ? list : LastJobFolder()));
 }
 
 void MainWindow::OnDispatcherTimer() {
@@ -437,6 +492,11 @@ void MainWindow::StopJobAndWait() {
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == downloadLog_->viewport() && event->type() == QEvent::MouseButtonDblClick) {
     downloadLog_->clear();
+    return true;
+  }
+  if (watched == failures_ && event->type() == QEvent::MouseButtonPress &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && !failures_->text().isEmpty()) {
+    OpenFailureList();
     return true;
   }
   return QWidget::eventFilter(watched, event);
@@ -475,16 +535,22 @@ void MainWindow::SetStartButtonCaption(const std::string& caption) {
 void MainWindow::SetStartButtonEnabled(bool enabled) {
   OnThreadOf(this, [&] {
     startButton_->setEnabled(enabled);
+    jobRunning_ = !enabled;
     const bool stopped = enabled && control_ && control_->Stopped();
     stoppedJob_ = stopped ? files_.NativePath(control_->JobFolder()) : std::string();
     stopButton_->setText(QString::fromUtf8(stopped ? kResumeCaption : kStopCaption));
     stopButton_->setEnabled(!enabled || stopped);
-    // While a job runs its figures stand where its failures are told after it.
+    // While a job runs its figures stand where its failures and its report
+    // are offered after it.
     failures_->setVisible(enabled);
     figures_->setVisible(!enabled);
+    WatchJobFolder(enabled);
     if (enabled) {
       figuresTimer_.stop();
+      // The job's last steps may still write its report after this call.
+      QTimer::singleShot(0, this, &MainWindow::UpdateReportLink);
     } else {
+      failures_->clear();
       jobProgress_ = job::JobProgress();
       figures_->clear();
       figuresTimer_.start();

@@ -13,6 +13,7 @@
 #include <initializer_list>
 
 #include "app/help_page.h"
+#include "app/main_window.h"
 #include "app/maker_addresses.h"
 #include "app/startup_rules.h"
 
@@ -41,6 +42,14 @@ ContextMenu::ContextMenu(QWidget* window) : QObject(window), window_(window), me
   menu_->addSeparator();
   menu_->addAction(QStringLiteral("继续未完成的任务……"), window,
                    [window] { QMetaObject::invokeMethod(window, "ChooseJobToResume"); });
+  // Offered once a job has ended and its folder holds its report page.
+  auto* mainWindow = qobject_cast<MainWindow*>(window);
+  report_ = menu_->addAction(QStringLiteral("查看任务报告"), window, [mainWindow] {
+    if (mainWindow) mainWindow->OpenJobReport();
+  });
+  report_->setEnabled(false);
+  connect(menu_, &QMenu::aboutToShow, this,
+          [this, mainWindow] { report_->setEnabled(mainWindow && !mainWindow->JobReportPath().isEmpty()); });
   menu_->addAction(QStringLiteral("使用帮助"), [] { OpenHelpPage(); });
   close_ = menu_->addAction(QStringLiteral("关闭程序"), window, &QWidget::close);
 

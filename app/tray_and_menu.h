@@ -24,6 +24,8 @@ class ContextMenu final : public QObject {
   QMenu* Menu() const { return menu_; }
   // "关闭程序": closes the window; main() ends the program on it.
   QAction* CloseAction() const { return close_; }
+  // "查看任务报告": the last job's report page, on when there is one as the menu pops.
+  QAction* ReportAction() const { return report_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -32,6 +34,7 @@ class ContextMenu final : public QObject {
   QWidget* window_;
   QMenu* menu_;
   QAction* close_ = nullptr;
+  QAction* report_ = nullptr;
   QLabel* pictureArea_ = nullptr;  // 画板1
   QLabel* menuLabel_ = nullptr;    // 透明标签9
   QObject* tips_ = nullptr;        // 透明标签8

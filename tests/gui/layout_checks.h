@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QStringList>
 #include <QStyle>
+#include <QTextDocument>
 #include <QWidget>
 
 namespace taotu::testing {
@@ -55,15 +56,21 @@ inline QString TextFault(QWidget* control) {
       return QStringLiteral("picture cut off");
     return {};
   }
-  if (label->text().isEmpty()) return {};
+  QString shown = label->text();
+  if (label->textFormat() == Qt::RichText ||
+      (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(shown))) {
+    QTextDocument document;
+    document.setHtml(shown);
+    shown = document.toPlainText();
+  }
+  if (shown.isEmpty()) return {};
   if (label->wordWrap()) {
     const int needed = label->heightForWidth(label->width());
     return needed > label->height()
                ? QStringLiteral("wrapped text needs %1 px high, has %2").arg(needed).arg(label->height())
                : QString();
   }
-  const QRect text =
-      metrics.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop, label->text());
+  const QRect text = metrics.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop, shown);
   if (text.width() > room.width() || text.height() > room.height()) {
     return QStringLiteral("text needs %1 x %2 px, has %3 x %4")
         .arg(text.width())

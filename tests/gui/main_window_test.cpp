@@ -4,14 +4,17 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -29,6 +32,7 @@
 
 #include "app/application_setup.h"
 #include "app/qt_text.h"
+#include "app/tray_and_menu.h"
 #include "job/address_list.h"
 #include "job/dispatcher.h"
 #include "layout_checks.h"
@@ -121,6 +125,38 @@ void UserClick(QAbstractButton* button) {
   QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
 }
 
+// Takes the addresses the window opens, so that no browser or file manager starts.
+class UrlCatcher : public QObject {
+  Q_OBJECT
+
+ public:
+  QList<QUrl> opened;
+
+ public slots:
+  void Open(const QUrl& url) { opened.append(url); }
+};
+
+// The one folder a job made under the save location.
+QString OnlyJobFolder(Rig& rig) {
+  const QStringList jobs = QDir(rig.saveFolder.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+  return jobs.size() == 1 ? rig.saveFolder.filePath(jobs[0]) : QString();
+}
+
+// Points the window's downloads at a local test site.
+void UseSite(const testing::TestSite& site) {
+  qputenv("http_proxy", site.ProxyUrl().c_str());
+  qunsetenv("no_proxy");
+  qunsetenv("NO_PROXY");
+}
+
+// Starts a job of `list` and waits until it has ended.
+bool RunJob(Rig& rig, const std::string& list) {
+  rig.window.SetAddressList(list);
+  UserClick(rig.Button("按钮2"));
+  if (rig.Button("按钮2")->isEnabled()) return false;
+  return QTest::qWaitFor([&] { return rig.Button("按钮2")->isEnabled(); }, 30000);
+}
+
 QMessageBox* ShownMessage(QWidget& window) {
   for (QMessageBox* box : window.findChildren<QMessageBox*>()) {
     if (box->isVisible()) return box;
@@ -135,6 +171,8 @@ class MainWindowTest : public QObject {
 
  private slots:
   void initTestCase();
+  void init();
+  void cleanupTestCase();
   void windowFrame();
   void layoutHolds_data();
   void layoutHolds();
@@ -156,8 +194,14 @@ class MainWindowTest : public QObject {
   void browseCancelKeepsFolder();
   void saveLocationLegibleNotTyped();
   void jobRunsToItsEnd();
+  void openFolderGoesToLastJob();
+  void failuresClearedAndListed();
+  void jobReportOffered();
   void stopButtonStopsAndGoesOn();
   void closingMidJobStopsIt();
+
+ private:
+  UrlCatcher urls_;
 };
 
 void MainWindowTest::windowFrame() {
@@ -170,7 +214,14 @@ void MainWindowTest::windowFrame() {
   QCOMPARE(rig.Find<QProgressBar>("进度条1")->maximum(), 100);
 }
 
-void MainWindowTest::initTestCase() { app::UseProgramFont(*qApp); }
+void MainWindowTest::initTestCase() {
+  app::UseProgramFont(*qApp);
+  QDesktopServices::setUrlHandler(QStringLiteral("file"), &urls_, "Open");
+}
+
+void MainWindowTest::init() { urls_.opened.clear(); }
+
+void MainWindowTest::cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
 
 void MainWindowTest::layoutHolds_data() {
   QTest::addColumn<QSize>("size");  // empty: as small as the window goes
@@ -702,6 +753,122 @@ void MainWindowTest::jobRunsToItsEnd() {
   QCOMPARE(picture.readAll().toStdString(), testing::PictureBytes(second, 4000));
   QCOMPARE(site.RequestCount(first), 1);
   QCOMPARE(site.RequestCount(second), 1);
+}
+
+void MainWindowTest::openFolderGoesToLastJob() {
+  testing::TestSite site;
+  UseSite(site);
+  const std::string picture = "http://img.alicdn.com/open/1.jpg";
+  site.ServePicture(picture, 2000);
+  Rig rig;
+  QVERIFY(rig.ShowAndActivate());
+  QAbstractButton* open = rig.Button("按钮5");
+
+  // No job yet: the save location.
+  UserClick(open);
+  QCOMPARE(urls_.opened, QList<QUrl>({QUrl::fromLocalFile(rig.saveFolder.path())}));
+
+  QVERIFY(RunJob(rig, picture));
+  const QString jobFolder = OnlyJobFolder(rig);
+  QVERIFY(!jobFolder.isEmpty());
+  UserClick(open);
+  QCOMPARE(urls_.opened.size(), 2);
+  QCOMPARE(QDir(urls_.opened[1].toLocalFile()), QDir(jobFolder));
+
+  // A job folder the user deleted since: the save location again.
+  QVERIFY(QDir(jobFolder).removeRecursively());
+  UserClick(open);
+  QCOMPARE(urls_.opened.size(), 3);
+  QCOMPARE(urls_.opened[2], QUrl::fromLocalFile(rig.saveFolder.path()));
+}
+
+void MainWindowTest::failuresClearedAndListed() {
+  testing::TestSite site;
+  UseSite(site);
+  const std::string gone = "http://img.alicdn.com/fail/gone.jpg";
+  const std::string slow = "http://img.alicdn.com/fail/slow.jpg";
+  site.Serve(gone, testing::Answer(404, "not here"));
+  testing::Reply reply = testing::Answer(200, testing::PictureBytes(slow, 2000));
+  reply.delay = std::chrono::milliseconds(600);
+  site.Serve(slow, reply);
+  Rig rig;
+  QVERIFY(rig.ShowAndActivate());
+  auto* failures = rig.Find<QLabel>("失败提示");
+
+  QVERIFY(RunJob(rig, gone));
+  QCOMPARE(failures->text(), QString("有 1 个文件下载失败"));
+  QVERIFY(failures->isVisible());
+  const QString jobFolder = OnlyJobFolder(rig);
+  const QString list = QDir(jobFolder).filePath("下载失败列表.txt");
+  QVERIFY(QFileInfo::exists(list));
+  QTest::mouseClick(failures, Qt::LeftButton, {}, QPoint(5, failures->height() / 2));
+  QCOMPARE(urls_.opened, QList<QUrl>({QUrl::fromLocalFile(list)}));
+
+  // The next job starts without the last one's count.
+  rig.window.SetAddressList(slow);
+  UserClick(rig.Button("按钮2"));
+  QVERIFY(!rig.Button("按钮2")->isEnabled());
+  QCOMPARE(failures->text(), QString());
+  QTRY_VERIFY_WITH_TIMEOUT(rig.Button("按钮2")->isEnabled(), 20000);
+  QCOMPARE(failures->text(), QString());
+}
+
+void MainWindowTest::jobReportOffered() {
+  testing::TestSite site;
+  UseSite(site);
+  const std::string picture = "http://img.alicdn.com/report/1.jpg";
+  testing::Reply reply = testing::Answer(200, testing::PictureBytes(picture, 2000));
+  reply.delay = std::chrono::milliseconds(800);
+  site.Serve(picture, reply);
+  Rig rig;
+  auto* menu = new app::ContextMenu(&rig.window);
+  QVERIFY(rig.ShowAndActivate());
+  auto* link = rig.Find<QLabel>("任务报告");
+  auto menuOffers = [&] {
+    menu->Menu()->popup(rig.window.mapToGlobal(QPoint(10, 10)));
+    const bool on = menu->ReportAction()->isEnabled();
+    menu->Menu()->hide();
+    return on;
+  };
+  QVERIFY(!link->isVisible());
+  QVERIFY(!menuOffers());
+
+  // The report page is written while the job runs; it is offered once the job has ended.
+  rig.window.SetAddressList(picture);
+  UserClick(rig.Button("按钮2"));
+  QTRY_VERIFY_WITH_TIMEOUT(!OnlyJobFolder(rig).isEmpty(), 5000);
+  const QString report = QDir(OnlyJobFolder(rig)).filePath("淘图报告.html");
+  auto writeReport = [&] {
+    QFile file(report);
+    return file.open(QIODevice::WriteOnly) && file.write("<html></html>") > 0;
+  };
+  QVERIFY(writeReport());
+  QTest::qWait(100);
+  QVERIFY(!link->isVisible());
+  QVERIFY(!menuOffers());
+  QTRY_VERIFY_WITH_TIMEOUT(rig.Button("按钮2")->isEnabled(), 20000);
+  QTRY_VERIFY_WITH_TIMEOUT(link->isVisible(), 5000);
+  QVERIFY(menuOffers());
+  const QStringList faults = testing::LayoutFaults(&rig.window, {"标签1", "任务报告", "进度条1", "画板1"});
+  QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+
+  QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(link->width() / 2, link->height() / 2));
+  menu->ReportAction()->trigger();
+  QCOMPARE(urls_.opened, QList<QUrl>({QUrl::fromLocalFile(report), QUrl::fromLocalFile(report)}));
+
+  // It follows the file: gone, and back.
+  QVERIFY(QFile::remove(report));
+  QTRY_VERIFY_WITH_TIMEOUT(!link->isVisible(), 5000);
+  QVERIFY(!menuOffers());
+  QVERIFY(writeReport());
+  QTRY_VERIFY_WITH_TIMEOUT(link->isVisible(), 5000);
+
+  // A new job takes it away until it has ended.
+  rig.window.SetAddressList(picture);
+  UserClick(rig.Button("按钮2"));
+  QVERIFY(!link->isVisible());
+  QVERIFY(!menuOffers());
+  QTRY_VERIFY_WITH_TIMEOUT(rig.Button("按钮2")->isEnabled(), 20000);
 }
 
 // The files under a folder whose names end in ".part": what a write in

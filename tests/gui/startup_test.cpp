@@ -193,7 +193,7 @@ class StartupTest : public QObject {
     QCOMPARE(menu->Menu()->objectName(), QStringLiteral("右键菜单"));
     QCOMPARE(MenuLayout(menu->Menu()),
              QStringList({"打开作者淘宝店", "收藏作者淘宝店", "收藏客服淘宝店", "-", "打开官方网站",
-                          "下载新版本", "-", "继续未完成的任务……", "使用帮助", "关闭程序"}));
+                          "下载新版本", "-", "继续未完成的任务……", "查看任务报告", "使用帮助", "关闭程序"}));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
