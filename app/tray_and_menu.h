@@ -4,6 +4,8 @@
 #include <QIcon>
 #include <QObject>
 
+#include "app/maker_addresses.h"
+
 class QAction;
 class QLabel;
 class QMenu;
@@ -12,13 +14,16 @@ class QWidget;
 
 namespace taotu::app {
 
+class MainWindow;
+
 class ContextMenu final : public QObject {
   Q_OBJECT
 
  public:
   // Pops the menu on the window's background and on its 画板1 and
   // 透明标签9; 画板1, 透明标签8 and 透明标签4 open pages on a left click.
-  explicit ContextMenu(QWidget* window);
+  // Entries that would open an address not configured are left out.
+  explicit ContextMenu(QWidget* window, const maker::Addresses& addresses = {});
   ~ContextMenu() override;
 
   QMenu* Menu() const { return menu_; }
@@ -35,10 +40,12 @@ class ContextMenu final : public QObject {
   QMenu* menu_;
   QAction* close_ = nullptr;
   QAction* report_ = nullptr;
+  MainWindow* mainWindow_ = nullptr;  // the window, when it is the main window
+  maker::Addresses addresses_;
   QLabel* pictureArea_ = nullptr;  // 画板1
   QLabel* menuLabel_ = nullptr;    // 透明标签9
-  QObject* tips_ = nullptr;        // 透明标签8
-  QObject* counter_ = nullptr;     // 透明标签4
+  QLabel* tips_ = nullptr;         // 透明标签8
+  QLabel* counter_ = nullptr;      // 透明标签4
 };
 
 // The same picture as the desktop entry's icon, in the sizes the package

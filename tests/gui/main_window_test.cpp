@@ -852,9 +852,11 @@ void MainWindowTest::jobReportOffered() {
   const QStringList faults = testing::LayoutFaults(&rig.window, {"标签1", "任务报告", "进度条1", "画板1"});
   QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
 
+  // The link, the menu's entry, and the counter when the maker's address is not configured.
   QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(link->width() / 2, link->height() / 2));
   menu->ReportAction()->trigger();
-  QCOMPARE(urls_.opened, QList<QUrl>({QUrl::fromLocalFile(report), QUrl::fromLocalFile(report)}));
+  QTest::mousePress(rig.Find("透明标签4"), Qt::LeftButton, {}, {10, 10});
+  QCOMPARE(urls_.opened, QList<QUrl>(3, QUrl::fromLocalFile(report)));
 
   // It follows the file: gone, and back.
   QVERIFY(QFile::remove(report));
