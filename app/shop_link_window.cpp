@@ -55,6 +55,7 @@ ShopLinkWindow::~ShopLinkWindow() { StopWalker(); }
 void ShopLinkWindow::BuildControls() {
   auto* addressCaption = Named(new QLabel(QStringLiteral("淘宝、天猫、阿里店铺地址："), this), "标签1");
   addressEdit_ = Named(new QLineEdit(this), "编辑框1");
+  addressEdit_->setMinimumWidth(240);  // a shop's address in view, however small the window
   fetchButton_ = MakeButton(this, "按钮1", QStringLiteral("获取"), {40, 24});
   connect(fetchButton_, &QPushButton::clicked, this, &ShopLinkWindow::OnFetchClicked);
   // Enter in the address box fetches (see eventFilter).
