@@ -64,13 +64,19 @@ struct OptionControl {
 };
 
 // In the order they stand in the window, left to right.
+// clang-format off
 const OptionControl kOptionControls[] = {
-    {Option::DownloadMain, "下载主图", true},           {Option::DownloadDetail, "下载细节图", true},
-    {Option::DownloadOther, "下载其他图", true},        {Option::FolderPerItem, "智能分类保存", true},
-    {Option::TitleInFolder, "显示宝贝标题", false},     {Option::ExportCsv, "导出CSV数据包", true},
-    {Option::IndependentCsv, "独立包", false},          {Option::CompositeCsv, "复合包", true},
+    {Option::DownloadMain, "下载主图", true},
+    {Option::DownloadDetail, "下载细节图", true},
+    {Option::DownloadOther, "下载其他图", true},
+    {Option::FolderPerItem, "智能分类保存", true},
+    {Option::TitleInFolder, "显示宝贝标题", false},
+    {Option::ExportCsv, "导出CSV数据包", true},
+    {Option::IndependentCsv, "独立包", false},
+    {Option::CompositeCsv, "复合包", true},
     {Option::RemoveHyperlinks, "自动删除超链接", true},
 };
+// clang-format on
 
 bool IsRadio(Option option) { return option == Option::IndependentCsv || option == Option::CompositeCsv; }
 
@@ -523,7 +529,11 @@ void MainWindow::SetAddressListEnabled(bool enabled) {
 }
 
 void MainWindow::SetStatus(const std::string& text) {
-  OnThreadOf(this, [&] { status_->setText(ToQt(text)); });
+  OnThreadOf(this, [&] {
+    // A line too long for its room is cut; the tool tip holds it whole.
+    status_->setText(ToQt(text));
+    status_->setToolTip(status_->text());
+  });
 }
 
 void MainWindow::SetStartButtonCaption(const std::string& caption) {

@@ -15,6 +15,16 @@
 
 namespace taotu::testing {
 
+// The main window's controls as it shows them at rest (编辑框5 and the job's
+// lines aside), and the shop window's before a walk.
+inline const QStringList kMainWindowControls = {
+    "透明标签5", "编辑框4",  "透明标签8", "按钮3",     "选择框1", "选择框5",   "选择框6",
+    "选择框2",   "选择框7",  "选择框3",   "单选框1",   "单选框2", "选择框4",   "透明标签3",
+    "编辑框2",   "按钮1",    "按钮5",     "透明标签1", "编辑框1", "透明标签6", "编辑框3",
+    "按钮2",     "停止按钮", "透明标签4", "进度条1",   "标签1",   "画板1",     "透明标签9"};
+inline const QStringList kShopWindowControls = {"标签1", "标签3", "编辑框1", "按钮1",
+                                                "标签2", "按钮3", "按钮2",   "编辑框2"};
+
 inline QRect PlaceIn(QWidget* window, QWidget* control) {
   return QRect(control->mapTo(window, QPoint(0, 0)), control->size());
 }

@@ -87,13 +87,6 @@ QString TextOf(QWidget* widget) {
   return {};
 }
 
-// The window's controls as it shows them at rest, 编辑框5 and the job's lines aside.
-const QStringList kShownControls = {
-    "透明标签5", "编辑框4",  "透明标签8", "按钮3",     "选择框1", "选择框5",   "选择框6",
-    "选择框2",   "选择框7",  "选择框3",   "单选框1",   "单选框2", "选择框4",   "透明标签3",
-    "编辑框2",   "按钮1",    "按钮5",     "透明标签1", "编辑框1", "透明标签6", "编辑框3",
-    "按钮2",     "停止按钮", "透明标签4", "进度条1",   "标签1",   "画板1",     "透明标签9"};
-
 const QStringList kOptionNames = {"选择框1", "选择框5", "选择框6", "选择框2", "选择框7",
                                   "选择框3", "单选框1", "单选框2", "选择框4"};
 const QStringList kDefaultOptions = {"选择框1", "选择框5", "选择框6", "选择框2",
@@ -242,7 +235,7 @@ void MainWindowTest::layoutHolds() {
   rig.window.resize(size.isEmpty() ? QSize(1, 1) : size);
   QCOMPARE(rig.window.size(), size.isEmpty() ? least : size);
   rig.window.layout()->activate();
-  const QStringList faults = testing::LayoutFaults(&rig.window, kShownControls);
+  const QStringList faults = testing::LayoutFaults(&rig.window, testing::kMainWindowControls);
   QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
 }
 
@@ -251,7 +244,8 @@ void MainWindowTest::extraRoomGoesToListAndLogs() {
   rig.window.show();
   QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
   QMap<QString, QSize> opened;
-  for (const QString& name : kShownControls) opened[name] = rig.Find(name.toUtf8().constData())->size();
+  for (const QString& name : testing::kMainWindowControls)
+    opened[name] = rig.Find(name.toUtf8().constData())->size();
 
   rig.window.resize(1400, 900);
   rig.window.layout()->activate();

@@ -206,7 +206,7 @@ void ShopLinkWindowTest::layoutHolds() {
   shop->resize(size.isEmpty() ? QSize(1, 1) : size);
   QCOMPARE(shop->size(), size.isEmpty() ? least : size);
   shop->layout()->activate();
-  QStringList controls = {"标签1", "编辑框1", "按钮1", "标签3", "标签2", "按钮3", "按钮2", "编辑框2"};
+  QStringList controls = testing::kShopWindowControls;
   if (walking) controls << "进度条1";
   const QStringList faults = testing::LayoutFaults(shop, controls);
   QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));

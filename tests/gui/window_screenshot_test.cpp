@@ -26,14 +26,6 @@ using namespace taotu;
 
 namespace {
 
-const QStringList kMainControls = {"透明标签5", "编辑框4",   "透明标签8", "按钮3",    "选择框1",  "选择框5",
-                                   "选择框6",   "选择框2",   "选择框7",   "选择框3",  "单选框1",  "单选框2",
-                                   "选择框4",   "透明标签3", "编辑框2",   "按钮1",    "按钮5",    "透明标签1",
-                                   "编辑框1",   "透明标签6", "编辑框3",   "按钮2",    "停止按钮", "透明标签4",
-                                   "进度条1",   "标签1",     "画板1",     "透明标签9"};
-const QStringList kShopControls = {"标签1", "编辑框1", "按钮1", "标签3",
-                                   "标签2", "按钮3",   "按钮2", "编辑框2"};
-
 double Scale() { return qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble(); }
 
 // Resizes the window (to its least size when `size` is empty), draws it and
@@ -114,7 +106,8 @@ class WindowScreenshotTest : public QObject {
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(window.devicePixelRatio(), Scale());
-    const QStringList faults = DrawAndCheck(&window, size, QTest::currentDataTag(), kMainControls);
+    const QStringList faults =
+        DrawAndCheck(&window, size, QTest::currentDataTag(), testing::kMainWindowControls);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
   }
 
@@ -132,7 +125,8 @@ class WindowScreenshotTest : public QObject {
     app::ShopLinkWindow shop(main);
     shop.show();
     QVERIFY(QTest::qWaitForWindowExposed(&shop));
-    const QStringList faults = DrawAndCheck(&shop, size, QTest::currentDataTag(), kShopControls);
+    const QStringList faults =
+        DrawAndCheck(&shop, size, QTest::currentDataTag(), testing::kShopWindowControls);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
   }
 };
