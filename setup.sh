@@ -18,8 +18,9 @@ packages=(build-essential cmake ninja-build pkg-config
           libcurl4-openssl-dev libpcre2-dev libssl-dev libcli11-dev
           libgtest-dev libgmock-dev qt6-base-dev libgl-dev)
 case "$mode" in
-  start) packages+=(fonts-noto-cjk) ;;
-  test) packages+=(clang-format desktop-file-utils appstream man-db file lintian chromium) ;;
+  start) packages+=(fonts-noto-cjk qt6-translations-l10n) ;;
+  test) packages+=(clang-format desktop-file-utils appstream man-db file lintian qt6-translations-l10n
+                  xvfb xauth fonts-noto-cjk chromium) ;;
   sanitize|threads) packages+=(clang-format) ;;
   install) packages+=("$@") ;;
   fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;

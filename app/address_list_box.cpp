@@ -6,6 +6,7 @@
 #include <QFocusEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QTextCursor>
 #include <QUrl>
 
 #include "app/qt_text.h"
@@ -20,15 +21,32 @@ AddressListBox::AddressListBox(platform::PathCodec& paths, platform::FileSystem&
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   // Dropped files land on the viewport.
   viewport()->setAcceptDrops(true);
-  SetText(job::ListHint());
+  // The box starts with the hint, no step to undo.
+  setPlainText(ToQt(job::ListHint()));
 }
 
 std::string AddressListBox::Text() const { return FromQt(toPlainText()); }
 
 void AddressListBox::SetText(const std::string& gbk) {
   const QString text = ToQt(gbk);
-  // Rewriting an unchanged text would throw away the cursor and the undo steps.
-  if (text != toPlainText()) setPlainText(text);
+  if (text != toPlainText()) ReplaceText(text);
+}
+
+// Through a cursor, not setPlainText: the change is one step the user can
+// undo (Ctrl+Z), and the steps before it stay.
+void AddressListBox::ReplaceText(const QString& text) {
+  QTextCursor cursor(document());
+  cursor.beginEditBlock();
+  cursor.select(QTextCursor::Document);
+  if (text.isEmpty()) {
+    cursor.removeSelectedText();
+  } else {
+    cursor.insertText(text);
+  }
+  cursor.endEditBlock();
+  // As a new text would: the cursor and the view at its beginning.
+  cursor.movePosition(QTextCursor::Start);
+  setTextCursor(cursor);
 }
 
 void AddressListBox::DropFiles(const std::string& dropped) {
@@ -52,7 +70,7 @@ void AddressListBox::focusOutEvent(QFocusEvent* event) {
 }
 
 void AddressListBox::mouseDoubleClickEvent(QMouseEvent* event) {
-  clear();
+  ReplaceText(QString());
   event->accept();
 }
 

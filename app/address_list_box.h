@@ -1,6 +1,7 @@
 #pragma once
 // 编辑框4, the address list: the hint in the empty box, blank lines collapsed
 // when it loses the focus, emptied by a double-click, and files dropped on it.
+// Each change the program makes is a step Ctrl+Z takes back.
 #include <QPlainTextEdit>
 #include <string>
 
@@ -30,6 +31,8 @@ class AddressListBox final : public QPlainTextEdit {
   void dropEvent(QDropEvent* event) override;
 
  private:
+  void ReplaceText(const QString& text);
+
   platform::PathCodec& paths_;
   platform::FileSystem& files_;
 };

@@ -2,9 +2,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFont>
 #include <QMessageBox>
 
+#include "app/application_setup.h"
 #include "app/main_window.h"
 #include "app/single_instance.h"
 #include "app/startup_rules.h"
@@ -19,11 +19,8 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   // Ties the window to the installed menu entry, so docks show its icon.
   QGuiApplication::setDesktopFileName(QStringLiteral("taotu"));
-  QFont font = application.font();
-  font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei"),
-                    QStringLiteral("Microsoft YaHei"), QStringLiteral("SimSun"), font.family()});
-  font.setPixelSize(12);
-  application.setFont(font);
+  taotu::app::UseProgramFont(application);
+  taotu::app::LoadQtTranslations(application);
 
   taotu::platform::PathCodec paths;
   taotu::platform::NativeFileSystem files(paths);

@@ -7,10 +7,14 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFont>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -19,6 +23,8 @@
 #include <QShortcut>
 #include <QThread>
 #include <QUrl>
+#include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <type_traits>
@@ -26,8 +32,10 @@
 #include "app/address_list_box.h"
 #include "app/qt_text.h"
 #include "app/shop_link_window.h"
+#include "app/tray_and_menu.h"
 #include "app/window_thread.h"
 #include "job/job_record.h"
+#include "job/job_report.h"
 #include "job/paths.h"
 #include "text/gbk_literal.h"
 
@@ -52,40 +60,69 @@ const char* const kTips =
 struct OptionControl {
   Option option;
   const char* text;
-  QRect place;
   bool on;
 };
 
 // In the order they stand in the window, left to right.
+// clang-format off
 const OptionControl kOptionControls[] = {
-    {Option::DownloadMain, "下载主图", {16, 325, 88, 24}, true},
-    {Option::DownloadDetail, "下载细节图", {111, 325, 98, 24}, true},
-    {Option::DownloadOther, "下载其他图", {220, 325, 100, 24}, true},
-    {Option::FolderPerItem, "智能分类保存", {334, 325, 113, 24}, true},
-    {Option::TitleInFolder, "显示宝贝标题", {448, 325, 112, 24}, false},
-    {Option::ExportCsv, "导出CSV数据包", {568, 325, 116, 24}, true},
-    {Option::IndependentCsv, "独立包", {676, 325, 80, 24}, false},
-    {Option::CompositeCsv, "复合包", {748, 329, 72, 16}, true},
-    {Option::RemoveHyperlinks, "自动删除超链接", {827, 325, 128, 24}, true},
+    {Option::DownloadMain, "下载主图", true},
+    {Option::DownloadDetail, "下载细节图", true},
+    {Option::DownloadOther, "下载其他图", true},
+    {Option::FolderPerItem, "智能分类保存", true},
+    {Option::TitleInFolder, "显示宝贝标题", false},
+    {Option::ExportCsv, "导出CSV数据包", true},
+    {Option::IndependentCsv, "独立包", false},
+    {Option::CompositeCsv, "复合包", true},
+    {Option::RemoveHyperlinks, "自动删除超链接", true},
 };
+// clang-format on
 
 bool IsRadio(Option option) { return option == Option::IndependentCsv || option == Option::CompositeCsv; }
 
 template <class Widget>
-Widget* Place(Widget* widget, const char* name, QRect place) {
+Widget* Named(Widget* widget, const char* name) {
   widget->setObjectName(QString::fromUtf8(name));
-  widget->setGeometry(place);
   return widget;
 }
 
-QLabel* MakeLabel(QWidget* parent, const char* name, QRect place, const QString& text) {
-  auto* label = Place(new QLabel(text, parent), name, place);
+// A button at least as large as the window was drawn with, larger only when
+// its text needs it.
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, QSize least) {
+  auto* button = Named(new QPushButton(text, parent), name);
+  // An explicit least size overrides the style's: it must hold both.
+  button->setMinimumSize(least.expandedTo(button->sizeHint()));
+  button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  return button;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text) {
+  auto* label = Named(new QLabel(text, parent), name);
   label->setAttribute(Qt::WA_TranslucentBackground);
   return label;
 }
 
-QPlainTextEdit* MakeLog(QWidget* parent, const char* name, QRect place) {
-  auto* log = Place(new QPlainTextEdit(parent), name, place);
+// A wrapped label of a fixed width, as high as its text needs there. Its
+// height is settled here, so the window's layout has no height that hangs
+// on a width.
+void FixWrappedWidth(QLabel* label, int width) {
+  label->setFixedWidth(width);
+  label->setMinimumHeight(label->heightForWidth(width));
+  QSizePolicy policy = label->sizePolicy();
+  policy.setHeightForWidth(false);
+  label->setSizePolicy(policy);
+}
+
+// A line whose text changes as the job goes: it takes the room its row
+// gives it and never widens the window; the whole text is in its tool tip.
+QLabel* MakeChangingLine(QWidget* parent, const char* name) {
+  auto* line = Named(new QLabel(parent), name);
+  line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  return line;
+}
+
+QPlainTextEdit* MakeLog(QWidget* parent, const char* name) {
+  auto* log = Named(new QPlainTextEdit(parent), name);
   log->setReadOnly(true);
   log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   QPalette palette = log->palette();
@@ -107,8 +144,9 @@ void AppendToLog(QPlainTextEdit* log, const std::string& gbk) {
 MainWindow::MainWindow(platform::PathCodec& paths, platform::FileSystem& files)
     : paths_(paths), files_(files) {
   setWindowTitle(QString::fromUtf8(kCaption));
-  setGeometry(50, 50, 1068, 648);
   BuildControls(paths, files);
+  // The layout sets the least size that shows every control whole.
+  setGeometry(50, 50, 1068, 648);
   // The list would take the focus first and lose its hint before the user
   // has seen it.
   startButton_->setFocus(Qt::OtherFocusReason);
@@ -120,23 +158,27 @@ MainWindow::MainWindow(platform::PathCodec& paths, platform::FileSystem& files)
 }
 
 void MainWindow::BuildControls(platform::PathCodec& paths, platform::FileSystem& files) {
-  // Labels first: the boxes they overlap stay on top.
-  MakeLabel(this, "透明标签5", {8, 145, 88, 24}, QStringLiteral("淘宝地址："));
-  MakeLabel(this, "透明标签3", {8, 358, 88, 24}, QStringLiteral("保存位置："));
-  MakeLabel(this, "透明标签1", {15, 405, 64, 24}, QStringLiteral("CSS地址："));
-  MakeLabel(this, "透明标签6", {8, 501, 88, 24}, QStringLiteral("图片文件："));
-  auto* tips = MakeLabel(this, "透明标签8", {904, 12, 147, 278}, QString::fromUtf8(kTips));
+  // The captions beside the boxes stand in one column, as wide as the widest.
+  QLabel* captions[] = {MakeLabel(this, "透明标签5", QStringLiteral("淘宝地址：")),
+                        MakeLabel(this, "透明标签3", QStringLiteral("保存位置：")),
+                        MakeLabel(this, "透明标签1", QStringLiteral("CSS地址：")),
+                        MakeLabel(this, "透明标签6", QStringLiteral("图片文件："))};
+  int captionWidth = 0;
+  for (QLabel* caption : captions) captionWidth = std::max(captionWidth, caption->sizeHint().width());
+  for (QLabel* caption : captions) caption->setFixedWidth(captionWidth);
+
+  auto* tips = MakeLabel(this, "透明标签8", QString::fromUtf8(kTips));
   tips->setWordWrap(true);
   tips->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   // The four tips fill their box only in a smaller type than the window's.
   QFont tipsFont = tips->font();
   tipsFont.setPixelSize(10);
   tips->setFont(tipsFont);
+  FixWrappedWidth(tips, 147);
 
-  list_ = Place(new AddressListBox(paths, files, this), "编辑框4", {72, 3, 816, 309});
+  list_ = Named(new AddressListBox(paths, files, this), "编辑框4");
 
-  auto* shopButton =
-      Place(new QPushButton(QStringLiteral("整店宝贝下载"), this), "按钮3", {920, 272, 120, 32});
+  auto* shopButton = MakeButton(this, "按钮3", QStringLiteral("整店宝贝下载"), {120, 32});
   // Modal over this window; a new window each time, with an empty list.
   connect(shopButton, &QPushButton::clicked, this, [this] {
     auto* shopWindow = new ShopLinkWindow(*this, this);
@@ -144,22 +186,24 @@ void MainWindow::BuildControls(platform::PathCodec& paths, platform::FileSystem&
     shopWindow->open();
   });
 
-  BuildOptions();
-
-  saveFolderEdit_ = Place(new QLineEdit(this), "编辑框2", {72, 358, 512, 24});
-  saveFolderEdit_->setEnabled(false);
-  auto* browse = Place(new QPushButton(QStringLiteral("浏览"), this), "按钮1", {592, 358, 56, 24});
+  saveFolderEdit_ = Named(new QLineEdit(this), "编辑框2");
+  // As high as the buttons beside it.
+  saveFolderEdit_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  // Set only by 浏览 and a resumed job, yet legible, and its path can be copied.
+  saveFolderEdit_->setReadOnly(true);
+  auto* browse = MakeButton(this, "按钮1", QStringLiteral("浏览"), {56, 24});
   connect(browse, &QPushButton::clicked, this, &MainWindow::OnBrowseClicked);
-  auto* open = Place(new QPushButton(QStringLiteral("打开文件夹"), this), "按钮5", {656, 358, 72, 24});
+  auto* open = MakeButton(this, "按钮5", QStringLiteral("打开文件夹"), {72, 24});
+  open->setToolTip(QStringLiteral("打开最近一次下载的文件夹，还没有下载时打开保存位置"));
   connect(open, &QPushButton::clicked, this, &MainWindow::OnOpenFolderClicked);
 
-  cssLog_ = MakeLog(this, "编辑框1", {72, 388, 656, 58});
-  downloadLog_ = MakeLog(this, "编辑框3", {72, 453, 488, 120});
+  cssLog_ = MakeLog(this, "编辑框1");
+  downloadLog_ = MakeLog(this, "编辑框3");
   downloadLog_->viewport()->installEventFilter(this);
 
-  startButton_ = Place(new QPushButton(QStringLiteral("立即下载"), this), "按钮2", {579, 479, 145, 40});
+  startButton_ = MakeButton(this, "按钮2", QStringLiteral("立即下载"), {145, 40});
   connect(startButton_, &QPushButton::clicked, this, &MainWindow::OnStartClicked);
-  stopButton_ = Place(new QPushButton(QString::fromUtf8(kStopCaption), this), "停止按钮", {732, 479, 72, 40});
+  stopButton_ = MakeButton(this, "停止按钮", QString::fromUtf8(kStopCaption), {72, 40});
   stopButton_->setEnabled(false);
   stopButton_->setToolTip(QStringLiteral("停止下载（Esc）：已下载完的宝贝都会保留，之后可以接着下载"));
   connect(stopButton_, &QPushButton::clicked, this, &MainWindow::OnStopClicked);
@@ -168,18 +212,33 @@ void MainWindow::BuildControls(platform::PathCodec& paths, platform::FileSystem&
     if (control_ && control_->Running()) control_->Stop();
   });
 
-  counter_ = MakeLabel(this, "透明标签4", {565, 533, 168, 49}, ToQt(job::CounterRestingText()));
+  counter_ = MakeLabel(this, "透明标签4", ToQt(job::CounterRestingText()));
   counter_->setWordWrap(true);
+  counter_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  FixWrappedWidth(counter_, 168);
+  counter_->setMinimumHeight(std::max(counter_->minimumHeight(), 2 * counter_->fontMetrics().lineSpacing()));
 
-  progress_ = Place(new QProgressBar(this), "进度条1", {16, 582, 704, 9});
+  progress_ = Named(new QProgressBar(this), "进度条1");
   progress_->setRange(0, 100);
   progress_->setValue(0);
   progress_->setTextVisible(false);
+  progress_->setFixedHeight(9);
 
-  status_ = Place(new QLabel(QString::fromUtf8(kWelcome), this), "标签1", {16, 599, 456, 16});
-  failures_ = Place(new QLabel(this), "失败提示", {480, 599, 248, 16});
+  status_ = MakeChangingLine(this, "标签1");
+  status_->setText(QString::fromUtf8(kWelcome));
+  failures_ = Named(new QLabel(this), "失败提示");
   failures_->setStyleSheet(QStringLiteral("color: #c00000"));
-  figures_ = Place(new QLabel(this), "任务进度", {480, 599, 248, 16});
+  failures_->setCursor(Qt::PointingHandCursor);
+  failures_->setToolTip(QStringLiteral("点击查看下载失败列表"));
+  failures_->installEventFilter(this);
+  reportLink_ = Named(new QLabel(QStringLiteral("<a href=\"report\">查看任务报告</a>"), this), "任务报告");
+  reportLink_->setToolTip(QStringLiteral("在浏览器中查看本次下载的任务报告"));
+  reportLink_->hide();
+  connect(reportLink_, &QLabel::linkActivated, this, [this] { OpenJobReport(); });
+  // The core may write the report at any time of the job's end, or the user
+  // may delete it: the link follows the file.
+  connect(&reportWatcher_, &QFileSystemWatcher::directoryChanged, this, &MainWindow::UpdateReportLink);
+  figures_ = MakeChangingLine(this, "任务进度");
   figures_->hide();
   figuresTimer_.setInterval(1000);
   connect(&figuresTimer_, &QTimer::timeout, this, [this] {
@@ -189,22 +248,102 @@ void MainWindow::BuildControls(platform::PathCodec& paths, platform::FileSystem&
     figures_->setToolTip(line);
   });
 
-  scratch_ = Place(new QPlainTextEdit(this), "编辑框5", {0, 0, 0, 0});
+  // 画板1 and 透明标签9: the menu's own controls; ContextMenu makes them work.
+  auto* pictureArea = Named(new QLabel(this), "画板1");
+  pictureArea->setAlignment(Qt::AlignCenter);
+  pictureArea->setFrameShape(QFrame::StyledPanel);
+  pictureArea->setPixmap(ProgramIcon().pixmap(96, 96));
+  pictureArea->setFixedWidth(240);
+  pictureArea->setMinimumHeight(120);
+  auto* menuLabel = MakeLabel(this, "透明标签9", QStringLiteral("更多功能 ▼"));
+
+  scratch_ = Named(new QPlainTextEdit(this), "编辑框5");
+  scratch_->setGeometry(0, 0, 0, 0);
   scratch_->hide();
+
+  // The address list and the logs take the room the window gains; the
+  // buttons, the options and the picture area keep their size.
+  auto* window = new QVBoxLayout(this);
+  window->setContentsMargins(8, 4, 16, 8);
+  window->setSpacing(6);
+
+  auto* top = new QHBoxLayout;
+  top->setSpacing(8);
+  top->addWidget(captions[0], 0, Qt::AlignVCenter);
+  top->addWidget(list_, 1);
+  auto* tipsColumn = new QVBoxLayout;
+  tipsColumn->addWidget(tips);
+  tipsColumn->addStretch(1);
+  tipsColumn->addWidget(shopButton, 0, Qt::AlignHCenter);
+  top->addSpacing(8);
+  top->addLayout(tipsColumn);
+  window->addLayout(top, 5);
+
+  auto* options = new QHBoxLayout;
+  options->setSpacing(14);
+  options->addSpacing(8);
+  BuildOptions(options);
+  options->addStretch(1);
+  window->addLayout(options);
+
+  auto* bottom = new QGridLayout;
+  bottom->setHorizontalSpacing(8);
+  bottom->setVerticalSpacing(6);
+  auto* saveRow = new QHBoxLayout;
+  saveRow->setSpacing(8);
+  saveRow->addWidget(saveFolderEdit_, 1);
+  saveRow->addWidget(browse);
+  saveRow->addWidget(open);
+  bottom->addWidget(captions[1], 0, 0);
+  bottom->addLayout(saveRow, 0, 1);
+  bottom->addWidget(captions[2], 1, 0, Qt::AlignVCenter);
+  bottom->addWidget(cssLog_, 1, 1);
+  auto* logRow = new QHBoxLayout;
+  logRow->addWidget(downloadLog_, 1);
+  auto* startColumn = new QVBoxLayout;
+  startColumn->addStretch(1);
+  auto* startButtons = new QHBoxLayout;
+  startButtons->setSpacing(8);
+  startButtons->addWidget(startButton_);
+  startButtons->addWidget(stopButton_);
+  startColumn->addLayout(startButtons);
+  startColumn->addWidget(counter_, 0, Qt::AlignHCenter);
+  logRow->addSpacing(8);
+  logRow->addLayout(startColumn);
+  bottom->addWidget(captions[3], 2, 0, Qt::AlignVCenter);
+  bottom->addLayout(logRow, 2, 1);
+  auto* progressRow = new QHBoxLayout;
+  progressRow->addSpacing(8);
+  progressRow->addWidget(progress_);
+  bottom->addLayout(progressRow, 3, 0, 1, 2);
+  auto* statusRow = new QHBoxLayout;
+  statusRow->addSpacing(8);
+  statusRow->addWidget(status_, 3);
+  statusRow->addWidget(failures_);
+  statusRow->addWidget(reportLink_);
+  statusRow->addWidget(figures_, 2);
+  bottom->addLayout(statusRow, 4, 0, 1, 2);
+  bottom->addWidget(pictureArea, 1, 2, 2, 1);
+  bottom->addWidget(menuLabel, 3, 2, 2, 1, Qt::AlignLeft | Qt::AlignVCenter);
+  bottom->setRowStretch(1, 1);
+  bottom->setRowStretch(2, 2);
+  bottom->setColumnStretch(1, 1);
+  window->addLayout(bottom, 4);
 }
 
-void MainWindow::BuildOptions() {
+void MainWindow::BuildOptions(QHBoxLayout* row) {
   std::size_t i = 0;
   for (const OptionControl& control : kOptionControls) {
     QAbstractButton* button = IsRadio(control.option) ? static_cast<QAbstractButton*>(new QRadioButton(this))
                                                       : static_cast<QAbstractButton*>(new QCheckBox(this));
-    Place(button, job::ControlName(control.option), control.place);
+    Named(button, job::ControlName(control.option));
     button->setText(QString::fromUtf8(control.text));
     button->setChecked(control.on);
     // clicked, not toggled: a change made by the program runs no rule.
     connect(button, &QAbstractButton::clicked, this,
             [this, option = control.option](bool checked) { OnOptionClicked(option, checked); });
     options_[i++] = {control.option, button};
+    row->addWidget(button);
   }
 }
 
@@ -292,7 +431,47 @@ void MainWindow::OnBrowseClicked() {
 }
 
 void MainWindow::OnOpenFolderClicked() {
-  QDesktopServices::openUrl(QUrl::fromLocalFile(saveFolderEdit_->text()));
+  const QString jobFolder = LastJobFolder();
+  const bool there = !jobFolder.isEmpty() && QFileInfo(jobFolder).isDir();
+  QDesktopServices::openUrl(QUrl::fromLocalFile(there ? jobFolder : saveFolderEdit_->text()));
+}
+
+QString MainWindow::LastJobFolder() const {
+  if (!control_ || control_->JobFolder().empty()) return {};
+  return QFile::decodeName(QByteArray::fromStdString(files_.NativePath(control_->JobFolder())));
+}
+
+QString MainWindow::JobFilePath(const std::string& gbkName) const {
+  if (!control_ || control_->JobFolder().empty()) return {};
+  return QFile::decodeName(QByteArray::fromStdString(files_.NativePath(control_->JobFolder() + gbkName)));
+}
+
+QString MainWindow::JobReportPath() const {
+  if (jobRunning_) return {};
+  const QString path = JobFilePath(job::JobReportFileName());
+  return !path.isEmpty() && QFileInfo(path).isFile() ? path : QString();
+}
+
+bool MainWindow::OpenJobReport() {
+  const QString path = JobReportPath();
+  UpdateReportLink();
+  return !path.isEmpty() && QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void MainWindow::UpdateReportLink() { reportLink_->setVisible(!JobReportPath().isEmpty()); }
+
+void MainWindow::WatchJobFolder(bool watch) {
+  if (!reportWatcher_.directories().isEmpty()) reportWatcher_.removePaths(reportWatcher_.directories());
+  const QString folder = LastJobFolder();
+  if (watch && !folder.isEmpty() && QFileInfo(folder).isDir()) reportWatcher_.addPath(folder);
+  UpdateReportLink();
+}
+
+void MainWindow::OpenFailureList() {
+  // Written at the job's end when an entry failed; without it, the folder.
+  const QString list = JobFilePath("下载失败列表.txt"_gbk);
+  if (list.isEmpty()) return;
+  QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(list).isFile() ? list : LastJobFolder()));
 }
 
 void MainWindow::OnDispatcherTimer() {
@@ -321,6 +500,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     downloadLog_->clear();
     return true;
   }
+  if (watched == failures_ && event->type() == QEvent::MouseButtonPress &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && !failures_->text().isEmpty()) {
+    OpenFailureList();
+    return true;
+  }
   return QWidget::eventFilter(watched, event);
 }
 
@@ -345,7 +529,11 @@ void MainWindow::SetAddressListEnabled(bool enabled) {
 }
 
 void MainWindow::SetStatus(const std::string& text) {
-  OnThreadOf(this, [&] { status_->setText(ToQt(text)); });
+  OnThreadOf(this, [&] {
+    // A line too long for its room is cut; the tool tip holds it whole.
+    status_->setText(ToQt(text));
+    status_->setToolTip(status_->text());
+  });
 }
 
 void MainWindow::SetStartButtonCaption(const std::string& caption) {
@@ -357,16 +545,22 @@ void MainWindow::SetStartButtonCaption(const std::string& caption) {
 void MainWindow::SetStartButtonEnabled(bool enabled) {
   OnThreadOf(this, [&] {
     startButton_->setEnabled(enabled);
+    jobRunning_ = !enabled;
     const bool stopped = enabled && control_ && control_->Stopped();
     stoppedJob_ = stopped ? files_.NativePath(control_->JobFolder()) : std::string();
     stopButton_->setText(QString::fromUtf8(stopped ? kResumeCaption : kStopCaption));
     stopButton_->setEnabled(!enabled || stopped);
-    // While a job runs its figures stand where its failures are told after it.
+    // While a job runs its figures stand where its failures and its report
+    // are offered after it.
     failures_->setVisible(enabled);
     figures_->setVisible(!enabled);
+    WatchJobFolder(enabled);
     if (enabled) {
       figuresTimer_.stop();
+      // The job's last steps may still write its report after this call.
+      QTimer::singleShot(0, this, &MainWindow::UpdateReportLink);
     } else {
+      failures_->clear();
       jobProgress_ = job::JobProgress();
       figures_->clear();
       figuresTimer_.start();

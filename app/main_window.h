@@ -3,6 +3,7 @@
 // window's own handlers, and the window as the job sees it. Calls from a
 // worker's thread are carried out on the window's thread while the worker
 // waits.
+#include <QFileSystemWatcher>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -17,6 +18,7 @@
 #include "platform/file_system.h"
 
 class QAbstractButton;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -46,6 +48,13 @@ class MainWindow final : public QWidget, public job::MainWindowPort {
   // Goes on with the job recorded in a job folder (native path): its save
   // location, options and entries fill the window first.
   void ResumeJobFolder(const std::string& nativeFolder);
+  // The native path of the folder of the job that runs or ran last; "" before the first.
+  QString LastJobFolder() const;
+  // The last job's report page, once that job has ended and while the file
+  // is there; "" otherwise.
+  QString JobReportPath() const;
+  // Opens it in the browser; false when there is none.
+  bool OpenJobReport();
 
   bool IsOn(job::Option option) override;
   std::string SaveFolder() override;
@@ -71,7 +80,7 @@ class MainWindow final : public QWidget, public job::MainWindowPort {
 
  private:
   void BuildControls(platform::PathCodec& paths, platform::FileSystem& files);
-  void BuildOptions();
+  void BuildOptions(QHBoxLayout* row);
   void OnOptionClicked(job::Option option, bool checked);
   QAbstractButton* OptionButton(job::Option option) const;
   job::OptionStates CurrentOptions() const;
@@ -81,6 +90,12 @@ class MainWindow final : public QWidget, public job::MainWindowPort {
   void OnBrowseClicked();
   void OnOpenFolderClicked();
   void OnDispatcherTimer();
+  // The native path of a file of the last job's folder, from its GBK name.
+  QString JobFilePath(const std::string& gbkName) const;
+  void UpdateReportLink();
+  // Follows the last job's folder for its report (`watch`), or stops.
+  void WatchJobFolder(bool watch);
+  void OpenFailureList();
 
   platform::PathCodec& paths_;
   platform::FileSystem& files_;
@@ -92,7 +107,9 @@ class MainWindow final : public QWidget, public job::MainWindowPort {
   QPushButton* stopButton_ = nullptr;    // beside it: stops the job, or goes on with the one stopped
   QLabel* status_ = nullptr;             // 标签1
   QLabel* counter_ = nullptr;            // 透明标签4
-  QLabel* failures_ = nullptr;           // beside 标签1, after a job with failures
+  QLabel* failures_ = nullptr;           // beside 标签1, after a job with failures: opens their list
+  QLabel* reportLink_ = nullptr;         // beside it, after a job whose report page is there
+  QFileSystemWatcher reportWatcher_;     // the last job's folder, while no job runs
   QLabel* figures_ = nullptr;            // in its place while a job runs: the whole job's figures
   QTimer figuresTimer_;                  // samples them
   job::JobProgress jobProgress_;
@@ -105,6 +122,7 @@ class MainWindow final : public QWidget, public job::MainWindowPort {
 
   std::string saveFolder_;   // GBK, as the workers read it
   std::string scratchText_;  // the bytes as written: page text need not survive Qt strings
+  bool jobRunning_ = false;  // from the job's start to its end, the start button off
   std::string stoppedJob_;   // native path of the job folder the last stop left, "" when none
 };
 

@@ -1,6 +1,8 @@
 #include "app/shop_link_window.h"
 
 #include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -9,6 +11,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QThread>
+#include <QVBoxLayout>
+#include <algorithm>
 #include <type_traits>
 
 #include "app/qt_text.h"
@@ -20,10 +24,19 @@ namespace taotu::app {
 namespace {
 
 template <class Widget>
-Widget* Place(Widget* widget, const char* name, QRect place) {
+Widget* Named(Widget* widget, const char* name) {
   widget->setObjectName(QString::fromUtf8(name));
-  widget->setGeometry(place);
   return widget;
+}
+
+// A button at least as large as the window was drawn with, larger only when
+// its text needs it; Enter in the address box must not press it.
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, QSize least) {
+  auto* button = Named(new QPushButton(text, parent), name);
+  button->setMinimumSize(least.expandedTo(button->sizeHint()));
+  button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  button->setAutoDefault(false);
+  return button;
 }
 
 }  // namespace
@@ -32,48 +45,88 @@ ShopLinkWindow::ShopLinkWindow(job::MainWindowPort& main, QWidget* parent)
     : QDialog(parent), main_(main), http_(platform::MakeHttpClient(platform::LimitsFromEnvironment())) {
   setWindowTitle(QStringLiteral("批量获取宝贝链接"));
   setModal(true);
-  setGeometry(50, 50, 591, 475);
-  setFixedSize(591, 475);
   BuildControls();
+  // The layout sets the least size that shows every control whole.
+  setGeometry(50, 50, 591, 475);
 }
 
 ShopLinkWindow::~ShopLinkWindow() { StopWalker(); }
 
 void ShopLinkWindow::BuildControls() {
-  Place(new QLabel(QStringLiteral("淘宝、天猫、阿里店铺地址："), this), "标签1", {8, 16, 176, 24});
-  addressEdit_ = Place(new QLineEdit(this), "编辑框1", {168, 16, 360, 24});
-  fetchButton_ = Place(new QPushButton(QStringLiteral("获取"), this), "按钮1", {536, 16, 40, 24});
+  auto* addressCaption = Named(new QLabel(QStringLiteral("淘宝、天猫、阿里店铺地址："), this), "标签1");
+  addressEdit_ = Named(new QLineEdit(this), "编辑框1");
+  addressEdit_->setMinimumWidth(240);  // a shop's address in view, however small the window
+  fetchButton_ = MakeButton(this, "按钮1", QStringLiteral("获取"), {40, 24});
   connect(fetchButton_, &QPushButton::clicked, this, &ShopLinkWindow::OnFetchClicked);
+  // Enter in the address box fetches (see eventFilter).
+  addressEdit_->installEventFilter(this);
 
-  auto* examples = Place(new QLabel(ToQt(shoplinks::ExampleCaption()), this), "标签3", {8, 48, 424, 56});
+  auto* examples = Named(new QLabel(ToQt(shoplinks::ExampleCaption()), this), "标签3");
   examples->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   examples->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-  progress_ = Place(new QProgressBar(this), "进度条1", {440, 64, 136, 24});
+  progress_ = Named(new QProgressBar(this), "进度条1");
   progress_->setRange(0, 100);
   progress_->setValue(0);
+  progress_->setFixedWidth(136);
   // Nothing to show until a walk begins; the walker shows it.
   progress_->hide();
 
-  Place(new QLabel(QStringLiteral("整店宝贝链接："), this), "标签2", {8, 112, 112, 24});
-  count_ = Place(new QLabel(this), "标签4", {136, 112, 256, 24});
-  auto* clear = Place(new QPushButton(QStringLiteral("清空"), this), "按钮3", {400, 104, 48, 32});
+  auto* listCaption = Named(new QLabel(QStringLiteral("整店宝贝链接："), this), "标签2");
+  count_ = Named(new QLabel(this), "标签4");
+  count_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  auto* clear = MakeButton(this, "按钮3", QStringLiteral("清空"), {48, 32});
   connect(clear, &QPushButton::clicked, this, &ShopLinkWindow::OnClearClicked);
-  auto* confirm = Place(new QPushButton(QStringLiteral("确定"), this), "按钮2", {480, 104, 88, 32});
-  // Enter in the address box would otherwise press it.
-  confirm->setAutoDefault(false);
-  fetchButton_->setAutoDefault(false);
-  clear->setAutoDefault(false);
+  auto* confirm = MakeButton(this, "按钮2", QStringLiteral("确定"), {88, 32});
   connect(confirm, &QPushButton::clicked, this, &ShopLinkWindow::OnConfirmClicked);
 
-  list_ = Place(new QPlainTextEdit(this), "编辑框2", {8, 140, 568, 300});
+  list_ = Named(new QPlainTextEdit(this), "编辑框2");
   list_->setEnabled(false);
   list_->setLineWrapMode(QPlainTextEdit::NoWrap);
 
   // The notes have no control of their own in the window; the latest one
   // stands below the list, all of them in its tool tip.
-  note_ = Place(new QLabel(this), "提示", {8, 446, 568, 20});
+  note_ = Named(new QLabel(this), "提示");
   note_->setStyleSheet(QStringLiteral("color: #c00000"));
+  note_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  note_->setFixedHeight(std::max(20, note_->fontMetrics().height()));
+
+  // The list takes the room the window gains.
+  auto* window = new QVBoxLayout(this);
+  window->setContentsMargins(8, 12, 12, 8);
+  auto* addressRow = new QHBoxLayout;
+  addressRow->addWidget(addressCaption);
+  addressRow->addWidget(addressEdit_, 1);
+  addressRow->addWidget(fetchButton_);
+  window->addLayout(addressRow);
+  auto* examplesRow = new QHBoxLayout;
+  examplesRow->addWidget(examples);
+  examplesRow->addStretch(1);
+  examplesRow->addWidget(progress_, 0, Qt::AlignVCenter);
+  window->addLayout(examplesRow);
+  auto* listRow = new QHBoxLayout;
+  listRow->addWidget(listCaption);
+  listRow->addWidget(count_, 1);
+  listRow->addWidget(clear);
+  listRow->addSpacing(24);
+  listRow->addWidget(confirm);
+  window->addLayout(listRow);
+  window->addWidget(list_, 1);
+  window->addWidget(note_);
+}
+
+bool ShopLinkWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == addressEdit_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      // Taken here: passed on, the dialog would press the default button of
+      // the message the click may have shown. While a walk runs 按钮1 is
+      // off, and so is Enter.
+      fetchButton_->click();
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void ShopLinkWindow::OnFetchClicked() {

@@ -48,6 +48,9 @@ class ShopLinkWindow final : public QDialog, public shoplinks::ShopWindowPort {
   void ShowMessage(const std::string& text) override;
   void ShowNote(const std::string& text) override;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void BuildControls();
   void OnFetchClicked();

@@ -11,8 +11,10 @@
 #include <QUrl>
 #include <QWidget>
 #include <initializer_list>
+#include <utility>
 
 #include "app/help_page.h"
+#include "app/main_window.h"
 #include "app/maker_addresses.h"
 #include "app/startup_rules.h"
 
@@ -21,8 +23,20 @@ namespace {
 
 void OpenAddress(const char* address) { QDesktopServices::openUrl(QUrl(QString::fromUtf8(address))); }
 
-// The same picture as the desktop entry's icon, in the sizes the package
-// installs, so the window, the tray and the menu entry look alike.
+// The entries of one group that lead to a configured address; a separator
+// follows when the group has any.
+void AddMakerEntries(QMenu* menu, std::initializer_list<std::pair<const char*, const char*>> entries) {
+  bool any = false;
+  for (const auto& [text, address] : entries) {
+    if (!maker::IsConfigured(address)) continue;
+    menu->addAction(QString::fromUtf8(text), [address] { OpenAddress(address); });
+    any = true;
+  }
+  if (any) menu->addSeparator();
+}
+
+}  // namespace
+
 QIcon ProgramIcon() {
   QIcon icon;
   const QDir sizes(QStringLiteral(":/icons"));
@@ -30,37 +44,34 @@ QIcon ProgramIcon() {
   return icon;
 }
 
-}  // namespace
-
-ContextMenu::ContextMenu(QWidget* window) : QObject(window), window_(window), menu_(new QMenu(window)) {
+ContextMenu::ContextMenu(QWidget* window, const maker::Addresses& addresses)
+    : QObject(window), window_(window), menu_(new QMenu(window)), addresses_(addresses) {
   menu_->setObjectName(QStringLiteral("右键菜单"));
-  menu_->addAction(QStringLiteral("打开作者淘宝店"), [] { OpenAddress(maker::kShop); });
-  menu_->addAction(QStringLiteral("收藏作者淘宝店"), [] { OpenAddress(maker::kShopBookmark); });
-  menu_->addAction(QStringLiteral("收藏客服淘宝店"), [] { OpenAddress(maker::kSupportShopBookmark); });
-  menu_->addSeparator();
-  menu_->addAction(QStringLiteral("打开官方网站"), [] { OpenAddress(maker::kWebsite); });
-  menu_->addAction(QStringLiteral("下载新版本"), [] { OpenAddress(maker::kDownloadPage); });
-  menu_->addSeparator();
+  AddMakerEntries(menu_, {{"打开作者淘宝店", addresses.shop},
+                          {"收藏作者淘宝店", addresses.shopBookmark},
+                          {"收藏客服淘宝店", addresses.supportShopBookmark}});
+  AddMakerEntries(menu_, {{"打开官方网站", addresses.website}, {"下载新版本", addresses.downloadPage}});
   menu_->addAction(QStringLiteral("继续未完成的任务……"), window,
                    [window] { QMetaObject::invokeMethod(window, "ChooseJobToResume"); });
+  // Offered once a job has ended and its folder holds its report page.
+  mainWindow_ = qobject_cast<MainWindow*>(window);
+  report_ = menu_->addAction(QStringLiteral("查看任务报告"), window, [this] {
+    if (mainWindow_) mainWindow_->OpenJobReport();
+  });
+  report_->setEnabled(false);
+  connect(menu_, &QMenu::aboutToShow, this,
+          [this] { report_->setEnabled(mainWindow_ && !mainWindow_->JobReportPath().isEmpty()); });
   menu_->addAction(QStringLiteral("使用帮助"), [] { OpenHelpPage(); });
   close_ = menu_->addAction(QStringLiteral("关闭程序"), window, &QWidget::close);
 
-  pictureArea_ = new QLabel(window);
-  pictureArea_->setObjectName(QStringLiteral("画板1"));
-  pictureArea_->setGeometry(812, 388, 240, 185);  // beside the stop button
-  pictureArea_->setAlignment(Qt::AlignCenter);
-  pictureArea_->setFrameShape(QFrame::StyledPanel);
-  pictureArea_->setPixmap(ProgramIcon().pixmap(96, 96));
-
-  menuLabel_ = new QLabel(QStringLiteral("更多功能 ▼"), window);
-  menuLabel_->setObjectName(QStringLiteral("透明标签9"));
-  menuLabel_->setGeometry(744, 580, 308, 24);
-  menuLabel_->setAttribute(Qt::WA_TranslucentBackground);
-  menuLabel_->setCursor(Qt::PointingHandCursor);
-
+  // The main window lays these out; a window without them has only its background.
+  pictureArea_ = window->findChild<QLabel*>(QStringLiteral("画板1"));
+  menuLabel_ = window->findChild<QLabel*>(QStringLiteral("透明标签9"));
   tips_ = window->findChild<QLabel*>(QStringLiteral("透明标签8"));
   counter_ = window->findChild<QLabel*>(QStringLiteral("透明标签4"));
+  for (QLabel* label : {pictureArea_, menuLabel_, tips_, counter_}) {
+    if (label) label->setCursor(Qt::PointingHandCursor);
+  }
   for (QObject* watched :
        std::initializer_list<QObject*>{window, pictureArea_, menuLabel_, tips_, counter_}) {
     if (watched) watched->installEventFilter(this);
@@ -77,13 +88,24 @@ bool ContextMenu::eventFilter(QObject* watched, QEvent* event) {
       OpenHelpPage();
       return true;
     }
+    // Without the maker's addresses the labels open this program's own
+    // pages: the counter the last job's report, the picture the help page.
     if (watched == counter_) {
-      OpenAddress(maker::kShopBookmark);
+      if (maker::IsConfigured(addresses_.shopBookmark)) {
+        OpenAddress(addresses_.shopBookmark);
+      } else if (!mainWindow_ || !mainWindow_->OpenJobReport()) {
+        OpenHelpPage();
+      }
       return true;
     }
     if (watched == pictureArea_) {
-      OpenAddress(NightSupportHour(QTime::currentTime().hour()) ? maker::kNightSupportChat
-                                                                : maker::kDaySupportChat);
+      const char* chat = NightSupportHour(QTime::currentTime().hour()) ? addresses_.nightSupportChat
+                                                                       : addresses_.daySupportChat;
+      if (maker::IsConfigured(chat)) {
+        OpenAddress(chat);
+      } else {
+        OpenHelpPage();
+      }
       return true;
     }
   }

@@ -53,7 +53,8 @@ bool VersionGateStops(QWidget* parent, std::chrono::seconds deadline) {
   QMessageBox box(QMessageBox::NoIcon, QStringLiteral("信息："), QStringLiteral("请下载最新版本"),
                   QMessageBox::Ok, parent);
   box.exec();
-  QDesktopServices::openUrl(QUrl(QString::fromUtf8(maker::kWebsite)));
+  if (maker::IsConfigured(maker::kWebsite))
+    QDesktopServices::openUrl(QUrl(QString::fromUtf8(maker::kWebsite)));
   return true;
 }
 

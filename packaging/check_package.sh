@@ -41,6 +41,8 @@ depends=$(dpkg-deb -f "${debs[0]}" Depends)
 for needed in libcurl4 libqt6widgets6 qt6-qpa-plugins; do
   [[ $depends == *"$needed"* ]] || { echo "no $needed among the dependencies: $depends"; status=1; }
 done
+recommends=$(dpkg-deb -f "${debs[0]}" Recommends)
+[[ $recommends == *qt6-translations-l10n* ]] || { echo "Qt's Chinese texts are not recommended: $recommends"; status=1; }
 said=$("$scratch/root/usr/bin/taotu-cli" --version)
 [[ $said == "taotu-cli $version"* ]] || { echo "unpacked taotu-cli says: $said, the package is $version"; status=1; }
 gzip -dc "$scratch/root/usr/share/doc/taotu/changelog.gz" | head -1 | grep -qF "taotu ($version)" ||

@@ -4,13 +4,17 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -20,13 +24,18 @@
 #include <QTimer>
 #include <QUrl>
 #include <QtTest>
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <thread>
 
+#include "app/application_setup.h"
 #include "app/qt_text.h"
+#include "app/tray_and_menu.h"
 #include "job/address_list.h"
 #include "job/dispatcher.h"
+#include "layout_checks.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/http.h"
@@ -109,6 +118,38 @@ void UserClick(QAbstractButton* button) {
   QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
 }
 
+// Takes the addresses the window opens, so that no browser or file manager starts.
+class UrlCatcher : public QObject {
+  Q_OBJECT
+
+ public:
+  QList<QUrl> opened;
+
+ public slots:
+  void Open(const QUrl& url) { opened.append(url); }
+};
+
+// The one folder a job made under the save location.
+QString OnlyJobFolder(Rig& rig) {
+  const QStringList jobs = QDir(rig.saveFolder.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+  return jobs.size() == 1 ? rig.saveFolder.filePath(jobs[0]) : QString();
+}
+
+// Points the window's downloads at a local test site.
+void UseSite(const testing::TestSite& site) {
+  qputenv("http_proxy", site.ProxyUrl().c_str());
+  qunsetenv("no_proxy");
+  qunsetenv("NO_PROXY");
+}
+
+// Starts a job of `list` and waits until it has ended.
+bool RunJob(Rig& rig, const std::string& list) {
+  rig.window.SetAddressList(list);
+  UserClick(rig.Button("按钮2"));
+  if (rig.Button("按钮2")->isEnabled()) return false;
+  return QTest::qWaitFor([&] { return rig.Button("按钮2")->isEnabled(); }, 30000);
+}
+
 QMessageBox* ShownMessage(QWidget& window) {
   for (QMessageBox* box : window.findChildren<QMessageBox*>()) {
     if (box->isVisible()) return box;
@@ -122,7 +163,13 @@ class MainWindowTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void initTestCase();
+  void init();
+  void cleanupTestCase();
   void windowFrame();
+  void layoutHolds_data();
+  void layoutHolds();
+  void extraRoomGoesToListAndLogs();
   void initialControls_data();
   void initialControls();
   void interlocks_data();
@@ -132,13 +179,22 @@ class MainWindowTest : public QObject {
   void addressListFocusAndDoubleClick();
   void fileDrops_data();
   void fileDrops();
+  void programChangesUndo_data();
+  void programChangesUndo();
   void refusedStarts_data();
   void refusedStarts();
   void logs();
   void browseCancelKeepsFolder();
+  void saveLocationLegibleNotTyped();
   void jobRunsToItsEnd();
+  void openFolderGoesToLastJob();
+  void failuresClearedAndListed();
+  void jobReportOffered();
   void stopButtonStopsAndGoesOn();
   void closingMidJobStopsIt();
+
+ private:
+  UrlCatcher urls_;
 };
 
 void MainWindowTest::windowFrame() {
@@ -151,9 +207,65 @@ void MainWindowTest::windowFrame() {
   QCOMPARE(rig.Find<QProgressBar>("进度条1")->maximum(), 100);
 }
 
+void MainWindowTest::initTestCase() {
+  app::UseProgramFont(*qApp);
+  QDesktopServices::setUrlHandler(QStringLiteral("file"), &urls_, "Open");
+}
+
+void MainWindowTest::init() { urls_.opened.clear(); }
+
+void MainWindowTest::cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+
+void MainWindowTest::layoutHolds_data() {
+  QTest::addColumn<QSize>("size");  // empty: as small as the window goes
+  QTest::newRow("as it opens") << QSize(1068, 648);
+  QTest::newRow("least") << QSize();
+  QTest::newRow("large") << QSize(1600, 1000);
+}
+
+void MainWindowTest::layoutHolds() {
+  QFETCH(QSize, size);
+  Rig rig;
+  rig.window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
+  const QSize least = rig.window.minimumSize();
+  QVERIFY2(least.width() <= 1068 && least.height() <= 648 && !least.isEmpty(),
+           qPrintable(QStringLiteral("least size %1 x %2").arg(least.width()).arg(least.height())));
+
+  rig.window.resize(size.isEmpty() ? QSize(1, 1) : size);
+  QCOMPARE(rig.window.size(), size.isEmpty() ? least : size);
+  rig.window.layout()->activate();
+  const QStringList faults = testing::LayoutFaults(&rig.window, testing::kMainWindowControls);
+  QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+}
+
+void MainWindowTest::extraRoomGoesToListAndLogs() {
+  Rig rig;
+  rig.window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
+  QMap<QString, QSize> opened;
+  for (const QString& name : testing::kMainWindowControls)
+    opened[name] = rig.Find(name.toUtf8().constData())->size();
+
+  rig.window.resize(1400, 900);
+  rig.window.layout()->activate();
+
+  for (const char* grows : {"编辑框4", "编辑框1", "编辑框3"}) {
+    const QSize now = rig.Find(grows)->size();
+    QVERIFY2(now.width() > opened[grows].width() && now.height() > opened[grows].height(), grows);
+  }
+  QVERIFY(rig.Find("编辑框2")->width() > opened["编辑框2"].width());
+  QVERIFY(rig.Find("进度条1")->width() > opened["进度条1"].width());
+  for (const char* keeps : {"按钮1", "按钮2", "按钮3", "按钮5", "停止按钮", "选择框1", "单选框2", "画板1"}) {
+    QCOMPARE(rig.Find(keeps)->width(), opened[keeps].width());
+  }
+  for (const char* keeps : {"按钮2", "按钮3", "选择框1", "编辑框2", "进度条1"}) {
+    QCOMPARE(rig.Find(keeps)->height(), opened[keeps].height());
+  }
+}
+
 void MainWindowTest::initialControls_data() {
   QTest::addColumn<QString>("kind");
-  QTest::addColumn<QRect>("place");
   QTest::addColumn<QString>("text");  // null: not fixed
   QTest::addColumn<int>("checked");   // -1: no check state
   QTest::addColumn<bool>("enabled");
@@ -168,48 +280,49 @@ void MainWindowTest::initialControls_data() {
   struct Row {
     const char* name;
     const char* kind;
-    QRect place;
     QString text;
     int checked;
     bool enabled = true;
     bool shown = true;
   };
   const Row rows[] = {
-      {"编辑框4", "QPlainTextEdit", {72, 3, 816, 309}, kHint, -1},
-      {"透明标签5", "QLabel", {8, 145, 88, 24}, "淘宝地址：", -1},
-      {"按钮3", "QPushButton", {920, 272, 120, 32}, "整店宝贝下载", -1},
-      {"选择框1", "QCheckBox", {16, 325, 88, 24}, "下载主图", 1},
-      {"选择框5", "QCheckBox", {111, 325, 98, 24}, "下载细节图", 1},
-      {"选择框6", "QCheckBox", {220, 325, 100, 24}, "下载其他图", 1},
-      {"选择框2", "QCheckBox", {334, 325, 113, 24}, "智能分类保存", 1},
-      {"选择框7", "QCheckBox", {448, 325, 112, 24}, "显示宝贝标题", 0},
-      {"选择框3", "QCheckBox", {568, 325, 116, 24}, "导出CSV数据包", 1},
-      {"单选框1", "QRadioButton", {676, 325, 80, 24}, "独立包", 0},
-      {"单选框2", "QRadioButton", {748, 329, 72, 16}, "复合包", 1},
-      {"选择框4", "QCheckBox", {827, 325, 128, 24}, "自动删除超链接", 1},
-      {"透明标签3", "QLabel", {8, 358, 88, 24}, "保存位置：", -1},
-      {"编辑框2", "QLineEdit", {72, 358, 512, 24}, QString(), -1, false},
-      {"按钮1", "QPushButton", {592, 358, 56, 24}, "浏览", -1},
-      {"按钮5", "QPushButton", {656, 358, 72, 24}, "打开文件夹", -1},
-      {"透明标签1", "QLabel", {15, 405, 64, 24}, "CSS地址：", -1},
-      {"编辑框1", "QPlainTextEdit", {72, 388, 656, 58}, "", -1},
-      {"透明标签6", "QLabel", {8, 501, 88, 24}, "图片文件：", -1},
-      {"编辑框3", "QPlainTextEdit", {72, 453, 488, 120}, "", -1},
-      {"按钮2", "QPushButton", {579, 479, 145, 40}, "立即下载", -1},
-      {"透明标签4", "QLabel", {565, 533, 168, 49}, app::ToQt(job::CounterRestingText()), -1},
-      {"进度条1", "QProgressBar", {16, 582, 704, 9}, QString(), -1},
-      {"标签1", "QLabel", {16, 599, 456, 16}, "欢迎使用《岚川淘宝图片搬家工具》，快速打造您的网络商城！", -1},
-      {"编辑框5", "QPlainTextEdit", {0, 0, 0, 0}, "", -1, true, false},
-      {"透明标签8", "QLabel", {904, 12, 147, 278}, tips, -1},
+      {"编辑框4", "QPlainTextEdit", kHint, -1},
+      {"透明标签5", "QLabel", "淘宝地址：", -1},
+      {"按钮3", "QPushButton", "整店宝贝下载", -1},
+      {"选择框1", "QCheckBox", "下载主图", 1},
+      {"选择框5", "QCheckBox", "下载细节图", 1},
+      {"选择框6", "QCheckBox", "下载其他图", 1},
+      {"选择框2", "QCheckBox", "智能分类保存", 1},
+      {"选择框7", "QCheckBox", "显示宝贝标题", 0},
+      {"选择框3", "QCheckBox", "导出CSV数据包", 1},
+      {"单选框1", "QRadioButton", "独立包", 0},
+      {"单选框2", "QRadioButton", "复合包", 1},
+      {"选择框4", "QCheckBox", "自动删除超链接", 1},
+      {"透明标签3", "QLabel", "保存位置：", -1},
+      {"编辑框2", "QLineEdit", QString(), -1},
+      {"按钮1", "QPushButton", "浏览", -1},
+      {"按钮5", "QPushButton", "打开文件夹", -1},
+      {"透明标签1", "QLabel", "CSS地址：", -1},
+      {"编辑框1", "QPlainTextEdit", "", -1},
+      {"透明标签6", "QLabel", "图片文件：", -1},
+      {"编辑框3", "QPlainTextEdit", "", -1},
+      {"按钮2", "QPushButton", "立即下载", -1},
+      {"停止按钮", "QPushButton", "停止", -1, false},
+      {"透明标签4", "QLabel", app::ToQt(job::CounterRestingText()), -1},
+      {"进度条1", "QProgressBar", QString(), -1},
+      {"标签1", "QLabel", "欢迎使用《岚川淘宝图片搬家工具》，快速打造您的网络商城！", -1},
+      {"编辑框5", "QPlainTextEdit", "", -1, true, false},
+      {"透明标签8", "QLabel", tips, -1},
+      {"画板1", "QLabel", QString(), -1},
+      {"透明标签9", "QLabel", "更多功能 ▼", -1},
   };
   for (const Row& row : rows) {
-    QTest::newRow(row.name) << row.kind << row.place << row.text << row.checked << row.enabled << row.shown;
+    QTest::newRow(row.name) << row.kind << row.text << row.checked << row.enabled << row.shown;
   }
 }
 
 void MainWindowTest::initialControls() {
   QFETCH(QString, kind);
-  QFETCH(QRect, place);
   QFETCH(QString, text);
   QFETCH(int, checked);
   QFETCH(bool, enabled);
@@ -220,7 +333,6 @@ void MainWindowTest::initialControls() {
   QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
   QWidget* control = rig.Find(QTest::currentDataTag());
   QVERIFY(control->inherits(kind.toUtf8().constData()));
-  QCOMPARE(control->geometry(), place);
   if (!text.isNull()) QCOMPARE(TextOf(control), text);
   if (checked >= 0) QCOMPARE(qobject_cast<QAbstractButton*>(control)->isChecked(), checked == 1);
   QCOMPARE(control->isEnabled(), enabled);
@@ -386,6 +498,72 @@ void MainWindowTest::fileDrops() {
   QCOMPARE(list->toPlainText(), expected);
 }
 
+void MainWindowTest::programChangesUndo_data() {
+  QTest::addColumn<QString>("start");
+  QTest::addColumn<QString>("action");
+  QTest::addColumn<QString>("changed");  // %1: the dropped file's path
+
+  QTest::newRow("double-click") << "a\nb"
+                                << "double-click"
+                                << "";
+  QTest::newRow("hint removed") << kHint << "focus in"
+                                << "";
+  QTest::newRow("blank lines collapsed") << "a\n\n\nb"
+                                         << "focus in and out"
+                                         << "a\nb";
+  QTest::newRow("file dropped") << "x"
+                                << "drop"
+                                << "x\n%1";
+  QTest::newRow("list handed over") << "x"
+                                    << "hand over"
+                                    << "y\nz\n";
+}
+
+// Ctrl+Z takes back what the program did to the list, as it does the user's typing.
+void MainWindowTest::programChangesUndo() {
+  QFETCH(QString, start);
+  QFETCH(QString, action);
+  QFETCH(QString, changed);
+
+  QTemporaryDir folder;
+  Rig rig;
+  QVERIFY(rig.ShowAndActivate());
+  QPlainTextEdit* list = rig.List();
+  list->setPlainText(start);
+  auto focusList = [&] {
+    list->setFocus(Qt::MouseFocusReason);
+    return QTest::qWaitFor([&] { return list->hasFocus(); }, 5000);
+  };
+  if (action == "double-click") {
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton);
+  } else if (action == "drop") {
+    const QString path = folder.filePath("a.csv");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list->viewport(), &enter);
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list->viewport(), &drop);
+    changed = changed.arg(path);
+  } else if (action == "hand over") {
+    // As the shop window's 确定 or a resumed job fills it, from the program.
+    rig.window.SetAddressList("y\r\nz\r\n");
+  } else {
+    QVERIFY(focusList());
+    if (action == "focus in and out") {
+      rig.Button("按钮2")->setFocus(Qt::MouseFocusReason);
+      QTRY_VERIFY_WITH_TIMEOUT(!list->hasFocus(), 5000);
+    }
+  }
+  QCOMPARE(list->toPlainText(), changed);
+
+  QVERIFY(focusList());
+  QTest::keyClick(list, Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(list->toPlainText(), start);
+}
+
 void MainWindowTest::refusedStarts_data() {
   QTest::addColumn<QStringList>("unchecked");
   QTest::addColumn<QString>("list");
@@ -483,7 +661,39 @@ void MainWindowTest::browseCancelKeepsFolder() {
 
   QCOMPARE(title, QString("选择要下载的位置"));
   QCOMPARE(folder->text(), before);
-  QVERIFY(!folder->isEnabled());
+}
+
+// Relative luminance and contrast ratio as WCAG defines them.
+double Luminance(const QColor& color) {
+  auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+  return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
+}
+
+double Contrast(const QColor& a, const QColor& b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+void MainWindowTest::saveLocationLegibleNotTyped() {
+  Rig rig;
+  QVERIFY(rig.ShowAndActivate());
+  auto* folder = rig.Find<QLineEdit>("编辑框2");
+  const QString before = folder->text();
+  QVERIFY(!before.isEmpty());
+
+  // Drawn in the window's own text colours, not the grey of a control that is off.
+  const QPalette::ColorGroup group = folder->isEnabled() ? QPalette::Active : QPalette::Disabled;
+  const QColor text = folder->palette().color(group, QPalette::Text);
+  const QColor base = folder->palette().color(group, QPalette::Base);
+  QCOMPARE(text, QLineEdit().palette().color(QPalette::Active, QPalette::Text));
+  QVERIFY2(Contrast(text, base) >= 7, qPrintable(QString::number(Contrast(text, base))));
+
+  folder->setFocus(Qt::MouseFocusReason);
+  QTest::keyClicks(folder, "typed");
+  QTest::keyClick(folder, Qt::Key_Backspace);
+  QTest::keyClick(folder, Qt::Key_V, Qt::ControlModifier);
+  QCOMPARE(folder->text(), before);
+  QCOMPARE(rig.window.SaveFolder(), rig.paths.FromNative(QFile::encodeName(before).toStdString()));
 }
 
 void MainWindowTest::jobRunsToItsEnd() {
@@ -538,6 +748,124 @@ void MainWindowTest::jobRunsToItsEnd() {
   QCOMPARE(picture.readAll().toStdString(), testing::PictureBytes(second, 4000));
   QCOMPARE(site.RequestCount(first), 1);
   QCOMPARE(site.RequestCount(second), 1);
+}
+
+void MainWindowTest::openFolderGoesToLastJob() {
+  testing::TestSite site;
+  UseSite(site);
+  const std::string picture = "http://img.alicdn.com/open/1.jpg";
+  site.ServePicture(picture, 2000);
+  Rig rig;
+  QVERIFY(rig.ShowAndActivate());
+  QAbstractButton* open = rig.Button("按钮5");
+
+  // No job yet: the save location.
+  UserClick(open);
+  QCOMPARE(urls_.opened, QList<QUrl>({QUrl::fromLocalFile(rig.saveFolder.path())}));
+
+  QVERIFY(RunJob(rig, picture));
+  const QString jobFolder = OnlyJobFolder(rig);
+  QVERIFY(!jobFolder.isEmpty());
+  UserClick(open);
+  QCOMPARE(urls_.opened.size(), 2);
+  QCOMPARE(QDir(urls_.opened[1].toLocalFile()), QDir(jobFolder));
+
+  // A job folder the user deleted since: the save location again.
+  QVERIFY(QDir(jobFolder).removeRecursively());
+  UserClick(open);
+  QCOMPARE(urls_.opened.size(), 3);
+  QCOMPARE(urls_.opened[2], QUrl::fromLocalFile(rig.saveFolder.path()));
+}
+
+void MainWindowTest::failuresClearedAndListed() {
+  testing::TestSite site;
+  UseSite(site);
+  const std::string gone = "http://img.alicdn.com/fail/gone.jpg";
+  const std::string slow = "http://img.alicdn.com/fail/slow.jpg";
+  site.Serve(gone, testing::Answer(404, "not here"));
+  testing::Reply reply = testing::Answer(200, testing::PictureBytes(slow, 2000));
+  reply.delay = std::chrono::milliseconds(600);
+  site.Serve(slow, reply);
+  Rig rig;
+  QVERIFY(rig.ShowAndActivate());
+  auto* failures = rig.Find<QLabel>("失败提示");
+
+  QVERIFY(RunJob(rig, gone));
+  QCOMPARE(failures->text(), QString("有 1 个文件下载失败"));
+  QVERIFY(failures->isVisible());
+  const QString jobFolder = OnlyJobFolder(rig);
+  const QString list = QDir(jobFolder).filePath("下载失败列表.txt");
+  QVERIFY(QFileInfo::exists(list));
+  QTest::mouseClick(failures, Qt::LeftButton, {}, QPoint(5, failures->height() / 2));
+  QCOMPARE(urls_.opened, QList<QUrl>({QUrl::fromLocalFile(list)}));
+
+  // The next job starts without the last one's count.
+  rig.window.SetAddressList(slow);
+  UserClick(rig.Button("按钮2"));
+  QVERIFY(!rig.Button("按钮2")->isEnabled());
+  QCOMPARE(failures->text(), QString());
+  QTRY_VERIFY_WITH_TIMEOUT(rig.Button("按钮2")->isEnabled(), 20000);
+  QCOMPARE(failures->text(), QString());
+}
+
+void MainWindowTest::jobReportOffered() {
+  testing::TestSite site;
+  UseSite(site);
+  const std::string picture = "http://img.alicdn.com/report/1.jpg";
+  testing::Reply reply = testing::Answer(200, testing::PictureBytes(picture, 2000));
+  reply.delay = std::chrono::milliseconds(800);
+  site.Serve(picture, reply);
+  Rig rig;
+  auto* menu = new app::ContextMenu(&rig.window);
+  QVERIFY(rig.ShowAndActivate());
+  auto* link = rig.Find<QLabel>("任务报告");
+  auto menuOffers = [&] {
+    menu->Menu()->popup(rig.window.mapToGlobal(QPoint(10, 10)));
+    const bool on = menu->ReportAction()->isEnabled();
+    menu->Menu()->hide();
+    return on;
+  };
+  QVERIFY(!link->isVisible());
+  QVERIFY(!menuOffers());
+
+  // The report page is written while the job runs; it is offered once the job has ended.
+  rig.window.SetAddressList(picture);
+  UserClick(rig.Button("按钮2"));
+  QTRY_VERIFY_WITH_TIMEOUT(!OnlyJobFolder(rig).isEmpty(), 5000);
+  const QString report = QDir(OnlyJobFolder(rig)).filePath("淘图报告.html");
+  auto writeReport = [&] {
+    QFile file(report);
+    return file.open(QIODevice::WriteOnly) && file.write("<html></html>") > 0;
+  };
+  QVERIFY(writeReport());
+  QTest::qWait(100);
+  QVERIFY(!link->isVisible());
+  QVERIFY(!menuOffers());
+  QTRY_VERIFY_WITH_TIMEOUT(rig.Button("按钮2")->isEnabled(), 20000);
+  QTRY_VERIFY_WITH_TIMEOUT(link->isVisible(), 5000);
+  QVERIFY(menuOffers());
+  const QStringList faults = testing::LayoutFaults(&rig.window, {"标签1", "任务报告", "进度条1", "画板1"});
+  QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+
+  // The link, the menu's entry, and the counter when the maker's address is not configured.
+  QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(link->width() / 2, link->height() / 2));
+  menu->ReportAction()->trigger();
+  QTest::mousePress(rig.Find("透明标签4"), Qt::LeftButton, {}, {10, 10});
+  QCOMPARE(urls_.opened, QList<QUrl>(3, QUrl::fromLocalFile(report)));
+
+  // It follows the file: gone, and back.
+  QVERIFY(QFile::remove(report));
+  QTRY_VERIFY_WITH_TIMEOUT(!link->isVisible(), 5000);
+  QVERIFY(!menuOffers());
+  QVERIFY(writeReport());
+  QTRY_VERIFY_WITH_TIMEOUT(link->isVisible(), 5000);
+
+  // A new job takes it away until it has ended.
+  rig.window.SetAddressList(picture);
+  UserClick(rig.Button("按钮2"));
+  QVERIFY(!link->isVisible());
+  QVERIFY(!menuOffers());
+  QTRY_VERIFY_WITH_TIMEOUT(rig.Button("按钮2")->isEnabled(), 20000);
 }
 
 // The files under a folder whose names end in ".part": what a write in

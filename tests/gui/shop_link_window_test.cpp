@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -16,8 +17,10 @@
 #include <memory>
 #include <optional>
 
+#include "app/application_setup.h"
 #include "app/main_window.h"
 #include "app/qt_text.h"
+#include "layout_checks.h"
 #include "platform/codepage.h"
 #include "platform/file_system.h"
 #include "support/temp_dir.h"
@@ -134,7 +137,11 @@ class ShopLinkWindowTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void initTestCase();
   void windowFrame();
+  void layoutHolds_data();
+  void layoutHolds();
+  void enterInAddressFetches();
   void controls_data();
   void controls();
   void refusedAddresses_data();
@@ -151,7 +158,7 @@ void ShopLinkWindowTest::windowFrame() {
   app::ShopLinkWindow* shop = rig.Open();
   QVERIFY(shop);
   QCOMPARE(shop->windowTitle(), QString("批量获取宝贝链接"));
-  QCOMPARE(shop->size(), QSize(591, 475));
+  QCOMPARE(shop->geometry(), QRect(50, 50, 591, 475));
   QVERIFY(shop->isModal());
   QCOMPARE(shop->parentWidget(), rig.window.get());
   // The main window takes no input while it is open.
@@ -172,9 +179,73 @@ void ShopLinkWindowTest::windowFrame() {
   QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() == nullptr, 5000);
 }
 
+void ShopLinkWindowTest::initTestCase() { app::UseProgramFont(*qApp); }
+
+void ShopLinkWindowTest::layoutHolds_data() {
+  QTest::addColumn<QSize>("size");    // empty: as small as the window goes
+  QTest::addColumn<bool>("walking");  // the progress bar shown
+  QTest::newRow("as it opens") << QSize(591, 475) << false;
+  QTest::newRow("least") << QSize() << false;
+  QTest::newRow("least, walking") << QSize() << true;
+  QTest::newRow("large") << QSize(900, 700) << true;
+}
+
+void ShopLinkWindowTest::layoutHolds() {
+  QFETCH(QSize, size);
+  QFETCH(bool, walking);
+  Rig rig;
+  app::ShopLinkWindow* shop = rig.Open();
+  QVERIFY(shop);
+  const QSize listOpened = Find(shop, "编辑框2")->size();
+  if (walking) shop->SetProgressVisible(true);
+  shop->layout()->activate();
+  const QSize least = shop->minimumSize();
+  QVERIFY2(least.width() <= 591 && least.height() <= 475 && !least.isEmpty(),
+           qPrintable(QStringLiteral("least size %1 x %2").arg(least.width()).arg(least.height())));
+
+  shop->resize(size.isEmpty() ? QSize(1, 1) : size);
+  QCOMPARE(shop->size(), size.isEmpty() ? least : size);
+  shop->layout()->activate();
+  QStringList controls = testing::kShopWindowControls;
+  if (walking) controls << "进度条1";
+  const QStringList faults = testing::LayoutFaults(shop, controls);
+  QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+  // Every example line is there to read, 1688's last.
+  auto* examples = Find<QLabel>(shop, "标签3");
+  const QStringList lines = examples->text().split('\n');
+  QCOMPARE(lines.size(), 4);
+  QVERIFY(examples->contentsRect().height() >= lines.size() * examples->fontMetrics().lineSpacing());
+  if (size.width() > 591) {
+    QVERIFY(Find(shop, "编辑框2")->width() > listOpened.width());
+    QVERIFY(Find(shop, "编辑框2")->height() > listOpened.height());
+  }
+}
+
+void ShopLinkWindowTest::enterInAddressFetches() {
+  Rig rig;
+  const TmallShop tmall{"http://enter.tmall.com"};
+  tmall.Serve(rig.site, {{"601"}});
+  app::ShopLinkWindow* shop = rig.Open();
+  QVERIFY(shop);
+  auto* address = Find<QLineEdit>(shop, "编辑框1");
+  address->setFocus();
+  QTRY_VERIFY_WITH_TIMEOUT(address->hasFocus(), 5000);
+
+  // Empty: 获取 refuses it, and no other button is pressed.
+  QTest::keyClick(address, Qt::Key_Return);
+  QCOMPARE(TakeMessage(shop), QString("店铺地址不能不输入的！"));
+  QVERIFY(shop->isVisible());
+
+  address->setText("enter.tmall.com");
+  QTest::keyClick(address, Qt::Key_Enter);
+  auto* fetch = Find<QAbstractButton>(shop, "按钮1");
+  QTRY_VERIFY_WITH_TIMEOUT(rig.site.RequestCount(tmall.Page(1)) == 1 && fetch->isEnabled(), 20000);
+  QCOMPARE(Find<QPlainTextEdit>(shop, "编辑框2")->toPlainText(), TmallShop::ListText({"601"}));
+  QVERIFY(shop->isVisible());
+}
+
 void ShopLinkWindowTest::controls_data() {
   QTest::addColumn<QString>("kind");
-  QTest::addColumn<QRect>("place");
   QTest::addColumn<QString>("text");  // null: not fixed here
   QTest::addColumn<bool>("enabled");
   QTest::addColumn<bool>("shown");
@@ -182,31 +253,29 @@ void ShopLinkWindowTest::controls_data() {
   struct Row {
     const char* name;
     const char* kind;
-    QRect place;
     QString text;
     bool enabled = true;
     bool shown = true;
   };
   const Row rows[] = {
-      {"标签1", "QLabel", {8, 16, 176, 24}, "淘宝、天猫、阿里店铺地址："},
-      {"编辑框1", "QLineEdit", {168, 16, 360, 24}, ""},
-      {"按钮1", "QPushButton", {536, 16, 40, 24}, "获取"},
-      {"标签3", "QLabel", {8, 48, 424, 56}, QString()},
-      {"进度条1", "QProgressBar", {440, 64, 136, 24}, QString(), true, false},
-      {"标签2", "QLabel", {8, 112, 112, 24}, "整店宝贝链接："},
-      {"标签4", "QLabel", {136, 112, 256, 24}, ""},
-      {"按钮3", "QPushButton", {400, 104, 48, 32}, "清空"},
-      {"按钮2", "QPushButton", {480, 104, 88, 32}, "确定"},
-      {"编辑框2", "QPlainTextEdit", {8, 140, 568, 300}, "", false},
+      {"标签1", "QLabel", "淘宝、天猫、阿里店铺地址："},
+      {"编辑框1", "QLineEdit", ""},
+      {"按钮1", "QPushButton", "获取"},
+      {"标签3", "QLabel", QString()},
+      {"进度条1", "QProgressBar", QString(), true, false},
+      {"标签2", "QLabel", "整店宝贝链接："},
+      {"标签4", "QLabel", ""},
+      {"按钮3", "QPushButton", "清空"},
+      {"按钮2", "QPushButton", "确定"},
+      {"编辑框2", "QPlainTextEdit", "", false},
   };
   for (const Row& row : rows) {
-    QTest::newRow(row.name) << row.kind << row.place << row.text << row.enabled << row.shown;
+    QTest::newRow(row.name) << row.kind << row.text << row.enabled << row.shown;
   }
 }
 
 void ShopLinkWindowTest::controls() {
   QFETCH(QString, kind);
-  QFETCH(QRect, place);
   QFETCH(QString, text);
   QFETCH(bool, enabled);
   QFETCH(bool, shown);
@@ -216,7 +285,6 @@ void ShopLinkWindowTest::controls() {
   QVERIFY(shop);
   QWidget* control = Find(shop, QTest::currentDataTag());
   QVERIFY(control->inherits(kind.toUtf8().constData()));
-  QCOMPARE(control->geometry(), place);
   if (!text.isNull()) QCOMPARE(TextOf(control), text);
   QCOMPARE(control->isEnabled(), enabled);
   QCOMPARE(control->isVisible(), shown);
@@ -332,6 +400,14 @@ void ShopLinkWindowTest::confirmHandsOverLinks() {
   QCOMPARE(rig.window->AddressList(), TmallShop::Link("401") + "\r\n" + TmallShop::Link("402") + "\r\n");
   QTRY_VERIFY_WITH_TIMEOUT(shop.isNull(), 5000);
   QVERIFY(QApplication::activeModalWidget() == nullptr);
+
+  // The list handed over can be taken back with Ctrl+Z.
+  auto* list = Find<QPlainTextEdit>(rig.window.get(), "编辑框4");
+  rig.window->activateWindow();
+  list->setFocus(Qt::MouseFocusReason);
+  QTRY_VERIFY_WITH_TIMEOUT(list->hasFocus(), 5000);
+  QTest::keyClick(list, Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(rig.window->AddressList(), std::string("http://img.alicdn.com/old.jpg\r\n"));
 }
 
 void ShopLinkWindowTest::closingMidWalk_data() {

@@ -7,8 +7,10 @@
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QStandardPaths>
@@ -18,9 +20,12 @@
 #include <QUuid>
 #include <QtTest>
 #include <chrono>
+#include <memory>
 
+#include "app/application_setup.h"
 #include "app/help_page.h"
 #include "app/main_window.h"
+#include "app/maker_addresses.h"
 #include "app/single_instance.h"
 #include "app/tray_and_menu.h"
 #include "app/version_gate.h"
@@ -86,6 +91,27 @@ class StartupTest : public QObject {
   }
   void init() { urls_.opened.clear(); }
 
+  // The window's own texts are Chinese; Qt's parts of it speak the same.
+  void qtTextsInChinese() {
+    QVERIFY2(app::LoadQtTranslations(*qApp), "qtbase_zh_CN.qm not found: install qt6-translations-l10n");
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("信息："), QStringLiteral("x"), QMessageBox::Ok);
+    QCOMPARE(box.button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
+
+    QLineEdit edit;
+    std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+    QStringList entries;
+    for (QAction* action : menu->actions()) entries << action->text().section('\t', 0, 0);
+    QVERIFY2(entries.contains(QStringLiteral("撤消(&U)")) && entries.contains(QStringLiteral("粘贴(&P)")),
+             qPrintable(entries.join(' ')));
+
+    QFileDialog dialog(nullptr, QStringLiteral("选择要下载的位置"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::Directory);
+    auto* lookIn = dialog.findChild<QLabel*>(QStringLiteral("lookInLabel"));
+    QVERIFY(lookIn);
+    QCOMPARE(lookIn->text(), QStringLiteral("查找范围："));
+  }
+
   void newerVersionStops() {
     testing::TestSite site;
     PointAtSite(site);
@@ -96,8 +122,12 @@ class StartupTest : public QObject {
     QVERIFY(app::VersionGateStops(nullptr));
     QCOMPARE(answerer.title, QStringLiteral("信息："));
     QCOMPARE(answerer.text, QStringLiteral("请下载最新版本"));
-    QCOMPARE(urls_.opened.size(), 1);
-    QCOMPARE(urls_.opened.front().scheme(), QStringLiteral("http"));
+    // The maker's website when one is configured; never a placeholder.
+    if (app::maker::IsConfigured(app::maker::kWebsite)) {
+      QCOMPARE(urls_.opened, QList<QUrl>({QUrl(app::maker::kWebsite)}));
+    } else {
+      QVERIFY(urls_.opened.isEmpty());
+    }
     QCOMPARE(site.RequestCount(announcement), 1);
   }
 
@@ -160,15 +190,79 @@ class StartupTest : public QObject {
     QVERIFY(window.isVisible());
   }
 
+  void makerAddressConfigured_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("configured");
+    QTest::newRow("placeholder") << app::maker::kWebsite << false;
+    QTest::newRow("bare placeholder host") << app::maker::kVersionHost << false;
+    QTest::newRow("upper case, port, final dot") << "https://Chat.Taotu.INVALID.:8080/?to=day" << false;
+    QTest::newRow("the reserved name alone") << "http://invalid/" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("a real host") << "http://shop.example.com/bookmark" << true;
+    QTest::newRow("invalid in the path only") << "http://example.com/x.invalid" << true;
+    QTest::newRow("invalid inside a name") << "http://invalid.example.com/" << true;
+    QTest::newRow("name ending in invalid") << "http://notinvalid/" << true;
+  }
+
+  void makerAddressConfigured() {
+    QFETCH(QString, address);
+    QFETCH(bool, configured);
+    QCOMPARE(app::maker::IsConfigured(address.toStdString()), configured);
+  }
+
+  // The maker's entries stand where they are described when their addresses
+  // are configured, and are left out when they are not.
+  void menuEntries_data() {
+    QTest::addColumn<bool>("shops");
+    QTest::addColumn<bool>("website");
+    QTest::addColumn<QStringList>("layout");
+    const QStringList own = {"继续未完成的任务……", "查看任务报告", "使用帮助", "关闭程序"};
+    QTest::newRow("all configured") << true << true
+                                    << QStringList({"打开作者淘宝店", "收藏作者淘宝店", "收藏客服淘宝店", "-",
+                                                    "打开官方网站", "下载新版本", "-"}) +
+                                           own;
+    QTest::newRow("website only") << false << true << QStringList({"打开官方网站", "下载新版本", "-"}) + own;
+    QTest::newRow("as built") << false << false << own;
+  }
+
+  void menuEntries() {
+    QFETCH(bool, shops);
+    QFETCH(bool, website);
+    QFETCH(QStringList, layout);
+    app::maker::Addresses addresses;
+    if (shops) {
+      addresses.shop = "http://shop.example.com/";
+      addresses.shopBookmark = "http://shop.example.com/bookmark";
+      addresses.supportShopBookmark = "http://support.example.com/bookmark";
+    }
+    if (website) {
+      addresses.website = "http://www.example.com/";
+      addresses.downloadPage = "http://www.example.com/download/";
+    }
+    QWidget window;
+    app::ContextMenu menu(&window, addresses);
+    QCOMPARE(menu.Menu()->objectName(), QStringLiteral("右键菜单"));
+    QCOMPARE(MenuLayout(menu.Menu()), layout);
+
+    // Each maker's entry opens its own address.
+    QStringList opened;
+    for (QAction* action : menu.Menu()->actions()) {
+      if (action->isSeparator() || layout.indexOf(action->text()) >= layout.indexOf("继续未完成的任务……"))
+        continue;
+      action->trigger();
+      opened << urls_.opened.takeLast().toString();
+    }
+    QStringList expected;
+    if (shops) expected << addresses.shop << addresses.shopBookmark << addresses.supportShopBookmark;
+    if (website) expected << addresses.website << addresses.downloadPage;
+    QCOMPARE(opened, expected);
+  }
+
   void menuPopsWhereItShould() {
     platform::PathCodec paths;
     platform::NativeFileSystem files(paths);
     app::MainWindow window(paths, files);
     auto* menu = new app::ContextMenu(&window);
-    QCOMPARE(menu->Menu()->objectName(), QStringLiteral("右键菜单"));
-    QCOMPARE(MenuLayout(menu->Menu()),
-             QStringList({"打开作者淘宝店", "收藏作者淘宝店", "收藏客服淘宝店", "-", "打开官方网站",
-                          "下载新版本", "-", "继续未完成的任务……", "使用帮助", "关闭程序"}));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
@@ -197,11 +291,26 @@ class StartupTest : public QObject {
     QVERIFY(!window.isVisible());
   }
 
+  void labelsOpenTheirPages_data() {
+    QTest::addColumn<bool>("configured");
+    QTest::newRow("maker's addresses") << true;
+    // Nothing leads to a placeholder: the labels open the help page (the
+    // counter the last job's report when there is one).
+    QTest::newRow("as built") << false;
+  }
+
   void labelsOpenTheirPages() {
+    QFETCH(bool, configured);
+    app::maker::Addresses addresses;
+    if (configured) {
+      addresses.shopBookmark = "http://shop.example.com/bookmark";
+      addresses.daySupportChat = "http://chat.example.com/?to=day";
+      addresses.nightSupportChat = "http://chat.example.com/?to=night";
+    }
     platform::PathCodec paths;
     platform::NativeFileSystem files(paths);
     app::MainWindow window(paths, files);
-    auto* menu = new app::ContextMenu(&window);
+    auto* menu = new app::ContextMenu(&window, addresses);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QFile::remove(app::HelpPagePath());
@@ -209,11 +318,18 @@ class StartupTest : public QObject {
     QTest::mousePress(window.findChild<QLabel*>(QStringLiteral("透明标签8")), Qt::LeftButton, {}, {10, 10});
     QTest::mousePress(window.findChild<QLabel*>(QStringLiteral("透明标签4")), Qt::LeftButton, {}, {10, 10});
     QTest::mousePress(window.findChild<QLabel*>(QStringLiteral("画板1")), Qt::LeftButton, {}, {10, 10});
+    const QUrl help = QUrl::fromLocalFile(app::HelpPagePath());
     QCOMPARE(urls_.opened.size(), 3);
-    QCOMPARE(urls_.opened[0], QUrl::fromLocalFile(app::HelpPagePath()));
+    QCOMPARE(urls_.opened[0], help);
     QVERIFY(QFileInfo::exists(app::HelpPagePath()));
-    QCOMPARE(urls_.opened[1].scheme(), QStringLiteral("http"));
-    QVERIFY(urls_.opened[2] != urls_.opened[1]);
+    if (configured) {
+      QCOMPARE(urls_.opened[1], QUrl(addresses.shopBookmark));
+      QVERIFY(urls_.opened[2] == QUrl(addresses.daySupportChat) ||
+              urls_.opened[2] == QUrl(addresses.nightSupportChat));
+    } else {
+      QCOMPARE(urls_.opened[1], help);
+      QCOMPARE(urls_.opened[2], help);
+    }
     QVERIFY(!menu->Menu()->isVisible());
     QVERIFY(QFile::remove(app::HelpPagePath()));
   }
