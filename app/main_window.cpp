@@ -469,7 +469,7 @@ void MainWindow::WatchJobFolder(bool watch) {
 
 void MainWindow::OpenFailureList() {
   // Written at the job's end when an entry failed; without it, the folder.
-  const QString list = JobFilePath("下载失败列表.txt"_gbk);
+  const QString list = JobFilePath(job::FailedListFileName());
   if (list.isEmpty()) return;
   QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(list).isFile() ? list : LastJobFolder()));
 }

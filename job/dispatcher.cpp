@@ -285,7 +285,7 @@ void JobControl::WriteFailedEntries() {
     if (index >= 1 && index <= state_.Count) list += state_.Entry(index) + "\r\n";
   }
   if (list.empty()) return;
-  const std::string path = JobFolderPath(window_.SaveFolder(), state_.JobFolder) + "下载失败列表.txt"_gbk;
+  const std::string path = JobFolderPath(window_.SaveFolder(), state_.JobFolder) + FailedListFileName();
   if (!services_.files.WriteFile(path, list)) transfers_.ReportWriteFailure(path);
 }
 

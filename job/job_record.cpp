@@ -106,6 +106,7 @@ std::string OptionsText(const OptionStates& options) {
 }  // namespace
 
 const std::string& JobListFileName() { return "淘图任务.txt"_gbk; }
+const std::string& FailedListFileName() { return "下载失败列表.txt"_gbk; }
 
 const std::string& JobJournalFileName() {
   static const std::string name = ".taotu-progress";

@@ -31,6 +31,8 @@ namespace taotu::job {
 
 // The list file of a job folder, and its journal.
 const std::string& JobListFileName();
+// "下载失败列表.txt": the entries that had a failure, written at the job's end.
+const std::string& FailedListFileName();
 const std::string& JobJournalFileName();
 
 // One entry's part of the journal.
