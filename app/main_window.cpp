@@ -37,6 +37,7 @@
 #include "job/job_record.h"
 #include "job/job_report.h"
 #include "job/paths.h"
+#include "platform/version.h"
 #include "text/gbk_literal.h"
 
 namespace taotu::app {
@@ -45,8 +46,10 @@ namespace {
 using job::Option;
 using namespace text;
 
-const char* const kCaption =
-    "《岚川淘宝图片搬家工具》 淘宝、天猫、1688阿里图片批量下载器 （包含CSS图片分析并下载）店铺宝贝复制 V8.2";
+const std::string kCaption = std::string(
+                                 "《岚川淘宝图片搬家工具》 淘宝、天猫、1688阿里图片批量下载器 "
+                                 "（包含CSS图片分析并下载）店铺宝贝复制 V") +
+                             kVersionText;
 const char* const kStopCaption = "停止";
 const char* const kResumeCaption = "继续下载";
 const char* const kWelcome = "欢迎使用《岚川淘宝图片搬家工具》，快速打造您的网络商城！";

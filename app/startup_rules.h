@@ -3,9 +3,11 @@
 #include <string>
 #include <string_view>
 
+#include "platform/version.h"
+
 namespace taotu::app {
 
-inline constexpr double kOwnVersion = 8.2;
+inline constexpr double kOwnVersion = kVersionNumber;
 
 // Whether the announced version text names a newer copy than this one; empty
 // or non-numeric text never does.

@@ -5,6 +5,7 @@
 
 #include "cli/download_command.h"
 #include "cli/shop_command.h"
+#include "platform/version.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ constexpr Flag kFlags[] = {
 
 int main(int argc, char** argv) {
   CLI::App app{"taotu-cli: copies product pictures of Taobao, Tmall and 1688 item pages to the local disk"};
-  app.set_version_flag("--version", "taotu-cli 8.2");
+  app.set_version_flag("--version", std::string("taotu-cli ") + taotu::kVersionText);
   app.require_subcommand(1);
 
   taotu::cli::DownloadRequest request;
