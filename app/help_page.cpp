@@ -7,6 +7,8 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include "job/options.h"
+
 namespace taotu::app {
 namespace {
 
@@ -40,16 +42,10 @@ const char* const kHelpPage = R"(<!DOCTYPE html>
 </ul>
 
 <h2>各选项的作用</h2>
-<ul>
-<li><b>下载主图</b>：下载宝贝的主图（橱窗图）。</li>
-<li><b>下载细节图</b>：下载宝贝描述中的图片。</li>
-<li><b>下载其他图</b>：下载描述样式（CSS）中用到的背景等图片。</li>
-<li><b>智能分类保存</b>：每个宝贝的图片存入各自的文件夹。</li>
-<li><b>显示宝贝标题</b>：文件夹名中加上宝贝标题，便于辨认。</li>
-<li><b>导出CSV数据包</b>：为每个宝贝生成淘宝助理可导入的CSV数据包。</li>
-<li><b>独立包</b>：每个宝贝一个数据包；<b>复合包</b>：所有宝贝合为一个数据包。</li>
-<li><b>自动删除超链接</b>：从宝贝描述中去掉指向原店铺的链接。</li>
-</ul>
+)";
+
+// The rest of the page, after the options.
+const char* const kHelpPageEnd = R"(
 
 <h2>把数据包导入淘宝助理</h2>
 <ol>
@@ -65,6 +61,17 @@ const char* const kHelpPage = R"(<!DOCTYPE html>
 </html>
 )";
 
+// The page, its list of options from the option table.
+QByteArray HelpPage() {
+  QByteArray page(kHelpPage);
+  page += "<ul>\n";
+  for (const job::OptionFacts& option : job::kOptionTable) {
+    page += QByteArray("<li><b>") + option.caption + "</b>：" + option.help + "</li>\n";
+  }
+  page += "</ul>\n";
+  return page + kHelpPageEnd;
+}
+
 }  // namespace
 
 QString HelpPagePath() {
@@ -78,7 +85,7 @@ bool OpenHelpPage() {
   if (!QFileInfo::exists(path)) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(kHelpPage) < 0) return false;
+    if (!file.open(QIODevice::WriteOnly) || file.write(HelpPage()) < 0) return false;
   }
   return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }

@@ -60,28 +60,7 @@ const char* const kTips =
     "　　3、可以将含有每行一个网址的TXT文档直接拖进来。\n\n"
     "　　4、可以把包含淘宝助理导出的外部链接的CSV数据包直接拖进来下载图片到本地。";
 
-struct OptionControl {
-  Option option;
-  const char* text;
-  bool on;
-};
-
-// In the order they stand in the window, left to right.
-// clang-format off
-const OptionControl kOptionControls[] = {
-    {Option::DownloadMain, "下载主图", true},
-    {Option::DownloadDetail, "下载细节图", true},
-    {Option::DownloadOther, "下载其他图", true},
-    {Option::FolderPerItem, "智能分类保存", true},
-    {Option::TitleInFolder, "显示宝贝标题", false},
-    {Option::ExportCsv, "导出CSV数据包", true},
-    {Option::IndependentCsv, "独立包", false},
-    {Option::CompositeCsv, "复合包", true},
-    {Option::RemoveHyperlinks, "自动删除超链接", true},
-};
-// clang-format on
-
-bool IsRadio(Option option) { return option == Option::IndependentCsv || option == Option::CompositeCsv; }
+bool IsRadio(Option option) { return job::FactsOf(option).radio; }
 
 template <class Widget>
 Widget* Named(Widget* widget, const char* name) {
@@ -336,12 +315,12 @@ void MainWindow::BuildControls(platform::PathCodec& paths, platform::FileSystem&
 
 void MainWindow::BuildOptions(QHBoxLayout* row) {
   std::size_t i = 0;
-  for (const OptionControl& control : kOptionControls) {
-    QAbstractButton* button = IsRadio(control.option) ? static_cast<QAbstractButton*>(new QRadioButton(this))
-                                                      : static_cast<QAbstractButton*>(new QCheckBox(this));
-    Named(button, job::ControlName(control.option));
-    button->setText(QString::fromUtf8(control.text));
-    button->setChecked(control.on);
+  for (const job::OptionFacts& control : job::kOptionTable) {
+    QAbstractButton* button = control.radio ? static_cast<QAbstractButton*>(new QRadioButton(this))
+                                            : static_cast<QAbstractButton*>(new QCheckBox(this));
+    Named(button, control.controlName);
+    button->setText(QString::fromUtf8(control.caption));
+    button->setChecked(control.startsOn);
     // clicked, not toggled: a change made by the program runs no rule.
     connect(button, &QAbstractButton::clicked, this,
             [this, option = control.option](bool checked) { OnOptionClicked(option, checked); });

@@ -2,38 +2,12 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <map>
+#include <utility>
 
 #include "cli/download_command.h"
 #include "cli/shop_command.h"
+#include "job/options.h"
 #include "platform/version.h"
-
-namespace {
-
-using taotu::job::Option;
-
-struct Flag {
-  const char* name;
-  const char* help;
-  Option option;
-  bool on;
-};
-
-// Each flag is one click in the window, in the order given.
-constexpr Flag kFlags[] = {
-    {"--no-main", "do not download main pictures (选择框1 off)", Option::DownloadMain, false},
-    {"--no-detail", "do not download description pictures (选择框5 off)", Option::DownloadDetail, false},
-    {"--no-other", "do not download style-sheet pictures (选择框6 off)", Option::DownloadOther, false},
-    {"--flat", "no folder per item (选择框2 off)", Option::FolderPerItem, false},
-    {"--title", "add the item title to its folder name (选择框7 on)", Option::TitleInFolder, true},
-    {"--no-csv", "do not export a CSV data package (选择框3 off)", Option::ExportCsv, false},
-    {"--csv", "export a CSV data package (选择框3 on)", Option::ExportCsv, true},
-    {"--independent", "one CSV package per item (单选框1)", Option::IndependentCsv, true},
-    {"--composite", "one CSV package per job (单选框2)", Option::CompositeCsv, true},
-    {"--keep-links", "keep hyperlinks in exported descriptions (选择框4 off)", Option::RemoveHyperlinks,
-     false},
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{"taotu-cli: copies product pictures of Taobao, Tmall and 1688 item pages to the local disk"};
@@ -54,8 +28,13 @@ int main(int argc, char** argv) {
                    "transfers at once (default 16; 1 = one after another)")
       ->type_name("N")
       ->check(CLI::Range(1, 64));
-  std::map<const CLI::Option*, const Flag*> flagOf;
-  for (const Flag& flag : kFlags) flagOf[download->add_flag(flag.name, flag.help)] = &flag;
+  std::map<const CLI::Option*, std::pair<taotu::job::Option, bool>> flagOf;  // flag -> option, turned on
+  // Each flag is one click in the window, in the order given.
+  for (const taotu::job::OptionFacts& facts : taotu::job::kOptionTable) {
+    for (const taotu::job::OptionFlag& flag : facts.flags) {
+      if (flag.name) flagOf[download->add_flag(flag.name, flag.help)] = {facts.option, flag.turnsOn};
+    }
+  }
   CLI::Option* resume =
       download
           ->add_option("--resume", request.resumeFolder,
@@ -89,7 +68,7 @@ int main(int argc, char** argv) {
 
   for (const CLI::Option* given : download->parse_order()) {
     if (auto it = flagOf.find(given); it != flagOf.end()) {
-      taotu::job::Click(request.options, it->second->option, it->second->on);
+      taotu::job::Click(request.options, it->second.first, it->second.second);
     }
   }
   return taotu::cli::RunDownload(request);

@@ -87,7 +87,7 @@ std::optional<OptionStates> ReadOptions(std::string_view text) {
   OptionStates options;
   for (std::size_t i = 1; i < lines.size(); ++i) {
     for (Option option : kAllOptions) {
-      const std::string name = ControlName(option);
+      const std::string name = FactsOf(option).controlName;
       if (lines[i] == name + " 1") options.At(option) = true;
       if (lines[i] == name + " 0") options.At(option) = false;
     }
@@ -99,7 +99,7 @@ std::optional<OptionStates> ReadOptions(std::string_view text) {
 std::string OptionsText(const OptionStates& options) {
   std::string text = std::string(kAllOptionsHeader) + "\r\n";
   for (Option option : kAllOptions)
-    text += std::string(ControlName(option)) + (options.IsOn(option) ? " 1" : " 0") + "\r\n";
+    text += std::string(FactsOf(option).controlName) + (options.IsOn(option) ? " 1" : " 0") + "\r\n";
   return text;
 }
 

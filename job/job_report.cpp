@@ -240,7 +240,7 @@ std::string JobReport::Summary() const {
   out += "<tr><th>选项</th><td>";
   for (Option option : kAllOptions) {
     out += std::string("<span class=\"") + (heading_.options.IsOn(option) ? "on\">✔" : "off\">") +
-           OptionCaption(option) + "</span> ";
+           FactsOf(option).caption + "</span> ";
   }
   out += "</td></tr>";
   out += "<tr class=\"time\"><th>开始时间</th><td>" + TimeText(heading_.startedAt) + "（用时 " +

@@ -5,31 +5,9 @@
 // waits, the command line and the tests carry it out plainly.
 #include <string>
 
+#include "job/options.h"
+
 namespace taotu::job {
-
-// The options of the window, by control.
-enum class Option {
-  DownloadMain,      // 选择框1 "下载主图"
-  DownloadDetail,    // 选择框5 "下载细节图"
-  DownloadOther,     // 选择框6 "下载其他图"
-  FolderPerItem,     // 选择框2 "智能分类保存"
-  TitleInFolder,     // 选择框7 "显示宝贝标题"
-  ExportCsv,         // 选择框3 "导出CSV数据包"
-  IndependentCsv,    // 单选框1 "独立包"
-  CompositeCsv,      // 单选框2 "复合包"
-  RemoveHyperlinks,  // 选择框4 "自动删除超链接"
-};
-
-inline constexpr Option kAllOptions[] = {
-    Option::DownloadMain,   Option::DownloadDetail, Option::DownloadOther,
-    Option::FolderPerItem,  Option::TitleInFolder,  Option::ExportCsv,
-    Option::IndependentCsv, Option::CompositeCsv,   Option::RemoveHyperlinks,
-};
-
-// The widget object name of an option's control, such as "选择框1" (UTF-8).
-const char* ControlName(Option option);
-// The caption of an option's control, such as "下载主图" (UTF-8).
-const char* OptionCaption(Option option);
 
 class MainWindowPort {
  public:

@@ -7,16 +7,16 @@
 namespace taotu::job {
 
 struct OptionStates {
-  bool downloadMain = true;        // 选择框1
-  bool downloadDetail = true;      // 选择框5
-  bool downloadOther = true;       // 选择框6
-  bool folderPerItem = true;       // 选择框2
-  bool titleInFolder = false;      // 选择框7
-  bool exportCsv = true;           // 选择框3
-  bool independentCsv = false;     // 单选框1
-  bool compositeCsv = true;        // 单选框2
-  bool removeHyperlinks = true;    // 选择框4
-  bool packageKindEnabled = true;  // 单选框1 and 单选框2 are enabled
+  bool downloadMain = FactsOf(Option::DownloadMain).startsOn;
+  bool downloadDetail = FactsOf(Option::DownloadDetail).startsOn;
+  bool downloadOther = FactsOf(Option::DownloadOther).startsOn;
+  bool folderPerItem = FactsOf(Option::FolderPerItem).startsOn;
+  bool titleInFolder = FactsOf(Option::TitleInFolder).startsOn;
+  bool exportCsv = FactsOf(Option::ExportCsv).startsOn;
+  bool independentCsv = FactsOf(Option::IndependentCsv).startsOn;
+  bool compositeCsv = FactsOf(Option::CompositeCsv).startsOn;
+  bool removeHyperlinks = FactsOf(Option::RemoveHyperlinks).startsOn;
+  bool packageKindEnabled = FactsOf(Option::ExportCsv).startsOn;  // 单选框1 and 单选框2 are enabled
 
   bool IsOn(Option option) const;
   // The state itself, for a window that mirrors its controls here.
