@@ -10,6 +10,7 @@
 #include "app/startup_rules.h"
 #include "app/tray_and_menu.h"
 #include "app/version_gate.h"
+#include "item/default_workers.h"
 #include "job/dispatcher.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
@@ -52,7 +53,7 @@ int main(int argc, char** argv) {
   QObject::connect(menu->CloseAction(), &QAction::triggered, &application, &QApplication::quit,
                    Qt::QueuedConnection);
 
-  taotu::job::JobControl control(window, {*http, files, clock});
+  taotu::job::JobControl control(window, {*http, files, clock}, taotu::item::DefaultWorkers());
   window.SetJobControl(&control);
   window.show();
 

@@ -24,6 +24,7 @@
 
 #include "bench_args.h"
 #include "fake_window.h"
+#include "item/default_workers.h"
 #include "item_page_markup.h"
 #include "job/dispatcher.h"
 #include "platform/codepage.h"
@@ -257,7 +258,7 @@ int Run(long items, long block) {
   bool finished = false;
   int failures = 0;
   {
-    job::JobControl control(stamped, {shop, files, clock});
+    job::JobControl control(stamped, {shop, files, clock}, item::DefaultWorkers());
     if (control.Start() != job::StartResult::Started) {
       std::fprintf(stderr, "the job did not start\n");
       std::filesystem::remove_all(root);

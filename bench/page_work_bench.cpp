@@ -16,6 +16,7 @@
 
 #include "bench_args.h"
 #include "fake_window.h"
+#include "item/default_workers.h"
 #include "item/item_run.h"
 #include "item_page_markup.h"
 #include "job/dispatcher.h"
@@ -114,7 +115,7 @@ WorkerRun RunWorker(const std::string& page) {
   WorkerRun run;
   const Clock::time_point start = Clock::now();
   {
-    job::JobControl control(window, {http, files, clock});
+    job::JobControl control(window, {http, files, clock}, item::DefaultWorkers());
     if (control.Start() == job::StartResult::Started)
       run.finished = window.RunJob(control, std::chrono::seconds(60));
     run.failures = control.FailedTransfers();

@@ -12,6 +12,7 @@
 #include "cli/list_file.h"
 #include "cli/stop_signals.h"
 #include "cli/terminal_window.h"
+#include "item/default_workers.h"
 #include "job/address_list.h"
 #include "job/dispatcher.h"
 #include "job/job_record.h"
@@ -120,7 +121,7 @@ int RunDownload(const DownloadRequest& request) {
   limits.connections = request.connections;
   const auto http = platform::MakeHttpClient(limits);
   platform::SystemClock clock;
-  job::JobControl control(window, {*http, files, clock});
+  job::JobControl control(window, {*http, files, clock}, item::DefaultWorkers());
 
   const bool finishedAlready = prepared->recorded && prepared->recorded->FirstUnfinished() >
                                                          static_cast<int>(prepared->recorded->entries.size());

@@ -2,9 +2,9 @@
 // column order and written at once.
 #include "csvpack/csv_item.h"
 #include "item/steps.h"
-#include "job/hosts.h"
 #include "text/gbk_literal.h"
 #include "text/gbk_text.h"
+#include "text/hosts.h"
 
 namespace taotu::item {
 
@@ -14,7 +14,7 @@ void CsvPackageStep(ItemRun& run) {
   csvpack::CsvItem item(run, run.context.csv);
   if (!run.IsOn(job::Option::ExportCsv) || Contains(run.PageText, "price-title ladder-1")) return;
   run.SetStatus("正在导出CSV数据包中……"_gbk);
-  if (!Contains(run.ItemAddress, "id=") && !Contains(run.ItemAddress, job::k1688OfferHost)) return;
+  if (!Contains(run.ItemAddress, "id=") && !Contains(run.ItemAddress, text::k1688OfferHost)) return;
 
   csvpack::AppendBasicFields(item);
   csvpack::AppendDescriptionField(item);

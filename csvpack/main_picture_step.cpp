@@ -3,10 +3,10 @@
 #include <cctype>
 
 #include "csvpack/csv_item.h"
-#include "job/thumbnails.h"
 #include "platform/http.h"
 #include "platform/md5.h"
 #include "text/gbk_text.h"
+#include "text/thumbnails.h"
 
 namespace taotu::csvpack {
 
@@ -73,7 +73,7 @@ bool ListThumbnails(CsvItem& item, const std::string& page) {
       // A thumbnail of another size than the marker's runs past its address
       // to the next one: its own address, at full size, is the picture.
       if (const std::size_t end = stem.find_first_of("\"' <>\r\n"); end != std::string::npos) {
-        address = job::FullSizePicture(std::string(variant.prefix) + stem.substr(0, end));
+        address = text::FullSizePicture(std::string(variant.prefix) + stem.substr(0, end));
         stem = address.substr(variant.prefix.size());
       }
       ListMainPicture(item, address, LastPieceOf(stem), position);
@@ -110,7 +110,7 @@ void ListGallery(CsvItem& item, const std::string& page) {
       if (address.empty()) address = AttributeOf(tag, "data-ks-lazyload=");
       if (address.empty()) address = AttributeOf(tag, "data-lazy-src=");
       if (address.empty()) address = AttributeOf(tag, "src=");
-      if (!address.empty()) addresses.push_back(job::FullSizePicture(platform::AddressAsFetched(address)));
+      if (!address.empty()) addresses.push_back(text::FullSizePicture(platform::AddressAsFetched(address)));
     }
     break;
   }

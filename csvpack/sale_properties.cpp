@@ -1,10 +1,10 @@
 // The item's sale properties: the property list with its swatch pictures and
 // names, and the price and stock of each combination in skuMap.
 #include "csvpack/csv_item.h"
-#include "job/thumbnails.h"
 #include "platform/http.h"
 #include "text/gbk_literal.h"
 #include "text/gbk_text.h"
+#include "text/thumbnails.h"
 
 namespace taotu::csvpack {
 
@@ -32,7 +32,7 @@ std::string SwatchAddressOf(const std::string& piece) {
     address = DeleteAll(address, suffix);
   }
   // A scheme-relative swatch ("url(//gd3.alicdn.com/...)") is fetched over http.
-  return job::FullSizePicture(platform::AddressAsFetched(address));
+  return text::FullSizePicture(platform::AddressAsFetched(address));
 }
 
 }  // namespace

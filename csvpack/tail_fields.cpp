@@ -1,10 +1,10 @@
 // Columns 23 to 58: brand and model, the lists the picture and property
 // steps collected, the seller's nick and the selling point.
 #include "csvpack/csv_item.h"
-#include "job/hosts.h"
 #include "text/codecs.h"
 #include "text/gbk_literal.h"
 #include "text/gbk_text.h"
+#include "text/hosts.h"
 
 namespace taotu::csvpack {
 
@@ -23,7 +23,7 @@ std::string ListedValue(const std::string& page, const std::string& label) {
 std::string NickOf(const std::string& page, const std::string& entry) {
   if (!Contains(page, "data-nick=\"")) return {};
   std::string nick = TrimBlanks(DeleteAll(Between(page, "data-nick=\"", "\""), "&nbsp;"));
-  if (Contains(nick, "%") && !Contains(entry, job::k1688Domain)) nick = Utf8ToAnsi(PercentDecode(nick));
+  if (Contains(nick, "%") && !Contains(entry, text::k1688Domain)) nick = Utf8ToAnsi(PercentDecode(nick));
   return nick;
 }
 
@@ -52,7 +52,7 @@ void AppendTailFields(CsvItem& item) {
   std::string model;
   if (hasModel) model = ListedValue(page, "型号:"_gbk);
   if (!model.empty()) inputValues += ";型号;"_gbk + model + ";";
-  if (Contains(entry, job::k1688Domain)) {
+  if (Contains(entry, text::k1688Domain)) {
     item.SkuPropsList.clear();
     inputValues.clear();
   }

@@ -8,6 +8,7 @@
 #include "fake_services.h"
 #include "fake_window.h"
 #include "fuzz_check.h"
+#include "item/default_workers.h"
 #include "job/dispatcher.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -19,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   window.saveFolder = "/fuzz";
   window.addressList = "/fuzz/packages/shop.csv";
 
-  job::JobControl control(window, {http, files, clock});
+  job::JobControl control(window, {http, files, clock}, item::DefaultWorkers());
   FUZZ_CHECK(control.Start() == job::StartResult::Started);
   // A job that stops arming the timer has hung.
   FUZZ_CHECK(window.RunJob(control, std::chrono::seconds(20)));

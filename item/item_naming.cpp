@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "job/hosts.h"
 #include "text/gbk_literal.h"
 #include "text/gbk_text.h"
+#include "text/hosts.h"
 
 namespace taotu::item {
 
@@ -30,7 +30,7 @@ std::optional<std::string> RawTitleOf(std::string_view pageText) {
 
 std::string CleanTitle(std::string_view rawTitle) {
   std::string title = DeleteAll(rawTitle, "-淘宝网"_gbk);
-  title = DeleteAll(title, job::TmallTitleSuffix());
+  title = DeleteAll(title, text::TmallTitleSuffix());
   title = DeleteAll(title, "...");
   title = DeleteAll(title, "-");
   // Named first: clang 14 crashes on a _gbk literal inside the braced list itself.

@@ -1,10 +1,10 @@
 // 下载主图: every picture the item page names, at full size, into
 // "主图及属性图\", and the item's record file.
 #include "item/steps.h"
-#include "job/thumbnails.h"
 #include "platform/http.h"
 #include "text/gbk_literal.h"
 #include "text/gbk_text.h"
+#include "text/thumbnails.h"
 
 namespace taotu::item {
 
@@ -51,7 +51,7 @@ static_assert(std::size(kSizeSuffixes) == 28);
 // the picture's own extension, after them.
 std::string FullSizeAddress(std::string address) {
   for (std::string_view suffix : kSizeSuffixes) address = DeleteAll(address, suffix);
-  return job::FullSizePicture(address);
+  return text::FullSizePicture(address);
 }
 
 // The record file is two lines, the title's and the address's: a title the

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
-#include "job/hosts.h"
 #include "platform/codepage.h"
 #include "platform/http.h"
 #include "text/gbk_text.h"
+#include "text/hosts.h"
 
 namespace taotu::item {
 
@@ -58,7 +58,7 @@ std::optional<std::string> ScriptItemId(std::string_view page) {
         rest.substr(0, digits).find_first_not_of(" \t\"':=") != std::string_view::npos)
       continue;
     const std::string_view id = rest.substr(digits, rest.find_first_not_of("0123456789", digits) - digits);
-    return "http://" + std::string(job::kTaobaoItemHost) + "/item.htm?id=" + std::string(id);
+    return "http://" + std::string(text::kTaobaoItemHost) + "/item.htm?id=" + std::string(id);
   }
   return std::nullopt;
 }

@@ -22,8 +22,8 @@
 
 namespace taotu::job {
 
-// The worker for each kind of entry; an unset one reports the entry as not
-// handled and moves on.
+// The worker for each kind of entry, given by the front end; an unset one
+// reports the entry as not handled and moves on.
 struct Workers {
   Worker directImage = nullptr;
   Worker csvPackage = nullptr;
@@ -32,7 +32,6 @@ struct Workers {
   // description (`detail`) and the style sheets (`other`) are wanted.
   std::vector<std::string> (*itemPagesAhead)(const std::string& page, bool detail, bool other) = nullptr;
 };
-Workers DefaultWorkers();
 
 // NoJobFolder: the job folder could not be made under the save location
 // (missing, not a folder, no rights), so nothing could be saved.
@@ -43,7 +42,7 @@ const std::string& CounterRestingText();
 
 class JobControl {
  public:
-  JobControl(MainWindowPort& window, Services services, Workers workers = DefaultWorkers());
+  JobControl(MainWindowPort& window, Services services, Workers workers);
   ~JobControl();  // waits for the worker of the moment
   JobControl(const JobControl&) = delete;
   JobControl& operator=(const JobControl&) = delete;

@@ -4,9 +4,9 @@
 #include <cctype>
 #include <vector>
 
-#include "job/hosts.h"
 #include "text/gbk_literal.h"
 #include "text/gbk_text.h"
+#include "text/hosts.h"
 
 namespace taotu::shoplinks {
 
@@ -14,9 +14,9 @@ using namespace text;
 
 const std::string& ExampleCaption() {
   static const std::string caption = "店铺地址输入示例：\r\n天猫店铺：http://lanchuan."_gbk +
-                                     std::string(job::kTmallDomain) + "\r\n淘宝店铺：http://lanchuan."_gbk +
-                                     std::string(job::kTaobaoDomain) + "\r\n1688店铺：http://lanchuan."_gbk +
-                                     std::string(job::k1688Domain);
+                                     std::string(text::kTmallDomain) + "\r\n淘宝店铺：http://lanchuan."_gbk +
+                                     std::string(text::kTaobaoDomain) + "\r\n1688店铺：http://lanchuan."_gbk +
+                                     std::string(text::k1688Domain);
   return caption;
 }
 
@@ -70,8 +70,8 @@ AddressCheck CheckShopAddress(std::string_view typed) {
     check.message = "请输入正确的店铺地址？！\r\n\r\n"_gbk + ExampleCaption();
     return check;
   };
-  if (!Contains(check.address, job::kTmallDomain) && !Contains(check.address, job::k1688Domain) &&
-      !Contains(check.address, job::kTaobaoDomain)) {
+  if (!Contains(check.address, text::kTmallDomain) && !Contains(check.address, text::k1688Domain) &&
+      !Contains(check.address, text::kTaobaoDomain)) {
     return refused();
   }
   // The third piece is the host of "http://host/...". Without one there is
@@ -81,9 +81,9 @@ AddressCheck CheckShopAddress(std::string_view typed) {
   check.address = "http://" + pieces[2];
   check.accepted = true;
   // The host alone decides: a domain word only in the path leads to 1688.
-  if (Contains(check.address, job::kTmallDomain)) {
+  if (Contains(check.address, text::kTmallDomain)) {
     check.site = ShopSite::Tmall;
-  } else if (Contains(check.address, job::kTaobaoDomain)) {
+  } else if (Contains(check.address, text::kTaobaoDomain)) {
     check.site = ShopSite::Taobao;
   } else {
     check.site = ShopSite::Alibaba1688;

@@ -1,6 +1,6 @@
 #include "shoplinks/shop_sites.h"
 
-#include "job/hosts.h"
+#include "text/hosts.h"
 
 namespace taotu::shoplinks {
 namespace {
@@ -12,8 +12,8 @@ SiteWalk Tmall() {
   walk.pageCountMarker = "ui-page-s-len\">";
   walk.countAfterSlash = true;
   walk.pageCountRequired = true;
-  walk.itemLinkBase = "http://" + std::string(job::kTmallItemHost) + "/item.htm?id=";
-  walk.linkWithoutScheme = "//" + std::string(job::kTmallItemHost) + "/item.htm?";
+  walk.itemLinkBase = "http://" + std::string(text::kTmallItemHost) + "/item.htm?id=";
+  walk.linkWithoutScheme = "//" + std::string(text::kTmallItemHost) + "/item.htm?";
   walk.idEnd = "&";
   walk.hideBarAtEnd = true;
   return walk;
@@ -25,8 +25,8 @@ SiteWalk Taobao() {
   // A review link carries this right after the id; without it the review
   // link ends at the same quote as the item link.
   walk.deletedBeforeSplit = "&on_comment=1";
-  walk.itemLinkBase = "http://" + std::string(job::kTaobaoItemHost) + "/item.htm?id=";
-  walk.linkWithoutScheme = "//" + std::string(job::kTaobaoItemHost) + "/item.htm?";
+  walk.itemLinkBase = "http://" + std::string(text::kTaobaoItemHost) + "/item.htm?id=";
+  walk.linkWithoutScheme = "//" + std::string(text::kTaobaoItemHost) + "/item.htm?";
   walk.idEnd = "\"";
   return walk;
 }
@@ -36,8 +36,8 @@ SiteWalk Alibaba1688() {
   walk.firstPagePath = "/page/offerlist.htm";
   walk.pagePath = "/page/offerlist.htm?pageNum=";
   walk.pageCountMarker = "page-count\">";
-  walk.itemLinkBase = "http://" + std::string(job::k1688OfferHost) + "/offer/";
-  walk.linkWithoutScheme = "//" + std::string(job::k1688OfferHost) + "/offer/";
+  walk.itemLinkBase = "http://" + std::string(text::k1688OfferHost) + "/offer/";
+  walk.linkWithoutScheme = "//" + std::string(text::k1688OfferHost) + "/offer/";
   walk.idInQuery = false;
   walk.idEnd = ".html";
   walk.linkTail = ".html";

@@ -11,6 +11,7 @@
 #include "cli_test_fixture.h"
 #include "csvpack/csv_header.h"
 #include "fake_window.h"
+#include "item/default_workers.h"
 #include "job/dispatcher.h"
 #include "job/paths.h"
 #include "platform/codepage.h"
@@ -313,7 +314,7 @@ TEST_F(CsvExportRunTest, LaterJobListsItsRowsFirstThenEveryEarlierRowAsFirstWrit
   ServeItem("546001", "\"edge\"");
   ServeItem("546002", "<p>二</p>");
   ServeItem("546003", "\"c\" and \"d\"");
-  job::JobControl control(window, {http, files, clock});
+  job::JobControl control(window, {http, files, clock}, item::DefaultWorkers());
 
   const std::string first = RunJob(control, {ItemAddress("546001")});
   const testing::CsvPackage firstPackage = ReadCsvPackage(first);

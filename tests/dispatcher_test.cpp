@@ -8,6 +8,7 @@
 #include <future>
 
 #include "fake_window.h"
+#include "item/default_workers.h"
 #include "job/address_list.h"
 #include "job/job_state.h"
 #include "job/paths.h"
@@ -93,7 +94,7 @@ TEST_F(DispatcherTest, RefusedStartsChangeNothingButTheMessage) {
     w.saveFolder = window.saveFolder;
     w.addressList = c.list;
     w.options.downloadMain = w.options.downloadDetail = w.options.downloadOther = c.anyPictureKind;
-    job::JobControl control(w, {http, files, clock});
+    job::JobControl control(w, {http, files, clock}, item::DefaultWorkers());
     EXPECT_EQ(control.Start(), c.result);
     EXPECT_EQ(w.messages, std::vector<std::string>{c.message});
     EXPECT_TRUE(w.statuses.empty());
@@ -108,7 +109,7 @@ TEST_F(DispatcherTest, RefusedStartsChangeNothingButTheMessage) {
 TEST_F(DispatcherTest, AJobFolderThatCannotBeMadeStopsTheStart) {
   window.saveFolder += "\\missing";
   window.addressList = "http://img.alicdn.com/a.jpg";
-  job::JobControl control(window, {http, files, clock});
+  job::JobControl control(window, {http, files, clock}, item::DefaultWorkers());
   EXPECT_EQ(control.Start(), job::StartResult::NoJobFolder);
   EXPECT_EQ(window.messages, std::vector<std::string>{"无法在保存位置创建文件夹，请检查保存位置！"_gbk});
   ASSERT_FALSE(window.statuses.empty());
@@ -126,7 +127,7 @@ TEST_F(DispatcherTest, AFileThatCannotBeWrittenIsShownByItsNativePath) {
   window.addressList = paths.FromNative(dir.Path() + "/missing.csv");
   const std::string failedList = JobFolderNative(1) + "/" + platform::GbkToUtf8("下载失败列表.txt"_gbk);
   std::filesystem::create_directories(failedList);  // a folder holds the list's name
-  job::JobControl control(window, {http, files, clock});
+  job::JobControl control(window, {http, files, clock}, item::DefaultWorkers());
   ASSERT_EQ(control.Start(), job::StartResult::Started);
   ASSERT_TRUE(window.RunJob(control));
   ASSERT_EQ(window.logLines.size(), 2u);
@@ -136,7 +137,7 @@ TEST_F(DispatcherTest, AFileThatCannotBeWrittenIsShownByItsNativePath) {
 
 TEST_F(DispatcherTest, EmptyEntriesAreSkippedAndTheJobEnds) {
   window.addressList = "\r\nhttp://img.alicdn.com/a.jpg\r\n\r\nhttp://img.alicdn.com/b.jpg\r\n";
-  job::JobControl control(window, {http, files, clock});
+  job::JobControl control(window, {http, files, clock}, item::DefaultWorkers());
   ASSERT_EQ(control.Start(), job::StartResult::Started);
   EXPECT_EQ(control.State().Count, 4);
   ASSERT_TRUE(window.RunJob(control));
@@ -150,7 +151,7 @@ TEST_F(DispatcherTest, EmptyEntriesAreSkippedAndTheJobEnds) {
 
 TEST_F(DispatcherTest, EveryWorkerResetsTheBarBeforeHandingBack) {
   window.addressList = "http://img.alicdn.com/a.jpg\r\nhttp://img.alicdn.com/b.jpg";
-  job::JobControl control(window, {http, files, clock});
+  job::JobControl control(window, {http, files, clock}, item::DefaultWorkers());
   ASSERT_EQ(control.Start(), job::StartResult::Started);
   ASSERT_TRUE(window.RunJob(control));
   EXPECT_EQ(window.progress, (std::vector<int>{50, 100, 0, 50, 100, 0}));
@@ -180,7 +181,7 @@ TEST_F(DispatcherTest, SecondStartWhileAJobRunsIsRefused) {
 
 TEST_F(DispatcherTest, UnhandledKindsAreReportedAsFailures) {
   window.addressList = "/data/shop.csv";
-  job::Workers workers = job::DefaultWorkers();
+  job::Workers workers = item::DefaultWorkers();
   workers.csvPackage = nullptr;
   job::JobControl control(window, {http, files, clock}, workers);
   ASSERT_EQ(control.Start(), job::StartResult::Started);

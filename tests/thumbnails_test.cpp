@@ -1,5 +1,5 @@
 // The full-size picture behind the size suffixes the sites append.
-#include "job/thumbnails.h"
+#include "text/thumbnails.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ TEST(FullSizePicture, SizeSuffixesBehindAPictureExtensionGo) {
       {"http://img.alicdn.com/i1/h_460x460.jpg", "http://img.alicdn.com/i1/h_460x460.jpg"},
       {"", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(job::FullSizePicture(c.address), c.full) << c.address;
+  for (const auto& c : cases) EXPECT_EQ(text::FullSizePicture(c.address), c.full) << c.address;
 }
 
 }  // namespace

@@ -33,6 +33,7 @@
 #include "app/application_setup.h"
 #include "app/qt_text.h"
 #include "app/tray_and_menu.h"
+#include "item/default_workers.h"
 #include "job/address_list.h"
 #include "job/dispatcher.h"
 #include "layout_checks.h"
@@ -55,7 +56,7 @@ struct Rig {
   platform::SystemClock clock;
   QTemporaryDir saveFolder;
   app::MainWindow window{paths, files};
-  job::JobControl control{window, {*http, files, clock}};
+  job::JobControl control{window, {*http, files, clock}, item::DefaultWorkers()};
 
   Rig() {
     window.SetSaveFolder(QFile::encodeName(saveFolder.path()).toStdString());

@@ -1,8 +1,8 @@
-#include "job/thumbnails.h"
+#include "text/thumbnails.h"
 
 #include <cctype>
 
-namespace taotu::job {
+namespace taotu::text {
 
 namespace {
 
@@ -79,4 +79,4 @@ std::string FullSizePicture(std::string_view address) {
   return full;
 }
 
-}  // namespace taotu::job
+}  // namespace taotu::text

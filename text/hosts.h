@@ -5,7 +5,7 @@
 
 #include "text/gbk_literal.h"
 
-namespace taotu::job {
+namespace taotu::text {
 
 inline constexpr std::string_view kTaobaoDomain = "taobao.com";
 inline constexpr std::string_view kTmallDomain = "tmall.com";
@@ -15,9 +15,6 @@ inline constexpr std::string_view kTmallItemHost = "detail.tmall.com";
 inline constexpr std::string_view k1688OfferHost = "detail.1688.com";
 
 // What Tmall appends to its page titles: a hyphen, the domain and "天猫".
-inline const std::string& TmallTitleSuffix() {
-  using namespace text;
-  return "-tmall.com天猫"_gbk;
-}
+inline const std::string& TmallTitleSuffix() { return "-tmall.com天猫"_gbk; }
 
-}  // namespace taotu::job
+}  // namespace taotu::text

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace taotu::job {
+namespace taotu::text {
 
 // The full-size picture behind a thumbnail address: every "_<w>x<h>.jpg",
 // "_<w>x<h>q<n>.jpg" (also ending ".png" or ".webp") and "_.webp" that
@@ -12,4 +12,4 @@ namespace taotu::job {
 // before the extension that ends the address. Anything else stays.
 std::string FullSizePicture(std::string_view address);
 
-}  // namespace taotu::job
+}  // namespace taotu::text
