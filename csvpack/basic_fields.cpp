@@ -1,6 +1,7 @@
 // Columns 1 to 20: what the item page says of the item, and fixed settings.
+#include <optional>
+
 #include "csvpack/csv_item.h"
-#include "item/item_naming.h"
 #include "text/codecs.h"
 #include "text/gbk_literal.h"
 #include "text/gbk_text.h"
@@ -50,7 +51,7 @@ std::optional<std::string> LocationIn(CsvItem& item, Layout layout) {
       const auto address = Marked(page, "{var b=\"", "\"");
       if (!address || !(address->starts_with("http://") || address->starts_with("https://")))
         return std::nullopt;
-      const std::string source = item.run.FetchText(*address);
+      const std::string source = item.store.FetchText(*address);
       if (source.empty()) return std::nullopt;
       if (Contains(source, "sendCity\":\"")) return Marked(source, "sendCity\":\"", "\"");
       return Marked(source, "location:'", "'");
@@ -96,7 +97,7 @@ void AppendBasicFields(CsvItem& item) {
   const Layout layout = LayoutOf(page);
 
   item.CsvRow.clear();
-  item.Title = item::CleanTitle(item::RawTitleOf(page).value_or(""));
+  item.Title = item.facts.title;
   AppendQuoted(item.CsvRow, item.Title);
 
   if (layout != Layout::C) {
@@ -118,7 +119,7 @@ void AppendBasicFields(CsvItem& item) {
   item.Price = PriceOf(page, layout);
   AppendBare(item.CsvRow, item.Price);
   item.CsvRow += "|||0|||,1000,7,2,0.1,0,0.1,0,0,1,1,";
-  AppendQuoted(item.CsvRow, DateTimeText(item.run.context.services.clock.Now()));
+  AppendQuoted(item.CsvRow, DateTimeText(item.facts.clock.Now()));
 }
 
 }  // namespace taotu::csvpack

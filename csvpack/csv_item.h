@@ -1,23 +1,47 @@
 #pragma once
-// One item's CSV export: the row it builds and the lists its steps collect
-// for the later columns.
+// One item's CSV row, built from plain values: what the item worker read of
+// the item (ItemFacts) and what it lends the export (PictureStore). The row
+// and the lists its steps collect for the later columns live here.
 #include <string>
 
 #include "csvpack/csv_fields.h"
-#include "csvpack/csv_package_state.h"
-#include "item/item_run.h"
+#include "platform/clock.h"
 
 namespace taotu::csvpack {
 
+// What the row is built from, all GBK.
+struct ItemFacts {
+  const std::string& pageText;  // the item page, ")" read as "\""
+  std::string title;            // the page title, cleaned
+  std::string itemAddress;      // the item page's address
+  std::string itemId;           // from "id=" in the address; "" without one
+  std::string packageFolder;    // where the package's pictures go, ending with a backslash
+  const platform::Clock& clock;
+};
+
+// What the export needs of the item worker while it builds the row.
+class PictureStore {
+ public:
+  virtual ~PictureStore() = default;
+  // Shows a step of the export on the status line.
+  virtual void Announce(const std::string& status) = 0;
+  // Stores the picture at `address` as the file `path`, unless a file of
+  // that name is there already.
+  virtual void Store(const std::string& address, const std::string& path) = 0;
+  // A page's text, up to its first zero byte; "" when it could not be had.
+  virtual std::string FetchText(const std::string& address) = 0;
+};
+
 struct CsvItem {
-  CsvItem(item::ItemRun& run, CsvPackageState& package)
-      : run(run), package(package), CsvRow(package.CsvRow) {}
+  CsvItem(const ItemFacts& facts, PictureStore& store) : facts(facts), store(store) {}
 
-  item::ItemRun& run;
-  CsvPackageState& package;
-  std::string& CsvRow;
-  const std::string& PageText() const { return run.PageText; }
+  const ItemFacts& facts;
+  PictureStore& store;
+  const std::string& PageText() const { return facts.pageText; }
 
+  // The row; a quote of the CSV syntax is written "|||" until the row is
+  // converted.
+  std::string CsvRow;
   std::string Title;  // columns 1 and 8 as extracted, for the job's report
   std::string Price;
   int PictureCount = 0;
@@ -38,8 +62,9 @@ void AppendBasicFields(CsvItem& item);
 // and every "</a>"; the link texts stay. Pieces are taken from the text as
 // it was, each deletion works on what the earlier ones left.
 std::string RemoveHyperlinks(const std::string& text);
-// Column 21: the description, its hyperlinks removed when asked.
-void AppendDescriptionField(CsvItem& item);
+// Column 21: the item's description; an item without a description of its
+// own (nullptr) gets an empty one, not the last item's.
+void AppendDescriptionField(CsvItem& item, const std::string* description);
 // Column 22 and the property pictures; the aliases for column 35.
 void PropertyListStep(CsvItem& item);
 // The main pictures as .tbi files, listed for column 29.
@@ -48,8 +73,6 @@ void MainPictureStep(CsvItem& item);
 void SkuStep(CsvItem& item);
 // Columns 23 to 58.
 void AppendTailFields(CsvItem& item);
-// The package file, independent or composite.
-void WriteCsvPackage(CsvItem& item);
 
 // Stores a picture as "<digest>.tbi" in the package folder unless it is
 // there already; the digest is the MD5 of `fileName`, upper case on request.

@@ -1,6 +1,5 @@
-// Column 21: the detail page the description step left in the scratch text.
+// Column 21: the description, and the removal of its hyperlinks.
 #include "csvpack/csv_item.h"
-#include "text/gbk_literal.h"
 #include "text/gbk_text.h"
 
 namespace taotu::csvpack {
@@ -18,18 +17,8 @@ std::string RemoveHyperlinks(const std::string& text) {
   return DeleteAll(t, "</a>");
 }
 
-void AppendDescriptionField(CsvItem& item) {
-  item::ItemRun& run = item.run;
-  // An item without a description of its own gets none, not the last item's.
-  if (!run.DescriptionFound) {
-    AppendQuotedText(item.CsvRow, "");
-    return;
-  }
-  if (run.IsOn(job::Option::RemoveHyperlinks)) {
-    run.SetStatus("正在删除CSV数据包中的超链接，很快就可以完成了。"_gbk);
-    run.window.SetScratchText(RemoveHyperlinks(run.window.ScratchText()));
-  }
-  AppendQuotedText(item.CsvRow, run.window.ScratchText());
+void AppendDescriptionField(CsvItem& item, const std::string* description) {
+  AppendQuotedText(item.CsvRow, description ? *description : std::string());
 }
 
 }  // namespace taotu::csvpack

@@ -41,8 +41,7 @@ std::string StoreTbiPicture(CsvItem& item, const std::string& address, const std
   if (upperCase) {
     for (char& c : tbiName) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   }
-  const std::string path = item.run.PackageFolder + tbiName + ".tbi";
-  if (!item.run.Exists(path)) item.run.DownloadNewFile(address, path);
+  item.store.Store(address, item.facts.packageFolder + tbiName + ".tbi");
   return tbiName;
 }
 

@@ -47,7 +47,7 @@ void PropertyListStep(CsvItem& item) {
   item.CatePropsList.clear();
   item.PropAliasList.clear();
   item.PropPictureList.clear();
-  item.run.SetStatus("正在分析CSV数据包的主图及属性图中……"_gbk);
+  item.store.Announce("正在分析CSV数据包的主图及属性图中……"_gbk);
   for (std::size_t i = 1; i < pieces.size(); ++i) {
     const std::string& piece = pieces[i];
     if (piece.empty()) continue;  // two markers in a row hold no property

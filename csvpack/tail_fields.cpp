@@ -45,7 +45,7 @@ std::string SellingPointOf(const std::string& page) {
 
 void AppendTailFields(CsvItem& item) {
   const std::string& page = item.PageText();
-  const std::string& entry = item.run.ItemAddress;
+  const std::string& entry = item.facts.itemAddress;
   std::string inputValues;
   if (Contains(page, "品牌:"_gbk)) inputValues = ListedValue(page, "品牌:"_gbk);
   const bool hasModel = Contains(page, "型号:"_gbk);
@@ -64,7 +64,7 @@ void AppendTailFields(CsvItem& item) {
 
   std::string& row = item.CsvRow;
   row += "0,0,";
-  AppendQuoted(row, DateTimeText(item.run.context.services.clock.Now()));
+  AppendQuoted(row, DateTimeText(item.facts.clock.Now()));
   AppendQuoted(row, "200");
   AppendQuoted(row, pictureStatus);
   row += "0,";
@@ -79,7 +79,7 @@ void AppendTailFields(CsvItem& item) {
 
   // The id comes from the entry address: its digits, or nothing as when the
   // address names none.
-  AppendBare(row, NumberIn(item.run.ItemId, "", false));
+  AppendBare(row, NumberIn(item.facts.itemId, "", false));
   row += "0,2,";
   AppendBare(row, NickOf(page, entry));
   row += "1,20,248,,,0,-1,,2,,,1,,||||||,,;,1,";

@@ -109,8 +109,8 @@ void RunSteps(ItemRun& run) {
 
 }  // namespace
 
-void ItemPageJob(job::WorkerContext& context) {
-  ItemRun run(context);
+void ItemPageJob(job::WorkerContext& context, csvpack::CsvPackageState& package) {
+  ItemRun run(context, package);
   Start(run);
   ReadSavedPage(run);
   NameFolder(run);

@@ -1,4 +1,5 @@
 #pragma once
+#include "csvpack/csv_package_state.h"
 #include "job/worker_context.h"
 
 namespace taotu::item {
@@ -6,6 +7,7 @@ namespace taotu::item {
 // An item page: the page is fetched once, the item's folders are worked out,
 // then the main pictures, the description (with the CSV package) and the
 // style-sheet pictures follow, each when its option is on at that moment.
-void ItemPageJob(job::WorkerContext& context);
+// Its composite rows go to `package`.
+void ItemPageJob(job::WorkerContext& context, csvpack::CsvPackageState& package);
 
 }  // namespace taotu::item

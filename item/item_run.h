@@ -5,16 +5,19 @@
 #include <string>
 #include <vector>
 
+#include "csvpack/csv_package_state.h"
 #include "job/paths.h"
 #include "job/worker_context.h"
 
 namespace taotu::item {
 
 struct ItemRun {
-  explicit ItemRun(job::WorkerContext& context) : context(context), window(context.window) {}
+  ItemRun(job::WorkerContext& context, csvpack::CsvPackageState& package)
+      : context(context), window(context.window), package(package) {}
 
   job::WorkerContext& context;
   job::MainWindowPort& window;
+  csvpack::CsvPackageState& package;  // the composite package's rows
 
   std::string PageText;  // the page, ")" turned into "\""
   // The item page's address: the entry, or for a page saved on this disk

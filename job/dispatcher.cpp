@@ -49,7 +49,6 @@ StartResult JobControl::Start() {
     window_.ShowMessage("正在下载中，请等待本次下载完毕！"_gbk);
     return StartResult::Busy;
   }
-  csv_.CsvRow.clear();
   if (!window_.IsOn(Option::DownloadMain) && !window_.IsOn(Option::DownloadDetail) &&
       !window_.IsOn(Option::DownloadOther)) {
     window_.ShowMessage("您还未选择要下载的是主图或细节图或其他图片呢！？"_gbk);
@@ -83,13 +82,13 @@ StartResult JobControl::Start() {
 
   jobFolderPath_ = JobFolderPath(window_.SaveFolder(), state_.JobFolder);
   UpdateFigures(true);
-  inheritedRows_ = csv_.compositeRows.size();
   OptionStates options;
   for (Option option : kAllOptions) options.At(option) = window_.IsOn(option);
   options.packageKindEnabled = options.exportCsv;
   heading_ = {state_.JobFolder, options, services_.clock.Now()};
-  if (!record_.Begin(jobFolderPath_, state_.JobList, options,
-                     {csv_.compositeRows.begin(), csv_.compositeRows.end()}, heading_)) {
+  const std::vector<std::string> runRows =
+      workers_.hooks ? workers_.hooks->NewJob() : std::vector<std::string>();
+  if (!record_.Begin(jobFolderPath_, state_.JobList, options, runRows, heading_)) {
     transfers_.ReportWriteFailure(jobFolderPath_ + JobListFileName());
   }
   window_.SetDispatcherTimer(1);
@@ -101,7 +100,6 @@ StartResult JobControl::Resume(const RecordedJob& job, const std::string& jobFol
     window_.ShowMessage("正在下载中，请等待本次下载完毕！"_gbk);
     return StartResult::Busy;
   }
-  csv_.CsvRow.clear();
   const int from = job.FirstUnfinished();
   state_.JobList = job.entries;
   state_.Count = static_cast<int>(job.entries.size());
@@ -110,14 +108,10 @@ StartResult JobControl::Resume(const RecordedJob& job, const std::string& jobFol
   BeginRun(from);
   jobFolderPath_ = JobFolderPath(window_.SaveFolder(), jobFolder);
 
-  // The composite rows as they stood when entry from - 1 finished, newest
-  // first, with the failures of the finished entries.
-  csv_.compositeRows.assign(job.inheritedRows.begin(), job.inheritedRows.end());
-  inheritedRows_ = csv_.compositeRows.size();
+  // The failures of the finished entries count.
   std::map<int, int> failures;
   for (const auto& [entry, record] : job.progress) {
     if (entry >= from) break;
-    for (const std::string& row : record.rows) csv_.compositeRows.push_front(row);
     failures[entry] = record.failures;
   }
   orderedWindow_.Reset();
@@ -125,7 +119,7 @@ StartResult JobControl::Resume(const RecordedJob& job, const std::string& jobFol
   heading_ = {jobFolder, job.options, services_.clock.Now()};
   if (!record_.Continue(jobFolderPath_, job, from, heading_))
     transfers_.ReportWriteFailure(jobFolderPath_ + JobJournalFileName());
-  RewriteCompositePackage();
+  if (workers_.hooks) workers_.hooks->GoOn(jobFolderPath_, job, from, transfers_, services_.files);
 
   UpdateFigures(true);
   window_.SetStatus("（"_gbk + state_.ProgressText + "）继续下载：《"_gbk + state_.JobFolder + "》"_gbk);
@@ -184,19 +178,6 @@ void JobControl::RecordFinishedEntries() {
   }
 }
 
-void JobControl::RewriteCompositePackage() {
-  if (csv_.compositeRows.size() <= inheritedRows_) {
-    csv_.pendingCompositePath.clear();
-    return;
-  }
-  csv_.pendingCompositePath = csvpack::CompositePackagePath(jobFolderPath_);
-  transfers_.NoteNewFile(csv_.pendingCompositePath);
-  if (const std::string path = csv_.pendingCompositePath;
-      !csvpack::WritePendingCompositePackage(csv_, services_.files)) {
-    transfers_.ReportWriteFailure(path);
-  }
-}
-
 void JobControl::Tick() {
   window_.SetDispatcherTimer(0);
   if (worker_.joinable()) worker_.join();  // it has handed back already
@@ -233,10 +214,7 @@ void JobControl::Tick() {
 }
 
 void JobControl::EndJob() {
-  if (const std::string path = csv_.pendingCompositePath;
-      !csvpack::WritePendingCompositePackage(csv_, services_.files)) {
-    transfers_.ReportWriteFailure(path);
-  }
+  if (workers_.hooks) workers_.hooks->End(transfers_, services_.files);
   RecordFinishedEntries();
   CloseJob("全部下载完毕！"_gbk);
 }
@@ -248,17 +226,9 @@ void JobControl::EndStoppedJob() {
   RecordFinishedEntries();
   if (const std::optional<RecordedJob> job = ReadJobRecord(services_.files, jobFolderPath_)) {
     const int from = job->FirstUnfinished();
-    std::size_t laterRows = 0;
-    for (const auto& [entry, record] : job->progress) {
-      if (entry >= from) laterRows += record.rows.size();
-    }
-    laterRows =
-        std::min(laterRows, csv_.compositeRows.size() - std::min(csv_.compositeRows.size(), inheritedRows_));
-    csv_.compositeRows.erase(csv_.compositeRows.begin(),
-                             csv_.compositeRows.begin() + static_cast<long>(laterRows));
     record_.Continue(jobFolderPath_, *job, from, heading_);
     transfers_.ForgetFrom(from);
-    RewriteCompositePackage();
+    if (workers_.hooks) workers_.hooks->GoOn(jobFolderPath_, *job, from, transfers_, services_.files);
   }
   stopped_ = true;
   CloseJob("下载已停止！"_gbk);
@@ -291,8 +261,8 @@ void JobControl::WriteFailedEntries() {
 
 void JobControl::StartWorker(Worker worker) {
   if (!worker) worker = UnhandledEntryJob;
-  worker_ = std::thread([this, worker] {
-    WorkerContext context{orderedWindow_, state_, transfers_, services_, csv_, record_};
+  worker_ = std::thread([this, worker = std::move(worker)] {
+    WorkerContext context{orderedWindow_, state_, transfers_, services_, record_};
     worker(context);
   });
 }

@@ -4,6 +4,7 @@
 // of its own.
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -31,6 +32,7 @@ struct Workers {
   // The pages an item page's worker will fetch after it, given whether the
   // description (`detail`) and the style sheets (`other`) are wanted.
   std::vector<std::string> (*itemPagesAhead)(const std::string& page, bool detail, bool other) = nullptr;
+  std::shared_ptr<JobHooks> hooks;  // may be null
 };
 
 // NoJobFolder: the job folder could not be made under the save location
@@ -83,9 +85,6 @@ class JobControl {
   // Records as finished each entry whose worker handed back and whose
   // transfers ended, none cut by a stop.
   void RecordFinishedEntries();
-  // The composite file of this job folder, rewritten when it should hold
-  // rows of this job.
-  void RewriteCompositePackage();
   // The entries of the figures, as the dispatcher moves on.
   void UpdateFigures(bool starting);
   void StartWorker(Worker worker);
@@ -96,10 +95,8 @@ class JobControl {
   Services services_;
   Workers workers_;
   JobState state_;
-  std::string jobFolderPath_;      // where the job is recorded, fixed at its start
-  JobHeading heading_;             // what the report says of this run
-  csvpack::CsvPackageState csv_;   // kept over every job of the run
-  std::size_t inheritedRows_ = 0;  // composite rows from earlier jobs of the run
+  std::string jobFolderPath_;  // where the job is recorded, fixed at its start
+  JobHeading heading_;         // what the report says of this run
   JobRecord record_;
   OrderedMainWindow orderedWindow_;  // the window as the workers see it
   transfer::TransferService transfers_;

@@ -1,9 +1,10 @@
 #pragma once
 // What a worker reaches while it runs one entry, and the steps with which
 // every worker hands the job back to the dispatcher.
+#include <functional>
 #include <string>
+#include <vector>
 
-#include "csvpack/csv_package_state.h"
 #include "job/job_record.h"
 #include "job/job_state.h"
 #include "job/main_window_port.h"
@@ -26,7 +27,6 @@ struct WorkerContext {
   JobState& job;
   transfer::TransferService& transfers;
   Services services;
-  csvpack::CsvPackageState& csv;
   JobRecord& record;
 
   // "（" + ProgressText + "）" + message.
@@ -40,6 +40,23 @@ struct WorkerContext {
 // re-armed. After this the worker touches nothing of the job.
 void CompleteEntry(WorkerContext& context);
 
-using Worker = void (*)(WorkerContext& context);
+using Worker = std::function<void(WorkerContext& context)>;
+
+// What the workers keep over the jobs of a run (the composite package's
+// rows), told of each job's turns on the dispatcher's thread.
+class JobHooks {
+ public:
+  virtual ~JobHooks() = default;
+  // A new job starts: what its record keeps from earlier jobs of the run,
+  // newest first.
+  virtual std::vector<std::string> NewJob() = 0;
+  // A job goes on from entry `from`, resumed or after a stop, once its record
+  // took away what the later entries made: the state as entry from - 1 left
+  // it, its files in `jobFolderPath` written again.
+  virtual void GoOn(const std::string& jobFolderPath, const RecordedJob& job, int from,
+                    transfer::TransferService& transfers, platform::FileSystem& files) = 0;
+  // The job's end: what waits is written.
+  virtual void End(transfer::TransferService& transfers, platform::FileSystem& files) = 0;
+};
 
 }  // namespace taotu::job

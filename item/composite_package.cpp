@@ -1,0 +1,39 @@
+#include "item/composite_package.h"
+
+namespace taotu::item {
+
+std::vector<std::string> CompositePackage::NewJob() {
+  inherited_ = state_.compositeRows.size();
+  return {state_.compositeRows.begin(), state_.compositeRows.end()};
+}
+
+void CompositePackage::GoOn(const std::string& jobFolderPath, const job::RecordedJob& job, int from,
+                            transfer::TransferService& transfers, platform::FileSystem& files) {
+  // The rows as they stood when entry from - 1 finished, newest first.
+  state_.compositeRows.assign(job.inheritedRows.begin(), job.inheritedRows.end());
+  inherited_ = state_.compositeRows.size();
+  for (const auto& [entry, record] : job.progress) {
+    if (entry >= from) break;
+    for (const std::string& row : record.rows) state_.compositeRows.push_front(row);
+  }
+  // The job folder's file holds them when it should hold rows of this job.
+  if (state_.compositeRows.size() <= inherited_) {
+    state_.pendingCompositePath.clear();
+    return;
+  }
+  state_.pendingCompositePath = csvpack::CompositePackagePath(jobFolderPath);
+  transfers.NoteNewFile(state_.pendingCompositePath);
+  if (const std::string path = state_.pendingCompositePath;
+      !csvpack::WritePendingCompositePackage(state_, files)) {
+    transfers.ReportWriteFailure(path);
+  }
+}
+
+void CompositePackage::End(transfer::TransferService& transfers, platform::FileSystem& files) {
+  if (const std::string path = state_.pendingCompositePath;
+      !csvpack::WritePendingCompositePackage(state_, files)) {
+    transfers.ReportWriteFailure(path);
+  }
+}
+
+}  // namespace taotu::item

@@ -1,0 +1,30 @@
+#pragma once
+// The composite CSV package of the program's run: each item adds its row at
+// the top, and the file lists every item exported since the program
+// started, so its rows outlive each job. The item worker's side keeps them
+// and hears of each job's turns.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "csvpack/csv_package_state.h"
+#include "job/worker_context.h"
+
+namespace taotu::item {
+
+class CompositePackage final : public job::JobHooks {
+ public:
+  // The rows, for the item workers of a job.
+  csvpack::CsvPackageState& State() { return state_; }
+
+  std::vector<std::string> NewJob() override;
+  void GoOn(const std::string& jobFolderPath, const job::RecordedJob& job, int from,
+            transfer::TransferService& transfers, platform::FileSystem& files) override;
+  void End(transfer::TransferService& transfers, platform::FileSystem& files) override;
+
+ private:
+  csvpack::CsvPackageState state_;
+  std::size_t inherited_ = 0;  // rows from earlier jobs of the run
+};
+
+}  // namespace taotu::item
