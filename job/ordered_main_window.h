@@ -3,6 +3,7 @@
 // behind them: every call reaches the window in the order the workers made
 // it, a transfer's failure line where the transfer was started (see
 // transfer::OrderedWindow). Reads of what a worker set give what it set.
+#include <functional>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -50,7 +51,10 @@ class OrderedMainWindow final : public MainWindowPort {
   // One call to the window, kept for its turn.
   template <class Arg>
   void Post(void (MainWindowPort::*call)(Arg), std::decay_t<Arg> value) {
-    steps_.Post([this, call, value = std::move(value)] { (window_.*call)(value); });
+    Post([call, value = std::move(value)](MainWindowPort& window) { (window.*call)(value); });
+  }
+  void Post(std::function<void(MainWindowPort&)> show) {
+    steps_.Post([this, show = std::move(show)] { show(window_); });
   }
 
   MainWindowPort& window_;
