@@ -1,0 +1,170 @@
+// The CSV row's columns built bare from the sites' fixture pages: plain
+// values in, the row read back column by column, and the pictures the row
+// asked the item worker to store.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "csvpack/csv_file.h"
+#include "csvpack/csv_item.h"
+#include "item/item_naming.h"
+#include "item/page_addresses.h"
+#include "platform/codepage.h"
+#include "platform/md5.h"
+#include "support/csv_reader.h"
+#include "support/temp_dir.h"
+
+namespace taotu {
+namespace {
+
+class FixedClock final : public platform::Clock {
+ public:
+  platform::LocalDateTime Now() const override { return {2014, 11, 10, 9, 5, 3}; }
+};
+
+// Answers the row's one fetch from a table and writes down what it was asked.
+class FakeStore final : public csvpack::PictureStore {
+ public:
+  std::map<std::string, std::string> pages;                   // address -> GBK text
+  std::vector<std::string> statuses;                          // GBK
+  std::vector<std::pair<std::string, std::string>> pictures;  // address, path
+  void Announce(const std::string& status) override { statuses.push_back(status); }
+  void Store(const std::string& address, const std::string& path) override {
+    pictures.emplace_back(address, path);
+  }
+  std::string FetchText(const std::string& address) override {
+    const auto page = pages.find(address);
+    return page == pages.end() ? std::string() : page->second;
+  }
+};
+
+std::string Md5(const std::string& name, bool upper = false) {
+  std::string digest = platform::Md5Hex(name);
+  if (upper) {
+    for (char& c : digest) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  return digest;
+}
+
+struct Case {
+  const char* page;
+  std::string address;
+  std::string itemId;
+  std::map<std::string, std::string> fetched;  // UTF-8
+  std::string description;                     // UTF-8; "" for none
+  std::map<std::string, std::string> columns;  // UTF-8
+  std::vector<std::string> stored;             // the pictures' addresses, in order
+};
+
+TEST(CsvColumns, RowOfEachSitesPageColumnByColumn) {
+  const Case cases[] = {
+      {"taobao_item.html",
+       "http://item.taobao.com/item.htm?id=520001",
+       "520001",
+       {{"http://detail.taobao.com/deliver.htm?id=520001", R"({"sendCity":"浙江杭州","postage":"10.00"})"}},
+       "<p>纯棉</p>",
+       {{"title", "韩版T恤(蓝)女装 夏"},
+        {"cid", "50000671"},
+        {"seller_cids", "62345678"},
+        {"location_state", "浙江"},
+        {"location_city", "杭州"},
+        {"price", "25.00"},
+        {"list_time", "2014-11-10 9:5:3"},
+        {"modified", "2014-11-10 9:5:3"},
+        {"description", "<p>纯棉</p>"},
+        {"cateProps", "1627207:28321;1627207:28320;"},
+        {"propAlias", "1627207:28321:蓝色;1627207:28320:红色;"},
+        {"skuProps", "38.00:12::1627207:28321;25.00:5::1627207:28320;"},
+        {"picture", Md5("T1a.jpg") + ":1:0:|;" + Md5("T1b.png") + ":1:1:|;" + Md5("red.jpg", true) +
+                        ":2:0:1627207:28320|;"},
+        {"picture_status", "2;2;2;"},
+        {"inputValues", "Apple;型号;A1586;"},
+        {"outer_id", "A1586"},
+        {"num_id", "520001"},
+        {"user_name", "店主"},
+        {"subtitle", "新款韩版包邮"}},
+       {"http://img.alicdn.com/bao/uploaded/i3/red.jpg", "http://img.alicdn.com/bao/uploaded/i1/T1a.jpg",
+        "http://img.alicdn.com/bao/uploaded/i2/T1b.png"}},
+      {"tmall_item.html",
+       "http://detail.tmall.com/item.htm?id=42000001",
+       "42000001",
+       {},
+       "<div>详情</div>",
+       {{"title", "Apple 苹果 iPhone 6"},
+        {"cid", "1512"},
+        {"seller_cids", "63000001"},
+        {"location_state", "上海"},
+        {"location_city", "上海"},
+        {"price", "99.00"},
+        {"description", "<div>详情</div>"},
+        {"cateProps", "20509:28315;20509:28314;"},
+        {"propAlias", "20509:28314:S;"},
+        {"skuProps", ""},
+        {"picture", Md5("TB1x.jpg") + ":1:0:|;" + Md5("TB2y.jpg") + ":1:1:|;" + Md5("TB3z.jpg") + ":1:2:|;"},
+        {"picture_status", "1;1;1;"},
+        {"inputValues", ";型号;X1;"},
+        {"num_id", "42000001"},
+        {"user_name", "苹果旗舰店"}},
+       {"http://img.alicdn.com/imgextra/i1/TB1x.jpg", "http://img.alicdn.com/imgextra/i2/TB2y.jpg",
+        "http://img.alicdn.com/imgextra/i3/TB3z.jpg"}},
+      {"offer_1688.html",
+       "http://detail.1688.com/offer/123.html",
+       "",
+       {},
+       "",
+       {{"title", "义乌小商品 收纳盒阿里巴巴"},
+        {"cid", "0"},
+        {"seller_cids", "0"},
+        {"location_state", "浙江"},
+        {"location_city", "义乌"},
+        {"price", "12.50"},
+        {"description", ""},
+        {"cateProps", "1:0"},
+        {"picture", Md5("11") + ":1:0:|;" + Md5("22") + ":1:1:|;"},
+        {"picture_status", "1;1;"},
+        {"inputValues", ""},
+        {"outer_id", "M-12"},
+        {"num_id", ""},
+        {"user_name", "%E5%BA%97"}},
+       {"http://cbu01.alicdn.com/img/ibank/2014/101/11.jpg",
+        "http://cbu01.alicdn.com/img/ibank/2014/202/22.jpg"}},
+  };
+  const FixedClock clock;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    // The fixtures are written in UTF-8; the sites send GBK.
+    const std::string page = item::PageTextOf(
+        platform::Utf8ToGbk(testing::ReadFileBytes(std::string(TAOTU_TEST_DATA) + "/pages/" + c.page)));
+    const csvpack::ItemFacts facts{
+        page, item::CleanTitle(item::RawTitleOf(page).value_or("")), c.address, c.itemId, "P\\", clock};
+    FakeStore store;
+    for (const auto& [address, text] : c.fetched) store.pages[address] = platform::Utf8ToGbk(text);
+    csvpack::CsvItem row(facts, store);
+    csvpack::AppendBasicFields(row);
+    const std::string description = platform::Utf8ToGbk(c.description);
+    csvpack::AppendDescriptionField(row, c.description.empty() ? nullptr : &description);
+    csvpack::PropertyListStep(row);
+    csvpack::MainPictureStep(row);
+    csvpack::SkuStep(row);
+    csvpack::AppendTailFields(row);
+
+    const testing::CsvPackage package =
+        testing::ReadCsvPackage(platform::GbkToUtf8(csvpack::BuildCsvFile(row.CsvRow)));
+    ASSERT_EQ(package.error, "");
+    ASSERT_EQ(package.rows.size(), 1u);
+    ASSERT_EQ(package.rows[0].size(), 58u);
+    for (const auto& [column, value] : c.columns) EXPECT_EQ(package.Field(0, column), value) << column;
+    std::vector<std::string> stored;
+    for (const auto& [address, path] : store.pictures) {
+      stored.push_back(address);
+      EXPECT_TRUE(path.starts_with("P\\") && path.ends_with(".tbi")) << path;
+    }
+    EXPECT_EQ(stored, c.stored);
+  }
+}
+
+}  // namespace
+}  // namespace taotu
