@@ -73,14 +73,11 @@ bool RunSource(ItemRun& run, const DescSource& source, const std::string& descFo
     if (!NamesPicture(picture)) continue;
     const std::string extension = PictureExtension(picture);
     descPictureCount += 1;
-    run.LogAddress(picture);
-    const std::string name = run.IsOn(job::Option::FolderPerItem)
-                                 ? NumberedName(source.number, descPictureCount, fileNumber, extension)
-                                 : job::LastPieceName(picture);
-    if (run.Exists(descFolder + name)) continue;
-    transfer::Download download = run.DownloadNewFile(picture, descFolder + name);
+    const std::string name = NumberedName(source.number, descPictureCount, fileNumber, extension);
+    std::optional<transfer::Download> download = run.TakePicture(picture, descFolder, name);
+    if (!download) continue;
     if (!run.ItemFolderName.empty()) {
-      localCopies.push_back({inPage, LocalLink(run, descFolder + name), std::move(download)});
+      localCopies.push_back({inPage, LocalLink(run, descFolder + name), std::move(*download)});
     }
     fileNumber += 1;
   }
@@ -102,12 +99,7 @@ bool RunSource(ItemRun& run, const DescSource& source, const std::string& descFo
 void DescriptionStep(ItemRun& run) {
   run.window.SetProgress(20);
   run.SetStatus("正在下载宝贝描述中……"_gbk);
-  std::string descFolder = run.ItemFolder;
-  if (!run.ItemFolderName.empty()) {
-    run.EnsureFolder(run.ItemFolder);
-    descFolder = run.ItemFolder + "宝贝描述\\"_gbk;
-    run.EnsureFolder(descFolder);
-  }
+  const std::string descFolder = run.StepFolder("宝贝描述\\"_gbk);
   bool named = false;
   for (const DescSource& source : DescSources()) {
     named = RunSource(run, source, descFolder) || named;

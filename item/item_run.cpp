@@ -38,6 +38,21 @@ void ItemRun::LogAddress(const std::string& address) {
   window.AppendDownloadLog(transfer::AddressLogLine(address));
 }
 
+std::string ItemRun::StepFolder(const std::string& subfolder) {
+  if (ItemFolderName.empty()) return ItemFolder;
+  EnsureFolder(ItemFolder);
+  EnsureFolder(ItemFolder + subfolder);
+  return ItemFolder + subfolder;
+}
+
+std::optional<transfer::Download> ItemRun::TakePicture(const std::string& address, const std::string& folder,
+                                                       const std::string& numberedName) {
+  LogAddress(address);
+  const std::string name = IsOn(job::Option::FolderPerItem) ? numberedName : job::LastPieceName(address);
+  if (Exists(folder + name)) return std::nullopt;
+  return DownloadNewFile(address, folder + name);
+}
+
 void ItemRun::AnnounceFile() {
   NewFileCount += 1;
   window.SetCounter("新下载："_gbk + Decimal(NewFileCount) + "个文件"_gbk);

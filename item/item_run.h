@@ -54,6 +54,15 @@ struct ItemRun {
   // Writes a whole file; a failure is reported in the download log.
   void Save(const std::string& path, const std::string& bytes);
   void LogAddress(const std::string& address);
+  // The folder a step stores its pictures in: the item's own `subfolder`,
+  // made with the item's folder, or the job folder without a folder per item.
+  std::string StepFolder(const std::string& subfolder);
+  // One picture of a step: its address logged, its name `numberedName` with
+  // a folder per item or else the address's last piece, and, unless a file
+  // of that name is there, its download started. nullopt: skipped, no
+  // number used up.
+  std::optional<transfer::Download> TakePicture(const std::string& address, const std::string& folder,
+                                                const std::string& numberedName);
   void AnnounceFile();
   void EnsureFolder(const std::string& path) { context.services.files.MakeDirectory(path); }
 };

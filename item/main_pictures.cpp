@@ -69,13 +69,8 @@ void SaveRecordFile(ItemRun& run) {
 
 void MainPicturesStep(ItemRun& run) {
   run.SetStatus("正在下载主图与属性图……"_gbk);
-  std::string mainPictureFolder = run.ItemFolder;
-  if (!run.ItemFolderName.empty()) {
-    run.EnsureFolder(run.ItemFolder);
-    SaveRecordFile(run);
-    mainPictureFolder = run.ItemFolder + "主图及属性图\\"_gbk;
-    run.EnsureFolder(mainPictureFolder);
-  }
+  const std::string mainPictureFolder = run.StepFolder("主图及属性图\\"_gbk);
+  if (!run.ItemFolderName.empty()) SaveRecordFile(run);
   run.window.SetProgress(10);
   int fileNumber = 1;
 
@@ -85,12 +80,7 @@ void MainPicturesStep(ItemRun& run) {
     // is taken twice.
     for (const char* extension : {".jpg", ".png", ".gif"}) {
       if (!Contains(address, extension)) continue;
-      run.LogAddress(address);
-      const std::string name = run.IsOn(job::Option::FolderPerItem) ? Decimal(fileNumber) + extension
-                                                                    : job::LastPieceName(address);
-      if (run.Exists(mainPictureFolder + name)) continue;
-      run.DownloadNewFile(address, mainPictureFolder + name);
-      fileNumber += 1;
+      if (run.TakePicture(address, mainPictureFolder, Decimal(fileNumber) + extension)) fileNumber += 1;
     }
   }
 }

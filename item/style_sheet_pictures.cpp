@@ -37,12 +37,7 @@ void TakeStyleSheet(ItemRun& run, const std::string& sheetAddress, const std::st
     if (!NamesPicture(link)) continue;
     const std::string extension = PictureExtension(link);
     const std::string picture = DeleteAll(DeleteAll(DeleteAll(link, ")"), "'"), "\"");
-    run.LogAddress(picture);
-    const std::string name =
-        run.IsOn(job::Option::FolderPerItem) ? Decimal(fileNumber) + extension : job::LastPieceName(picture);
-    if (run.Exists(otherPictureFolder + name)) continue;
-    run.DownloadNewFile(picture, otherPictureFolder + name);
-    fileNumber += 1;
+    if (run.TakePicture(picture, otherPictureFolder, Decimal(fileNumber) + extension)) fileNumber += 1;
   }
 }
 
@@ -59,12 +54,7 @@ void StyleSheetPicturesStep(ItemRun& run) {
     const std::string candidate = StyleSheetCandidate(link);
     // The folders again for every link, with the save location read afresh.
     run.ItemFolder = run.ItemFolderFor(run.window.SaveFolder());
-    const std::string otherPictureFolder =
-        run.ItemFolderName.empty() ? run.ItemFolder : run.ItemFolder + "其他图片\\"_gbk;
-    if (!run.ItemFolderName.empty()) {
-      run.EnsureFolder(run.ItemFolder);
-      run.EnsureFolder(otherPictureFolder);
-    }
+    const std::string otherPictureFolder = run.StepFolder("其他图片\\"_gbk);
     if (!Contains(candidate, ".css")) continue;
     run.window.SetProgress(std::min(100, run.window.Progress() + position));
     TakeStyleSheet(run, candidate, otherPictureFolder);
