@@ -263,6 +263,16 @@ bool TransferService::AwaitDownload(const Download& download) {
   return download->ok;
 }
 
+platform::TransferHandlers TransferService::PageHandlers(const std::shared_ptr<std::string>& body) {
+  platform::TransferHandlers handlers;
+  handlers.body = [this, body](std::string_view bytes) {
+    bytes_ += static_cast<long long>(bytes.size());
+    return body->append(bytes), true;
+  };
+  handlers.restart = [body] { body->clear(); };
+  return handlers;
+}
+
 std::optional<std::string> TransferService::AwaitFetch(const std::string& address) {
   std::shared_ptr<Page> page;
   bool fetchNow = false;
@@ -278,12 +288,7 @@ std::optional<std::string> TransferService::AwaitFetch(const std::string& addres
   if (fetchNow) {
     // Started, not got: a stop must be able to end it.
     auto body = std::make_shared<std::string>();
-    platform::TransferHandlers handlers;
-    handlers.body = [this, body](std::string_view bytes) {
-      bytes_ += static_cast<long long>(bytes.size());
-      return body->append(bytes), true;
-    };
-    handlers.restart = [body] { body->clear(); };
+    platform::TransferHandlers handlers = PageHandlers(body);
     handlers.done = [this, page, body](platform::HttpResult result) {
       result.body = std::move(*body);
       std::lock_guard lock(mutex_);
@@ -326,12 +331,7 @@ void TransferService::FetchAhead(int index, const std::string& address, FollowUp
     ++fetches_;
   }
   auto body = std::make_shared<std::string>();
-  platform::TransferHandlers handlers;
-  handlers.body = [this, body](std::string_view bytes) {
-    bytes_ += static_cast<long long>(bytes.size());
-    return body->append(bytes), true;
-  };
-  handlers.restart = [body] { body->clear(); };
+  platform::TransferHandlers handlers = PageHandlers(body);
   handlers.done = [this, index, page, body, followUps = std::move(followUps)](platform::HttpResult result) {
     result.body = std::move(*body);
     std::vector<std::string> more;

@@ -139,6 +139,9 @@ class TransferService {
   // cancelled result at once); a stop that came while it was being started
   // cancels it too.
   void StartTransfer(const std::string& address, platform::TransferHandlers handlers);
+  // The handlers of a page fetch that gather its body in `body`; the caller
+  // adds what to do when it ends.
+  platform::TransferHandlers PageHandlers(const std::shared_ptr<std::string>& body);
   // One failure more, under the lock; `failure` tells the record what and why.
   void Counted(int entry, const std::string& failure);
   // An ended download gives back its name, its place and its entry's count;
