@@ -139,16 +139,7 @@ MainWindow::MainWindow(platform::PathCodec& paths, platform::FileSystem& files)
   connect(&dispatcherTimer_, &QTimer::timeout, this, &MainWindow::OnDispatcherTimer);
 }
 
-void MainWindow::BuildControls(platform::PathCodec& paths, platform::FileSystem& files) {
-  // The captions beside the boxes stand in one column, as wide as the widest.
-  QLabel* captions[] = {MakeLabel(this, "透明标签5", QStringLiteral("淘宝地址：")),
-                        MakeLabel(this, "透明标签3", QStringLiteral("保存位置：")),
-                        MakeLabel(this, "透明标签1", QStringLiteral("CSS地址：")),
-                        MakeLabel(this, "透明标签6", QStringLiteral("图片文件："))};
-  int captionWidth = 0;
-  for (QLabel* caption : captions) captionWidth = std::max(captionWidth, caption->sizeHint().width());
-  for (QLabel* caption : captions) caption->setFixedWidth(captionWidth);
-
+QLayout* MainWindow::BuildListArea(QLabel* caption, platform::PathCodec& paths, platform::FileSystem& files) {
   auto* tips = MakeLabel(this, "透明标签8", QString::fromUtf8(kTips));
   tips->setWordWrap(true);
   tips->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -168,6 +159,21 @@ void MainWindow::BuildControls(platform::PathCodec& paths, platform::FileSystem&
     shopWindow->open();
   });
 
+  auto* top = new QHBoxLayout;
+  top->setSpacing(8);
+  top->addWidget(caption, 0, Qt::AlignVCenter);
+  top->addWidget(list_, 1);
+  auto* tipsColumn = new QVBoxLayout;
+  tipsColumn->addWidget(tips);
+  tipsColumn->addStretch(1);
+  tipsColumn->addWidget(shopButton, 0, Qt::AlignHCenter);
+  top->addSpacing(8);
+  top->addLayout(tipsColumn);
+
+  return top;
+}
+
+QLayout* MainWindow::BuildSaveRow() {
   saveFolderEdit_ = Named(new QLineEdit(this), "编辑框2");
   // As high as the buttons beside it.
   saveFolderEdit_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -179,10 +185,15 @@ void MainWindow::BuildControls(platform::PathCodec& paths, platform::FileSystem&
   open->setToolTip(QStringLiteral("打开最近一次下载的文件夹，还没有下载时打开保存位置"));
   connect(open, &QPushButton::clicked, this, &MainWindow::OnOpenFolderClicked);
 
-  cssLog_ = MakeLog(this, "编辑框1");
-  downloadLog_ = MakeLog(this, "编辑框3");
-  downloadLog_->viewport()->installEventFilter(this);
+  auto* saveRow = new QHBoxLayout;
+  saveRow->setSpacing(8);
+  saveRow->addWidget(saveFolderEdit_, 1);
+  saveRow->addWidget(browse);
+  saveRow->addWidget(open);
+  return saveRow;
+}
 
+QLayout* MainWindow::BuildStartColumn() {
   startButton_ = MakeButton(this, "按钮2", QStringLiteral("立即下载"), {145, 40});
   connect(startButton_, &QPushButton::clicked, this, &MainWindow::OnStartClicked);
   stopButton_ = MakeButton(this, "停止按钮", QString::fromUtf8(kStopCaption), {72, 40});
@@ -200,12 +211,18 @@ void MainWindow::BuildControls(platform::PathCodec& paths, platform::FileSystem&
   FixWrappedWidth(counter_, 168);
   counter_->setMinimumHeight(std::max(counter_->minimumHeight(), 2 * counter_->fontMetrics().lineSpacing()));
 
-  progress_ = Named(new QProgressBar(this), "进度条1");
-  progress_->setRange(0, 100);
-  progress_->setValue(0);
-  progress_->setTextVisible(false);
-  progress_->setFixedHeight(9);
+  auto* startColumn = new QVBoxLayout;
+  startColumn->addStretch(1);
+  auto* startButtons = new QHBoxLayout;
+  startButtons->setSpacing(8);
+  startButtons->addWidget(startButton_);
+  startButtons->addWidget(stopButton_);
+  startColumn->addLayout(startButtons);
+  startColumn->addWidget(counter_, 0, Qt::AlignHCenter);
+  return startColumn;
+}
 
+QLayout* MainWindow::BuildStatusRow() {
   status_ = MakeChangingLine(this, "标签1");
   status_->setText(QString::fromUtf8(kWelcome));
   failures_ = Named(new QLabel(this), "失败提示");
@@ -230,6 +247,16 @@ void MainWindow::BuildControls(platform::PathCodec& paths, platform::FileSystem&
     figures_->setToolTip(line);
   });
 
+  auto* statusRow = new QHBoxLayout;
+  statusRow->addSpacing(8);
+  statusRow->addWidget(status_, 3);
+  statusRow->addWidget(failures_);
+  statusRow->addWidget(reportLink_);
+  statusRow->addWidget(figures_, 2);
+  return statusRow;
+}
+
+QWidget* MainWindow::BuildPictureArea() {
   // 画板1 and 透明标签9: the menu's own controls; ContextMenu makes them work.
   auto* pictureArea = Named(new QLabel(this), "画板1");
   pictureArea->setAlignment(Qt::AlignCenter);
@@ -237,6 +264,37 @@ void MainWindow::BuildControls(platform::PathCodec& paths, platform::FileSystem&
   pictureArea->setPixmap(ProgramIcon().pixmap(96, 96));
   pictureArea->setFixedWidth(240);
   pictureArea->setMinimumHeight(120);
+
+  return pictureArea;
+}
+
+void MainWindow::BuildControls(platform::PathCodec& paths, platform::FileSystem& files) {
+  // The captions beside the boxes stand in one column, as wide as the widest.
+  QLabel* captions[] = {MakeLabel(this, "透明标签5", QStringLiteral("淘宝地址：")),
+                        MakeLabel(this, "透明标签3", QStringLiteral("保存位置：")),
+                        MakeLabel(this, "透明标签1", QStringLiteral("CSS地址：")),
+                        MakeLabel(this, "透明标签6", QStringLiteral("图片文件："))};
+  int captionWidth = 0;
+  for (QLabel* caption : captions) captionWidth = std::max(captionWidth, caption->sizeHint().width());
+  for (QLabel* caption : captions) caption->setFixedWidth(captionWidth);
+
+  // Made in the order the tab key visits them.
+  QLayout* listArea = BuildListArea(captions[0], paths, files);
+  QLayout* saveRow = BuildSaveRow();
+  cssLog_ = MakeLog(this, "编辑框1");
+  downloadLog_ = MakeLog(this, "编辑框3");
+  downloadLog_->viewport()->installEventFilter(this);
+  QLayout* startColumn = BuildStartColumn();
+
+  progress_ = Named(new QProgressBar(this), "进度条1");
+  progress_->setRange(0, 100);
+  progress_->setValue(0);
+  progress_->setTextVisible(false);
+  progress_->setFixedHeight(9);
+
+  QLayout* statusRow = BuildStatusRow();
+  QWidget* pictureArea = BuildPictureArea();
+  // 透明标签9: the menu's own control; ContextMenu makes it work.
   auto* menuLabel = MakeLabel(this, "透明标签9", QStringLiteral("更多功能 ▼"));
 
   scratch_ = Named(new QPlainTextEdit(this), "编辑框5");
@@ -249,17 +307,7 @@ void MainWindow::BuildControls(platform::PathCodec& paths, platform::FileSystem&
   window->setContentsMargins(8, 4, 16, 8);
   window->setSpacing(6);
 
-  auto* top = new QHBoxLayout;
-  top->setSpacing(8);
-  top->addWidget(captions[0], 0, Qt::AlignVCenter);
-  top->addWidget(list_, 1);
-  auto* tipsColumn = new QVBoxLayout;
-  tipsColumn->addWidget(tips);
-  tipsColumn->addStretch(1);
-  tipsColumn->addWidget(shopButton, 0, Qt::AlignHCenter);
-  top->addSpacing(8);
-  top->addLayout(tipsColumn);
-  window->addLayout(top, 5);
+  window->addLayout(listArea, 5);
 
   auto* options = new QHBoxLayout;
   options->setSpacing(14);
@@ -271,25 +319,12 @@ void MainWindow::BuildControls(platform::PathCodec& paths, platform::FileSystem&
   auto* bottom = new QGridLayout;
   bottom->setHorizontalSpacing(8);
   bottom->setVerticalSpacing(6);
-  auto* saveRow = new QHBoxLayout;
-  saveRow->setSpacing(8);
-  saveRow->addWidget(saveFolderEdit_, 1);
-  saveRow->addWidget(browse);
-  saveRow->addWidget(open);
   bottom->addWidget(captions[1], 0, 0);
   bottom->addLayout(saveRow, 0, 1);
   bottom->addWidget(captions[2], 1, 0, Qt::AlignVCenter);
   bottom->addWidget(cssLog_, 1, 1);
   auto* logRow = new QHBoxLayout;
   logRow->addWidget(downloadLog_, 1);
-  auto* startColumn = new QVBoxLayout;
-  startColumn->addStretch(1);
-  auto* startButtons = new QHBoxLayout;
-  startButtons->setSpacing(8);
-  startButtons->addWidget(startButton_);
-  startButtons->addWidget(stopButton_);
-  startColumn->addLayout(startButtons);
-  startColumn->addWidget(counter_, 0, Qt::AlignHCenter);
   logRow->addSpacing(8);
   logRow->addLayout(startColumn);
   bottom->addWidget(captions[3], 2, 0, Qt::AlignVCenter);
@@ -298,12 +333,6 @@ void MainWindow::BuildControls(platform::PathCodec& paths, platform::FileSystem&
   progressRow->addSpacing(8);
   progressRow->addWidget(progress_);
   bottom->addLayout(progressRow, 3, 0, 1, 2);
-  auto* statusRow = new QHBoxLayout;
-  statusRow->addSpacing(8);
-  statusRow->addWidget(status_, 3);
-  statusRow->addWidget(failures_);
-  statusRow->addWidget(reportLink_);
-  statusRow->addWidget(figures_, 2);
   bottom->addLayout(statusRow, 4, 0, 1, 2);
   bottom->addWidget(pictureArea, 1, 2, 2, 1);
   bottom->addWidget(menuLabel, 3, 2, 2, 1, Qt::AlignLeft | Qt::AlignVCenter);

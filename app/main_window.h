@@ -20,6 +20,7 @@
 class QAbstractButton;
 class QHBoxLayout;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
@@ -80,6 +81,12 @@ class MainWindow final : public QWidget, public job::MainWindowPort {
 
  private:
   void BuildControls(platform::PathCodec& paths, platform::FileSystem& files);
+  // The parts of the window, each with its controls.
+  QLayout* BuildListArea(QLabel* caption, platform::PathCodec& paths, platform::FileSystem& files);
+  QLayout* BuildSaveRow();
+  QLayout* BuildStartColumn();
+  QLayout* BuildStatusRow();
+  QWidget* BuildPictureArea();
   void BuildOptions(QHBoxLayout* row);
   void OnOptionClicked(job::Option option, bool checked);
   QAbstractButton* OptionButton(job::Option option) const;
