@@ -51,6 +51,7 @@ std::string Md5(const std::string& name, bool upper = false) {
 
 struct Case {
   const char* page;
+  bool inGbk;  // the fixture's own bytes, as a site sent them; else UTF-8 to convert
   std::string address;
   std::string itemId;
   std::map<std::string, std::string> fetched;  // UTF-8
@@ -62,6 +63,7 @@ struct Case {
 TEST(CsvColumns, RowOfEachSitesPageColumnByColumn) {
   const Case cases[] = {
       {"taobao_item.html",
+       false,
        "http://item.taobao.com/item.htm?id=520001",
        "520001",
        {{"http://detail.taobao.com/deliver.htm?id=520001", R"({"sendCity":"浙江杭州","postage":"10.00"})"}},
@@ -89,6 +91,7 @@ TEST(CsvColumns, RowOfEachSitesPageColumnByColumn) {
        {"http://img.alicdn.com/bao/uploaded/i3/red.jpg", "http://img.alicdn.com/bao/uploaded/i1/T1a.jpg",
         "http://img.alicdn.com/bao/uploaded/i2/T1b.png"}},
       {"tmall_item.html",
+       false,
        "http://detail.tmall.com/item.htm?id=42000001",
        "42000001",
        {},
@@ -111,6 +114,7 @@ TEST(CsvColumns, RowOfEachSitesPageColumnByColumn) {
        {"http://img.alicdn.com/imgextra/i1/TB1x.jpg", "http://img.alicdn.com/imgextra/i2/TB2y.jpg",
         "http://img.alicdn.com/imgextra/i3/TB3z.jpg"}},
       {"offer_1688.html",
+       false,
        "http://detail.1688.com/offer/123.html",
        "",
        {},
@@ -131,13 +135,24 @@ TEST(CsvColumns, RowOfEachSitesPageColumnByColumn) {
         {"user_name", "%E5%BA%97"}},
        {"http://cbu01.alicdn.com/img/ibank/2014/101/11.jpg",
         "http://cbu01.alicdn.com/img/ibank/2014/202/22.jpg"}},
+      // An offer page that writes its price and its location in markup: the
+      // price is the number inside, the location loses its tags and blanks
+      // before it is cut.
+      {"offer_1688_markup.html",
+       true,
+       "http://detail.1688.com/offer/124.html",
+       "",
+       {},
+       "",
+       {{"price", "14.80"}, {"location_state", "浙江"}, {"location_city", "金华"}},
+       {}},
   };
   const FixedClock clock;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.page);
-    // The fixtures are written in UTF-8; the sites send GBK.
-    const std::string page = item::PageTextOf(
-        platform::Utf8ToGbk(testing::ReadFileBytes(std::string(TAOTU_TEST_DATA) + "/pages/" + c.page)));
+    // Most fixtures are written in UTF-8; the sites send GBK.
+    const std::string bytes = testing::ReadFileBytes(std::string(TAOTU_TEST_DATA) + "/pages/" + c.page);
+    const std::string page = item::PageTextOf(c.inGbk ? bytes : platform::Utf8ToGbk(bytes));
     const csvpack::ItemFacts facts{
         page, item::CleanTitle(item::RawTitleOf(page).value_or("")), c.address, c.itemId, "P\\", clock};
     FakeStore store;

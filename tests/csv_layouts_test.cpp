@@ -393,20 +393,6 @@ TEST_F(CsvLayoutTest, PictureStoredByAnEarlierItemIsListedWithoutAFetch) {
             testing::PictureBytes("http://img.alicdn.com/x/b.jpg", 15));
 }
 
-// An offer page that writes its price and its location in markup: the
-// price is the number inside, the location loses its tags and blanks before
-// it is cut.
-TEST_F(CsvLayoutTest, PriceAndLocationWrittenInMarkup) {
-  const std::string entry = "http://detail.1688.com/offer/124.html";
-  site.Serve(entry, Answer(200, testing::ReadFileBytes(std::string(TAOTU_TEST_DATA) +
-                                                       "/pages/offer_1688_markup.html")));
-  const testing::CliRun run = Download({"--no-main", "--no-other", entry});
-  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-  const testing::CsvPackage package = ReadPackage(JobPath() + "/" + kComposite + ".csv", 1);
-  ASSERT_EQ(package.rows.size(), 1u);
-  ExpectColumns(package, 0, {{"price", "14.80"}, {"location_state", "浙江"}, {"location_city", "金华"}});
-}
-
 // Galleries of later pages, where the described thumbnail lists give
 // nothing: Taobao's J_UlThumb of lazy scheme-relative thumbnails, and 1688's
 // data-imgs with the original picture. The picture column lists them.
