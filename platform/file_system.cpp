@@ -118,6 +118,11 @@ std::unique_ptr<FileWriter> FileSystem::CreateFile(const std::string& path) {
   return std::make_unique<GatheringWriter>(*this, path);
 }
 
+bool FileSystem::CopyFile(const std::string& from, const std::string& to) {
+  const std::optional<std::string> bytes = ReadFile(from);
+  return bytes && WriteFile(to, *bytes);
+}
+
 std::unique_ptr<FileAppender> FileSystem::OpenForAppend(const std::string& path) {
   return std::make_unique<RewritingAppender>(*this, path);
 }
@@ -193,6 +198,19 @@ std::optional<std::string> NativeFileSystem::ReadFile(const std::string& path) {
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return std::nullopt;
   return bytes;
+}
+
+bool NativeFileSystem::CopyFile(const std::string& from, const std::string& to) {
+  const std::string target = WriteTarget(to);
+  if (target.empty()) return false;
+  // The link is made beside the target and then takes its name, as a
+  // written file does.
+  const std::string temp = TempNameBeside(target);
+  if (::link(codec_.ToNative(from).c_str(), temp.c_str()) == 0) {
+    if (::rename(temp.c_str(), target.c_str()) == 0) return true;
+    ::unlink(temp.c_str());
+  }
+  return FileSystem::CopyFile(from, to);
 }
 
 bool NativeFileSystem::WriteFile(const std::string& path, std::string_view bytes) {

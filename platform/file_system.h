@@ -66,6 +66,9 @@ class FileSystem {
   // The file opened to grow at its end, made when missing; nullptr when it
   // cannot be. This default reads and rewrites the whole file for each piece.
   virtual std::unique_ptr<FileAppender> OpenForAppend(const std::string& path);
+  // Gives the file `from` a second name `to`, replacing what is there
+  // atomically; false when it could not. This default copies the bytes.
+  virtual bool CopyFile(const std::string& from, const std::string& to);
   // Deletes a file; true when it is gone (or was never there).
   virtual bool RemoveFile(const std::string& /*path*/) { return true; }
   // Deletes the temporary files that writes of a process that ended without
@@ -87,6 +90,8 @@ class NativeFileSystem final : public FileSystem {
   bool WriteFile(const std::string& path, std::string_view bytes) override;
   std::unique_ptr<FileWriter> CreateFile(const std::string& path) override;
   std::unique_ptr<FileAppender> OpenForAppend(const std::string& path) override;
+  // A hard link where the file system allows, else a copy.
+  bool CopyFile(const std::string& from, const std::string& to) override;
   bool RemoveFile(const std::string& path) override;
   void RemoveLeftoverTemporaries(const std::string& folder) override;
   std::string NativePath(const std::string& path) override;

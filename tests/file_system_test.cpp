@@ -70,6 +70,19 @@ TEST_F(NativeFileSystemTest, FailedWriteLeavesNothing) {
   EXPECT_EQ(files.ReadFile(root + "\\nothing"), std::nullopt);
 }
 
+// A second name for a file: made, or replacing what held the name, whole,
+// with no temporary file left; a missing source makes nothing.
+TEST_F(NativeFileSystemTest, SecondNameHoldsTheSameBytes) {
+  ASSERT_TRUE(files.WriteFile(root + "\\a.jpg", "picture"));
+  ASSERT_TRUE(files.WriteFile(root + "\\b.tbi", "older, longer bytes"));
+  EXPECT_TRUE(files.CopyFile(root + "\\a.jpg", root + "\\b.tbi"));
+  EXPECT_TRUE(files.CopyFile(root + "\\a.jpg", root + "\\c.tbi"));
+  EXPECT_EQ(files.ReadFile(root + "\\b.tbi"), "picture");
+  EXPECT_EQ(files.ReadFile(root + "\\c.tbi"), "picture");
+  EXPECT_FALSE(files.CopyFile(root + "\\missing.jpg", root + "\\d.tbi"));
+  EXPECT_EQ(testing::ListFiles(dir.Path()), (std::vector<std::string>{"a.jpg", "b.tbi", "c.tbi"}));
+}
+
 // A link planted below the save location leads no write outside it; a save
 // location reached through a link is the user's own choice and works.
 TEST_F(NativeFileSystemTest, NoWriteGoesThroughALinkBelowTheSaveLocation) {
@@ -84,6 +97,8 @@ TEST_F(NativeFileSystemTest, NoWriteGoesThroughALinkBelowTheSaveLocation) {
   EXPECT_FALSE(files.WriteFile(root + "\\save\\job\\item\\1.jpg", "picture"));
   EXPECT_FALSE(files.MakeDirectory(root + "\\save\\job\\item\\sub"));
   EXPECT_FALSE(files.WriteFile(root + "\\save\\job\\x.jpg", "picture"));
+  ASSERT_TRUE(files.WriteFile(root + "\\save\\job\\1.jpg", "picture"));
+  EXPECT_FALSE(files.CopyFile(root + "\\save\\job\\1.jpg", root + "\\save\\job\\item\\1.tbi"));
   EXPECT_TRUE(std::filesystem::is_empty(outside));
 
   EXPECT_TRUE(files.WriteFile(root + "\\save\\job\\2.jpg", "picture"));

@@ -191,13 +191,16 @@ TEST_F(ItemDescriptionTest, DetailPageLinksOnlyThePicturesDownloadedThisTime) {
 
   const std::string folder = JobPath() + "/534001_岚川淘图/宝贝描述";
   // kept is A0 (present); gone keeps its number; fresh named twice is
-  // fetched twice but the page already links its first copy.
+  // fetched once, its bytes under both names, and the page links its first
+  // copy.
   EXPECT_EQ(testing::ListFiles(folder),
             (std::vector<std::string>{"A0.jpg", "A1.jpg", "A3.png", "A4.jpg", "详情.html"}));
   EXPECT_EQ(ReadFileBytes(folder + "/A0.jpg"), PictureBytes("http://img.alicdn.com/d/old.jpg", 20));
   EXPECT_EQ(ReadFileBytes(folder + "/A3.png"), PictureBytes(last, 23));
   EXPECT_EQ(site.RequestCount(kept), 0);
-  EXPECT_EQ(site.RequestCount(fresh), 2);
+  EXPECT_EQ(site.RequestCount(fresh), 1);
+  EXPECT_EQ(ReadFileBytes(folder + "/A4.jpg"), PictureBytes(fresh, 22));
+  EXPECT_EQ(ReadFileBytes(folder + "/A1.jpg"), PictureBytes(fresh, 22));
   const std::string expected = "<p>纯棉面料，舒适透气</p><p><img src=\"" + kept + "\"><img src=\"" +
                                FileLink(folder, "A1.jpg") + "\"></p><p><img src=\"" + gone +
                                "\"><img src=\"" + FileLink(folder, "A3.png") + "\"><a href=\"" +

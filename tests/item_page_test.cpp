@@ -43,7 +43,10 @@ TEST_F(ItemPageFixture, ItemFolderRecordFileAndNumberedPictures) {
   EXPECT_EQ(testing::ListFiles(item + "/主图及属性图"),
             (std::vector<std::string>{"1.jpg", "2.png", "3.jpg", "4.png"}));
   EXPECT_EQ(testing::ReadFileBytes(item + "/主图及属性图/2.png"), testing::PictureBytes(kPictures[1], 50));
-  EXPECT_EQ(site.RequestCount(kPictures[2]), 2);
+  // Taken twice, fetched once: the second name gets the same bytes.
+  EXPECT_EQ(site.RequestCount(kPictures[2]), 1);
+  EXPECT_EQ(testing::ReadFileBytes(item + "/主图及属性图/3.jpg"), testing::PictureBytes(kPictures[2], 50));
+  EXPECT_EQ(testing::ReadFileBytes(item + "/主图及属性图/4.png"), testing::PictureBytes(kPictures[2], 50));
   EXPECT_EQ(run.OutLines().back(), "（1/1）全部下载完毕！");
 }
 
@@ -77,7 +80,8 @@ TEST_F(ItemPageFixture, PageFetchedOnceAndPicturesInPageOrder) {
   ASSERT_EQ(Download({"--connections", "1", "--no-detail", kItem}).exitCode, 0);
   std::vector<std::string> urls;
   for (const auto& request : site.Requests()) urls.push_back(request.url);
-  EXPECT_EQ(urls, (std::vector<std::string>{kItem, kPictures[0], kPictures[1], kPictures[2], kPictures[2]}));
+  // Each distinct address once.
+  EXPECT_EQ(urls, (std::vector<std::string>{kItem, kPictures[0], kPictures[1], kPictures[2]}));
 }
 
 TEST_F(ItemPageTest, AddressWithoutIdGetsADateTimeFolder) {

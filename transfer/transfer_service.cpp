@@ -21,6 +21,10 @@ struct DownloadState {
   bool writeFailed = false;
   bool ended = false;
   bool ok = false;
+  bool cancelled = false;
+  std::string reason;  // why it failed
+  // Downloads of the same address by the same entry, waiting for these bytes.
+  std::vector<std::shared_ptr<DownloadState>> followers;
 };
 
 struct TransferService::Page {
@@ -77,12 +81,14 @@ void TransferService::BeginJob(const std::map<int, int>& failuresOf) {
   stopped_ = false;
   entry_ = 0;
   pages_.clear();
+  fetchedOf_.clear();
 }
 
 void TransferService::BeginEntry(int index) {
   std::lock_guard lock(mutex_);
   entry_ = index;
   std::erase_if(pages_, [index](const auto& page) { return page.first.first < index; });
+  std::erase_if(fetchedOf_, [index](const auto& fetched) { return fetched.first.first < index; });
 }
 
 template <class Done>
@@ -125,6 +131,27 @@ Download TransferService::StartDownload(const std::string& address, const std::s
   record_.NewFile(state->entry, path);
   state->slot = ordered_.Reserve();
 
+  // An address the entry fetched already, or is fetching, is not fetched
+  // again: its bytes take this name too.
+  std::shared_ptr<DownloadState> source;
+  bool sourceEnded = false;
+  {
+    std::lock_guard lock(mutex_);
+    std::shared_ptr<DownloadState>& known = fetchedOf_[{state->entry, platform::AddressAsFetched(address)}];
+    if (known) {
+      source = known;
+      sourceEnded = known->ended;
+      if (!sourceEnded) known->followers.push_back(state);
+    } else {
+      known = state;
+    }
+  }
+  if (source) {
+    if (sourceEnded) TakeBytesOf(state, *source);
+    if (!Concurrent()) AwaitDownload(state);
+    return state;
+  }
+
   // The handlers run on the client's thread, one after the other.
   platform::TransferHandlers handlers;
   handlers.body = [this, state](std::string_view bytes) {
@@ -151,10 +178,7 @@ void TransferService::EndDownload(const std::shared_ptr<DownloadState>& state,
                                   const platform::HttpResult& result) {
   if (result.cancelled) {
     state->writer.reset();
-    ordered_.Fill(state->slot, std::string());
-    std::lock_guard lock(mutex_);
-    cut_.insert(state->entry);
-    Release(state);
+    CutShort(state);
     return;
   }
   bool ok = result.ok();
@@ -170,13 +194,46 @@ void TransferService::EndDownload(const std::shared_ptr<DownloadState>& state,
     if (!ok) reason = "写入文件失败"_gbk;
   }
   state->writer.reset();  // a failed one leaves nothing behind
-  ordered_.Fill(state->slot, ok ? std::string() : FailureLine(state->address, reason));
+  Conclude(state, ok, reason);
+}
 
-  std::lock_guard lock(mutex_);
-  if (!ok) Counted(state->entry, FailureText(state->address, reason));
-  if (ok) ++downloaded_;
-  state->ok = ok;
-  Release(state);
+void TransferService::Conclude(const std::shared_ptr<DownloadState>& state, bool ok,
+                               const std::string& reason) {
+  ordered_.Fill(state->slot, ok ? std::string() : FailureLine(state->address, reason));
+  std::vector<std::shared_ptr<DownloadState>> followers;
+  {
+    std::lock_guard lock(mutex_);
+    if (!ok) Counted(state->entry, FailureText(state->address, reason));
+    if (ok) ++downloaded_;
+    state->ok = ok;
+    state->reason = reason;
+    followers.swap(state->followers);
+    Release(state);
+  }
+  for (const auto& follower : followers) TakeBytesOf(follower, *state);
+}
+
+void TransferService::CutShort(const std::shared_ptr<DownloadState>& state) {
+  ordered_.Fill(state->slot, std::string());
+  std::vector<std::shared_ptr<DownloadState>> followers;
+  {
+    std::lock_guard lock(mutex_);
+    cut_.insert(state->entry);
+    state->cancelled = true;
+    followers.swap(state->followers);
+    Release(state);
+  }
+  for (const auto& follower : followers) CutShort(follower);
+}
+
+void TransferService::TakeBytesOf(const std::shared_ptr<DownloadState>& state, const DownloadState& source) {
+  if (source.cancelled) return CutShort(state);
+  if (!source.ok) return Conclude(state, false, source.reason);
+  // The same bytes under a name that must hold a picture.
+  if (IsPictureName(state->path) && !LooksLikePicture(source.head))
+    return Conclude(state, false, "不是图片"_gbk);
+  const bool copied = files_.CopyFile(source.path, state->path);
+  Conclude(state, copied, copied ? std::string() : "写入文件失败"_gbk);
 }
 
 void TransferService::Release(const std::shared_ptr<DownloadState>& state) {

@@ -135,6 +135,15 @@ class TransferService {
   template <class Done>
   void WaitUntil(Done done);
   void EndDownload(const std::shared_ptr<DownloadState>& state, const platform::HttpResult& result);
+  // A download's outcome, shown in its place and counted; then the downloads
+  // waiting for its bytes take them. Without the lock.
+  void Conclude(const std::shared_ptr<DownloadState>& state, bool ok, const std::string& reason);
+  // A download a stop cut: neither shown nor counted, its entry cut, and so
+  // are the downloads waiting for its bytes.
+  void CutShort(const std::shared_ptr<DownloadState>& state);
+  // A download of an address its entry fetched already: the bytes `source`
+  // (ended) brought, under this download's name, with the same outcome.
+  void TakeBytesOf(const std::shared_ptr<DownloadState>& state, const DownloadState& source);
   // http_.Start, unless the job was stopped (`handlers.done` then gets a
   // cancelled result at once); a stop that came while it was being started
   // cancels it too.
@@ -169,6 +178,9 @@ class TransferService {
   int entry_ = 0;
   std::map<std::string, std::shared_ptr<DownloadState>> claims_;  // native path -> running download
   std::map<PageKey, std::shared_ptr<Page>> pages_;
+  // The first download of each address (as fetched) by each entry: a later
+  // download of it takes its bytes and its outcome.
+  std::map<PageKey, std::shared_ptr<DownloadState>> fetchedOf_;
 };
 
 }  // namespace taotu::transfer
