@@ -749,6 +749,12 @@ void MainWindowTest::jobRunsToItsEnd() {
   QCOMPARE(picture.readAll().toStdString(), testing::PictureBytes(second, 4000));
   QCOMPARE(site.RequestCount(first), 1);
   QCOMPARE(site.RequestCount(second), 1);
+
+  // The job's own report is offered beside the status line, and opens.
+  auto* report = rig.Find<QLabel>("任务报告");
+  QTRY_VERIFY_WITH_TIMEOUT(report->isVisible(), 5000);
+  emit report->linkActivated(QStringLiteral("report"));
+  QCOMPARE(urls_.opened, QList<QUrl>({QUrl::fromLocalFile(jobFolder.filePath("淘图报告.html"))}));
 }
 
 void MainWindowTest::openFolderGoesToLastJob() {
