@@ -10,7 +10,8 @@
 //        relative to --output-dir), flat.md5 (md5sum -c listing).
 // items: items.txt (item page addresses), items.md5 (every picture of every
 //        item folder, relative to the job folder).
-// On the way out the number of requests served goes to standard error.
+// On the way out the number of requests served, and of the distinct
+// addresses among them, goes to standard error.
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
@@ -23,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +52,11 @@ class BenchSite {
   }
   int Port() const { return site_.Port(); }
   std::size_t Served() const { return site_.Requests().size(); }
+  std::size_t DistinctServed() const {
+    std::set<std::string> urls;
+    for (const auto& request : site_.Requests()) urls.insert(request.url);
+    return urls.size();
+  }
 
  private:
   void Serve(const std::string& url, const std::string& body, const char* type) {
@@ -77,8 +84,10 @@ void WriteFlat(BenchSite& site, const fs::path& folder, long count, long bytes) 
 }
 
 // Every item has 12 main pictures (half of them named as thumbnails), a
-// description with 12 and a style sheet with 6, all at addresses of their own.
-constexpr int kMainPictures = 12, kDescriptionPictures = 12, kStyleSheetPictures = 6;
+// description with 12 and a style sheet with 6, all at addresses of their own;
+// its thumbnail list at the end names the first 5 main pictures again, as a
+// shop's page does, for the CSV package's picture column.
+constexpr int kMainPictures = 12, kDescriptionPictures = 12, kStyleSheetPictures = 6, kThumbnails = 5;
 
 std::string Numbered(const std::string& stem, int k, const char* extension) {
   return stem + std::to_string(k) + extension;
@@ -102,7 +111,13 @@ void WriteItems(BenchSite& site, const fs::path& folder, long count, long pictur
       md5 << site.Picture(url, size) << "  " << itemFolder << "主图及属性图/" << k << ".jpg\n";
       html += k % 2 ? "<img src=\"" + url + "_400x400.jpg\">\n" : "<img data-src=\"" + url + "\">\n";
     }
-    html += "<script>g_config.dynamicScript(\"" + desc + "\");</script>\n</body></html>\n";
+    html += "<script>g_config.dynamicScript(\"" + desc + "\");</script>\n<ul id=\"J_UlThumb\">";
+    for (int k = 1; k <= kThumbnails; ++k) {
+      const std::string url = Numbered("http://img.alicdn.com/bao/uploaded/i1/" + id + "/TB1m", k, ".jpg");
+      html += std::string(k == 1 ? "<li class=\"tb-selected\">" : "<li>") + "<img src=\"" + url +
+              "_60x60q90.jpg\"></li>";
+    }
+    html += "</ul>\n</body></html>\n";
     site.Text(page, platform::Utf8ToGbk(html));
 
     std::string body = "var desc='<p>";
@@ -185,6 +200,7 @@ int main(int argc, char** argv) {
   std::printf("%d\n", site.Port());
   std::fflush(stdout);
   ServeUntilStopped(stop);
-  std::fprintf(stderr, "requests served: %zu\n", site.Served());
+  std::fprintf(stderr, "requests served: %zu, distinct addresses: %zu\n", site.Served(),
+               site.DistinctServed());
   return 0;
 }

@@ -196,9 +196,11 @@ item_workload() {  # ITEMS LATENCY-MS
       fail "item job: the pictures of the one-at-a-time run and the default run differ"
   fi
 
-  # Each item: its page, description and style sheet, and 30 pictures.
-  local requests=$((items * 33)) served bound serial default
-  served=$(awk '/requests served/ {print $3}' "$work/site.err")
+  # Each item: its page, description and style sheet, and 30 pictures; its
+  # thumbnail list names 5 of them again, which are not fetched twice.
+  local requests=$((items * 33)) served distinct bound serial default
+  served=$(awk -F'[:,] *' '/requests served/ {print $2}' "$work/site.err")
+  distinct=$(awk -F'[:,] *' '/requests served/ {print $4}' "$work/site.err")
   bound=$((requests * latency / 16))
   ((bound > 3 * latency)) || bound=$((3 * latency))
   serial=$(median_of "$dir/serial") default=$(median_of "$dir/default")
@@ -209,7 +211,8 @@ item_workload() {  # ITEMS LATENCY-MS
   header
   row "taotu-cli ${taotu_serial[*]:-(one at a time)}" "$dir/serial"
   row "taotu-cli (default)" "$dir/default"
-  echo "  requests: at least $requests per run; the site answered $(ratio "${served:-0}" $((2 * repeats))) per run"
+  echo "  requests: $requests distinct addresses per run; the site answered $(ratio "${served:-0}" $((2 * repeats)))" \
+    "per run, $distinct distinct addresses in all"
   echo "  critical-path bound, max(3 x $latency ms, $requests x $latency ms / 16): $bound ms"
   echo "  default / bound $(ratio "$default" "$bound")   one at a time / default $(ratio "$serial" "$default")"
 }
