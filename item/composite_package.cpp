@@ -2,6 +2,12 @@
 
 namespace taotu::item {
 
+void WritePendingPackage(csvpack::CsvPackageState& state, transfer::TransferService& transfers,
+                         platform::FileSystem& files) {
+  const std::string path = state.pendingCompositePath;
+  if (!csvpack::WritePendingCompositePackage(state, files)) transfers.ReportWriteFailure(path);
+}
+
 std::vector<std::string> CompositePackage::NewJob() {
   inherited_ = state_.compositeRows.size();
   return {state_.compositeRows.begin(), state_.compositeRows.end()};
@@ -23,17 +29,11 @@ void CompositePackage::GoOn(const std::string& jobFolderPath, const job::Recorde
   }
   state_.pendingCompositePath = csvpack::CompositePackagePath(jobFolderPath);
   transfers.NoteNewFile(state_.pendingCompositePath);
-  if (const std::string path = state_.pendingCompositePath;
-      !csvpack::WritePendingCompositePackage(state_, files)) {
-    transfers.ReportWriteFailure(path);
-  }
+  WritePendingPackage(state_, transfers, files);
 }
 
 void CompositePackage::End(transfer::TransferService& transfers, platform::FileSystem& files) {
-  if (const std::string path = state_.pendingCompositePath;
-      !csvpack::WritePendingCompositePackage(state_, files)) {
-    transfers.ReportWriteFailure(path);
-  }
+  WritePendingPackage(state_, transfers, files);
 }
 
 }  // namespace taotu::item

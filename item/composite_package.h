@@ -12,6 +12,11 @@
 
 namespace taotu::item {
 
+// Writes the composite file that waits, if any; a failure shows in the
+// download log with the file's path.
+void WritePendingPackage(csvpack::CsvPackageState& state, transfer::TransferService& transfers,
+                         platform::FileSystem& files);
+
 class CompositePackage final : public job::JobHooks {
  public:
   // The rows, for the item workers of a job.

@@ -2,6 +2,7 @@
 // column order from what the run read of the item, and written at once.
 #include "csvpack/csv_file.h"
 #include "csvpack/csv_item.h"
+#include "item/composite_package.h"
 #include "item/item_naming.h"
 #include "item/steps.h"
 #include "text/gbk_literal.h"
@@ -44,9 +45,8 @@ std::optional<std::string> DescriptionOf(ItemRun& run) {
 void WriteComposite(ItemRun& run, const std::string& row, const std::string& path) {
   csvpack::CsvPackageState& state = run.package;
   // A pending file elsewhere (the save location changed) is written first.
-  if (!state.pendingCompositePath.empty() && state.pendingCompositePath != path &&
-      !csvpack::WritePendingCompositePackage(state, run.context.services.files)) {
-    run.context.transfers.ReportWriteFailure(state.pendingCompositePath);
+  if (!state.pendingCompositePath.empty() && state.pendingCompositePath != path) {
+    WritePendingPackage(state, run.context.transfers, run.context.services.files);
   }
   state.compositeRows.push_front(csvpack::ConvertRowText(row));
   run.context.record.Row(run.context.job.Index, state.compositeRows.front());
@@ -54,9 +54,7 @@ void WriteComposite(ItemRun& run, const std::string& row, const std::string& pat
   const bool lastEntry = run.context.job.Index == run.context.job.Count;
   if (lastEntry || std::chrono::steady_clock::now() - state.lastCompositeWrite >= kCompositeWriteInterval) {
     run.context.transfers.NoteNewFile(path);
-    if (!csvpack::WritePendingCompositePackage(state, run.context.services.files)) {
-      run.context.transfers.ReportWriteFailure(path);
-    }
+    WritePendingPackage(state, run.context.transfers, run.context.services.files);
   }
 }
 

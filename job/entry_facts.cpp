@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "text/gbk_text.h"
+#include "transfer/picture_signature.h"
 
 namespace taotu::job {
 
@@ -16,11 +17,10 @@ constexpr std::string_view kDescriptionFolder = "/宝贝描述/";
 constexpr std::string_view kOtherFolder = "/其他图片/";
 constexpr std::string_view kDetailPage = "详情.html";
 
-bool IsPictureFile(std::string_view path) {
-  std::string extension(path.substr(std::min(path.size(), path.rfind('.'))));
-  for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return extension == ".jpg" || extension == ".jpeg" || extension == ".png" || extension == ".gif" ||
-         extension == ".webp";
+// A picture the transfers checked as one; the package's .tbi copies stand
+// beside the pictures they copy.
+bool IsShownPicture(std::string_view path) {
+  return transfer::IsPictureName(path) && !EndsWith(path, ".tbi");
 }
 
 // One fact a line: a key, a tab, the value with its own line breaks and tabs
@@ -51,7 +51,7 @@ void EntryFacts::AddFile(std::string_view relativePath) {
     detailPage = relativePath;
     return;
   }
-  if (!IsPictureFile(path)) return;
+  if (!IsShownPicture(path)) return;
   std::vector<std::string>* group = &pictures;
   if (Contains(path, kMainFolder)) group = &mainPictures;
   if (Contains(path, kDescriptionFolder)) group = &descriptionPictures;

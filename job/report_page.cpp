@@ -1,5 +1,6 @@
 #include "job/report_page.h"
 
+#include "platform/http.h"
 #include "text/gbk_text.h"
 
 namespace taotu::job {
@@ -67,22 +68,10 @@ std::string HtmlEscaped(std::string_view text) {
 }
 
 std::string PathLink(std::string_view relativePath) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (const char c : relativePath) {
-    const auto byte = static_cast<unsigned char>(c);
-    const bool plain = byte >= 0x80 || (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
-                       (byte >= '0' && byte <= '9') || c == '-' || c == '.' || c == '_' || c == '~' ||
-                       c == '/';
-    if (plain) {
-      out += c;
-    } else {
-      out += '%';
-      out += kHex[byte >> 4];
-      out += kHex[byte & 15];
-    }
-  }
-  return out;
+  return platform::PercentEncoded(relativePath, [](unsigned char c) {
+    return c >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
+  });
 }
 
 std::string EntryBlock(int entry, std::string_view kind, std::string_view address, const EntryFacts* finished,

@@ -16,19 +16,7 @@ std::string EnvOr(const char* lower, const char* upper) {
 // Page addresses are GBK text; bytes a URL may not hold raw are sent
 // percent-encoded, which is what a raw byte on the wire stands for.
 std::string EncodeForWire(std::string_view address) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(address.size());
-  for (unsigned char c : address) {
-    if (c <= 0x20 || c >= 0x7F) {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
+  return PercentEncoded(address, [](unsigned char c) { return c > 0x20 && c < 0x7F; });
 }
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {

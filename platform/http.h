@@ -83,6 +83,9 @@ std::string AddressAsFetched(std::string_view address);
 // "img.alicdn.com" of "http://img.alicdn.com/x.jpg", with its port if any.
 std::string HostOf(std::string_view address);
 
+// Each byte for which `plain` is false written "%XX" (upper-case hex).
+std::string PercentEncoded(std::string_view bytes, bool (*plain)(unsigned char byte));
+
 // AddressAsFetched of a text that is an http or https address once taken so;
 // nullopt for any other text.
 std::optional<std::string> WebAddress(std::string_view text);
