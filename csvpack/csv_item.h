@@ -62,9 +62,10 @@ void AppendBasicFields(CsvItem& item);
 // and every "</a>"; the link texts stay. Pieces are taken from the text as
 // it was, each deletion works on what the earlier ones left.
 std::string RemoveHyperlinks(const std::string& text);
-// Column 21: the item's description; an item without a description of its
-// own (nullptr) gets an empty one, not the last item's.
-void AppendDescriptionField(CsvItem& item, const std::string* description);
+// Column 21, as it stands in the row: the item's description; an item
+// without a description of its own (nullptr) gets an empty one, not the
+// last item's.
+std::string DescriptionField(const std::string* description);
 // Column 22 and the property pictures; the aliases for column 35.
 void PropertyListStep(CsvItem& item);
 // The main pictures as .tbi files, listed for column 29.

@@ -17,8 +17,10 @@ std::string RemoveHyperlinks(const std::string& text) {
   return DeleteAll(t, "</a>");
 }
 
-void AppendDescriptionField(CsvItem& item, const std::string* description) {
-  AppendQuotedText(item.CsvRow, description ? *description : std::string());
+std::string DescriptionField(const std::string* description) {
+  std::string field;
+  AppendQuotedText(field, description ? *description : std::string());
+  return field;
 }
 
 }  // namespace taotu::csvpack

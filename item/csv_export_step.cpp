@@ -31,42 +31,72 @@ class RunPictureStore final : public csvpack::PictureStore {
   ItemRun& run_;
 };
 
-// The description the description step left in the scratch text, its
-// hyperlinks removed there when asked; nullopt when the item has none.
-std::optional<std::string> DescriptionOf(ItemRun& run) {
-  if (!run.DescriptionFound) return std::nullopt;
-  if (run.IsOn(job::Option::RemoveHyperlinks)) {
-    run.SetStatus("正在删除CSV数据包中的超链接，很快就可以完成了。"_gbk);
-    run.window.SetScratchText(csvpack::RemoveHyperlinks(run.window.ScratchText()));
-  }
-  return run.window.ScratchText();
+// Column 21 once the description step is complete: the description as the
+// scratch text holds it, its hyperlinks removed there when asked; empty for
+// an item without one. Later work, into `field`.
+void DescriptionColumnLater(ItemRun& run, const std::shared_ptr<std::string>& field) {
+  const bool removeLinks = run.IsOn(job::Option::RemoveHyperlinks);
+  run.Later([&window = run.window, found = run.DescriptionFound, description = run.Description, field,
+             removeLinks,
+             status = run.context.StatusText("正在删除CSV数据包中的超链接，很快就可以完成了。"_gbk)] {
+    if (found && removeLinks) {
+      window.SetStatus(status);
+      *description = csvpack::RemoveHyperlinks(*description);
+      window.SetScratchText(*description);
+    }
+    *field = csvpack::DescriptionField(found ? description.get() : nullptr);
+  });
 }
 
-void WriteComposite(ItemRun& run, const std::string& row, const std::string& path) {
-  csvpack::CsvPackageState& state = run.package;
+// Where the row goes and what the record keeps of it; taken while the run
+// is under way, used by later work.
+struct RowDestination {
+  transfer::TransferService& transfers;
+  platform::FileSystem& files;
+  job::JobRecord& record;
+  csvpack::CsvPackageState& package;
+  int entry;
+  bool lastEntry;
+  std::string independentPath;  // "" for the composite package
+  std::string compositePath;
+};
+
+void WriteComposite(const RowDestination& to, const std::string& row) {
+  csvpack::CsvPackageState& state = to.package;
   // A pending file elsewhere (the save location changed) is written first.
-  if (!state.pendingCompositePath.empty() && state.pendingCompositePath != path) {
-    WritePendingPackage(state, run.context.transfers, run.context.services.files);
+  if (!state.pendingCompositePath.empty() && state.pendingCompositePath != to.compositePath) {
+    WritePendingPackage(state, to.transfers, to.files);
   }
   state.compositeRows.push_front(csvpack::ConvertRowText(row));
-  run.context.record.Row(run.context.job.Index, state.compositeRows.front());
-  state.pendingCompositePath = path;
-  const bool lastEntry = run.context.job.Index == run.context.job.Count;
-  if (lastEntry || std::chrono::steady_clock::now() - state.lastCompositeWrite >= kCompositeWriteInterval) {
-    run.context.transfers.NoteNewFile(path);
-    WritePendingPackage(state, run.context.transfers, run.context.services.files);
+  to.record.Row(to.entry, state.compositeRows.front());
+  state.pendingCompositePath = to.compositePath;
+  if (to.lastEntry ||
+      std::chrono::steady_clock::now() - state.lastCompositeWrite >= kCompositeWriteInterval) {
+    to.transfers.NoteNewFile(to.compositePath);
+    WritePendingPackage(state, to.transfers, to.files);
   }
 }
 
 // The package file, independent or composite.
-void WritePackage(ItemRun& run, const std::string& row) {
-  if (run.IsOn(job::Option::IndependentCsv) && run.IsOn(job::Option::ExportCsv)) {
-    run.Save(run.ItemFolder + "\\岚川淘图CSV独立数据包.csv"_gbk, csvpack::BuildCsvFile(row));
+void WritePackage(const RowDestination& to, const std::string& row) {
+  if (!to.independentPath.empty()) {
+    to.transfers.Save(to.independentPath, csvpack::BuildCsvFile(row));
   } else {
-    WriteComposite(run, row,
-                   csvpack::CompositePackagePath(
-                       job::JobFolderPath(run.window.SaveFolder(), run.context.job.JobFolder)));
+    WriteComposite(to, row);
   }
+}
+
+RowDestination DestinationOf(ItemRun& run) {
+  const bool independent = run.IsOn(job::Option::IndependentCsv) && run.IsOn(job::Option::ExportCsv);
+  return {
+      run.context.transfers,
+      run.context.services.files,
+      run.context.record,
+      run.package,
+      run.context.job.Index,
+      run.context.job.Index == run.context.job.Count,
+      independent ? run.ItemFolder + "\\岚川淘图CSV独立数据包.csv"_gbk : std::string(),
+      csvpack::CompositePackagePath(job::JobFolderPath(run.window.SaveFolder(), run.context.job.JobFolder))};
 }
 
 }  // namespace
@@ -82,14 +112,20 @@ void CsvPackageStep(ItemRun& run) {
   RunPictureStore store(run);
   csvpack::CsvItem item(facts, store);
   csvpack::AppendBasicFields(item);
-  const std::optional<std::string> description = DescriptionOf(run);
-  csvpack::AppendDescriptionField(item, description ? &*description : nullptr);
+  // Column 21 comes once the description's pictures have; the columns
+  // after it are built meanwhile.
+  const std::string head = std::exchange(item.CsvRow, std::string());
+  auto description = std::make_shared<std::string>();
+  DescriptionColumnLater(run, description);
   csvpack::PropertyListStep(item);
   csvpack::MainPictureStep(item);
   csvpack::SkuStep(item);
   csvpack::AppendTailFields(item);
-  WritePackage(run, item.CsvRow);
-  run.context.record.RowFacts(run.context.job.Index, item.Title, item.Price, item.PictureCount);
+  run.Later([to = DestinationOf(run), head, description, tail = std::move(item.CsvRow), title = item.Title,
+             price = item.Price, pictures = item.PictureCount] {
+    WritePackage(to, head + *description + tail);
+    to.record.RowFacts(to.entry, title, price, pictures);
+  });
 }
 
 }  // namespace taotu::item

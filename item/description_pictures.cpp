@@ -36,6 +36,37 @@ std::string LocalLink(ItemRun& run, const std::string& path) {
   return platform::Utf8ToGbk("file://" + run.context.services.files.NativePath(path));
 }
 
+// A description picture taken: where the page names it, and its local copy.
+struct LocalCopy {
+  std::string picture, link;
+  transfer::Download download;
+};
+
+// Takes the description's pictures in order; with a folder per item, the
+// local copies the detail page will link to.
+std::vector<LocalCopy> TakePictures(ItemRun& run, int source, const std::vector<std::string>& links,
+                                    const std::string& descFolder) {
+  std::vector<LocalCopy> localCopies;
+  int fileNumber = 1;
+  int descPictureCount = 0;
+  for (const std::string& link : links) {
+    // As the description has it, and as it is fetched.
+    const std::string inPage = DeleteAll(DeleteAll(DeleteAll(link, ")"), "'"), "\"");
+    const std::string picture = platform::AddressAsFetched(inPage);
+    if (!NamesPicture(picture)) continue;
+    const std::string extension = PictureExtension(picture);
+    descPictureCount += 1;
+    const std::string name = NumberedName(source, descPictureCount, fileNumber, extension);
+    std::optional<transfer::Download> download = run.TakePicture(picture, descFolder, name);
+    if (!download) continue;
+    if (!run.ItemFolderName.empty()) {
+      localCopies.push_back({inPage, LocalLink(run, descFolder + name), std::move(*download)});
+    }
+    fileNumber += 1;
+  }
+  return localCopies;
+}
+
 // True when the source named an address.
 bool RunSource(ItemRun& run, const DescSource& source, const std::string& descFolder) {
   const auto address = DescriptionAddress(run.PageText, source);
@@ -48,49 +79,32 @@ bool RunSource(ItemRun& run, const DescSource& source, const std::string& descFo
   const std::vector<std::string> links = PictureLinks(HttpLinks(description), description);
 
   run.window.SetScratchText(description);
-  run.window.SetScratchText(StripScriptWrapper(run.window.ScratchText()));
-  std::string detailPage = run.window.ScratchText();
-  const std::string savedPage = descFolder + "详情.html"_gbk;
-  if (source.number != 1 && !run.ItemFolderName.empty() && run.Exists(savedPage)) {
-    detailPage = UpToZero(run.context.services.files.ReadFile(savedPage).value_or(""));
-  }
-
-  // A picture that failed keeps its web address in the page: a local link
-  // to a file that is not there would lose it. So each replacement waits
-  // for its download, after all of them have been started.
-  struct LocalCopy {
-    std::string picture, link;
-    transfer::Download download;
-  };
-  std::vector<LocalCopy> localCopies;
-  int fileNumber = 1;
-  int descPictureCount = 0;
+  const std::string stripped = StripScriptWrapper(description);
+  run.window.SetScratchText(stripped);
   if (source.number == 3) run.window.SetProgress(60);
-  for (const std::string& link : links) {
-    // As the description has it, and as it is fetched.
-    const std::string inPage = DeleteAll(DeleteAll(DeleteAll(link, ")"), "'"), "\"");
-    const std::string picture = platform::AddressAsFetched(inPage);
-    if (!NamesPicture(picture)) continue;
-    const std::string extension = PictureExtension(picture);
-    descPictureCount += 1;
-    const std::string name = NumberedName(source.number, descPictureCount, fileNumber, extension);
-    std::optional<transfer::Download> download = run.TakePicture(picture, descFolder, name);
-    if (!download) continue;
-    if (!run.ItemFolderName.empty()) {
-      localCopies.push_back({inPage, LocalLink(run, descFolder + name), std::move(*download)});
-    }
-    fileNumber += 1;
-  }
-  for (const LocalCopy& copy : localCopies) {
-    if (run.context.transfers.AwaitDownload(copy.download)) {
-      detailPage = ReplaceAll(detailPage, copy.picture, copy.link);
-    }
-  }
+  std::vector<LocalCopy> localCopies = TakePictures(run, source.number, links, descFolder);
 
-  if (!run.ItemFolderName.empty()) {
-    run.Save(savedPage, detailPage);
-    run.window.SetScratchText(detailPage);
-  }
+  // The detail page once the pictures have come: each one that came links
+  // to its local copy, one that failed keeps its web address (a local link
+  // to a file that is not there would lose it). The sources after the first
+  // add to the page an earlier one saved.
+  const bool ownFolder = !run.ItemFolderName.empty();
+  const bool fromSavedPage = ownFolder && source.number != 1;
+  run.Later([&transfers = run.context.transfers, &files = run.context.services.files, &window = run.window,
+             description = run.Description, savedPage = descFolder + "详情.html"_gbk, ownFolder,
+             fromSavedPage, page = stripped, copies = std::move(localCopies)]() mutable {
+    if (ownFolder) {
+      if (fromSavedPage && transfers.AwaitPresent(savedPage)) {
+        page = UpToZero(files.ReadFile(savedPage).value_or(""));
+      }
+      for (const LocalCopy& copy : copies) {
+        if (transfers.AwaitDownload(copy.download)) page = ReplaceAll(page, copy.picture, copy.link);
+      }
+      transfers.Save(savedPage, page);
+      window.SetScratchText(page);
+    }
+    *description = std::move(page);
+  });
   return true;
 }
 

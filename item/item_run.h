@@ -1,6 +1,8 @@
 #pragma once
 // One run of the item page worker: the values its steps share, and the small
 // operations they all use (fetch, save, log, announce, ensure a folder).
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +34,9 @@ struct ItemRun {
   std::vector<std::string> PageLinks;  // every "http...\"" of PageText, in page order
   int NewFileCount = 0;
   bool DescriptionFound = false;  // a description of this item reached the scratch text
+  // The description as the scratch text holds it once the description step
+  // is complete: written and read only by later work (see Later).
+  std::shared_ptr<std::string> Description = std::make_shared<std::string>();
 
   const std::string& CurrentEntry() const { return context.job.CurrentEntry; }
   // The page as it came, before ")" became "\"": the entry's one fetch of
@@ -64,6 +69,11 @@ struct ItemRun {
   std::optional<transfer::Download> TakePicture(const std::string& address, const std::string& folder,
                                                 const std::string& numberedName);
   void AnnounceFile();
+  // Work that needs the outcome of the downloads started so far, done once
+  // they ended while the run goes on (see TransferService::Later). It must
+  // not touch the run: what it needs it takes by value, and the services,
+  // window, record and package by reference.
+  void Later(std::function<void()> work) { context.transfers.Later(std::move(work)); }
   void EnsureFolder(const std::string& path) { context.services.files.MakeDirectory(path); }
 };
 

@@ -24,8 +24,10 @@ std::string OrderedMainWindow::ScratchText() {
   return window_.ScratchText();
 }
 
+// Work done later for an earlier entry shows its steps in that entry's
+// place, but what the worker reads stays what the worker set.
 void OrderedMainWindow::SetProgress(int position) {
-  {
+  if (!steps_.WritingInto()) {
     std::lock_guard lock(mutex_);
     progress_ = position;
   }
@@ -33,7 +35,7 @@ void OrderedMainWindow::SetProgress(int position) {
 }
 
 void OrderedMainWindow::SetScratchText(const std::string& text) {
-  {
+  if (!steps_.WritingInto()) {
     std::lock_guard lock(mutex_);
     scratch_ = text;
   }

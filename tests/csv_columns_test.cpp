@@ -160,7 +160,7 @@ TEST(CsvColumns, RowOfEachSitesPageColumnByColumn) {
     csvpack::CsvItem row(facts, store);
     csvpack::AppendBasicFields(row);
     const std::string description = platform::Utf8ToGbk(c.description);
-    csvpack::AppendDescriptionField(row, c.description.empty() ? nullptr : &description);
+    row.CsvRow += csvpack::DescriptionField(c.description.empty() ? nullptr : &description);
     csvpack::PropertyListStep(row);
     csvpack::MainPictureStep(row);
     csvpack::SkuStep(row);

@@ -341,5 +341,29 @@ TEST_F(ItemDescriptionTest, LaterAndEarlierFormsOfTheDescriptionAddress) {
   }
 }
 
+// The worker does not wait for the description's pictures: the next entry
+// is under way while the item's picture is still to come (the site holds it
+// until the next entry's picture is asked for), and once it came the detail
+// page and the package's description column link its local copy.
+TEST_F(ItemDescriptionTest, WorkerGoesOnWhileTheDescriptionPicturesCome) {
+  const std::string item = "http://item.taobao.com/item.htm?id=535001";
+  const std::string held = "http://img.alicdn.com/later/held.jpg",
+                    next = "http://img.alicdn.com/later/next.jpg";
+  ServeGbkPage(item, Page(kDescUrl, "http://dsc.taobaocdn.com/i1/535001/desc.js"));
+  ServeGbkPage("http://dsc.taobaocdn.com/i1/535001/desc.js", Description({held}));
+  testing::Reply reply = Answer(200, PictureBytes(held, 30));
+  reply.heldUntilAskedFor = next;
+  site.Serve(held, reply);
+  site.ServePicture(next, 31);
+
+  const testing::CliRun run = Download(Args({item, next}, {"--no-main", "--no-other", "--csv"}));
+  EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+  const std::string folder = JobPath() + "/535001_岚川淘图/宝贝描述";
+  EXPECT_EQ(ReadFileBytes(folder + "/A0.jpg"), PictureBytes(held, 30));
+  const std::string link = platform::Utf8ToGbk(FileLink(folder, "A0.jpg"));
+  EXPECT_NE(ReadFileBytes(folder + "/详情.html").find(link), std::string::npos);
+  EXPECT_NE(ReadFileBytes(JobPath() + "/岚川淘图CSV复合数据包.csv").find(link), std::string::npos);
+}
+
 }  // namespace
 }  // namespace taotu

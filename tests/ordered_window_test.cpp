@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "job/ordered_main_window.h"
@@ -86,6 +87,36 @@ TEST(OrderedWindowTest, ReadsSeeWhatTheWorkerSetWhileItIsHeld) {
   ordered.Reset();  // a new job reads the window afresh
   window.progress = 3;
   EXPECT_EQ(ordered.Progress(), 3);
+}
+
+// Work done later for an entry, on a thread of its own, shows its steps
+// (and its transfers' outcomes) where it was asked for, before the steps the
+// worker took meanwhile; what the worker reads stays what the worker set.
+TEST(OrderedWindowTest, LaterWorkShowsInThePlaceItWasAskedFor) {
+  CallLog window;
+  job::OrderedMainWindow ordered(window);
+  ordered.SetStatus("1/2 description");
+  const auto later = ordered.Steps().ReserveSection();
+  ordered.SetStatus("1/2 style sheets");
+  ordered.SetScratchText("worker");
+  std::shared_ptr<transfer::OrderedWindow::Slot> slot;
+  std::thread([&] {
+    transfer::OrderedWindow::Into into(ordered.Steps(), later);
+    ordered.SetStatus("1/2 links removed");
+    ordered.SetScratchText("detail page");
+    slot = ordered.Steps().Reserve();
+  }).join();
+  EXPECT_EQ(ordered.ScratchText(), "worker");
+  EXPECT_EQ(window.calls, (std::vector<std::string>{"status 1/2 description", "status 1/2 links removed"}));
+
+  ordered.Steps().Close(later);  // its transfer is still under way
+  EXPECT_EQ(window.calls.size(), 2u);
+  ordered.Steps().Fill(slot, "failed d.jpg");
+  ordered.Steps().Flush();
+  EXPECT_EQ(window.calls, (std::vector<std::string>{"status 1/2 description", "status 1/2 links removed",
+                                                    "log failed d.jpg", "status 1/2 style sheets"}));
+  EXPECT_EQ(window.scratch, "worker");
+  EXPECT_TRUE(ordered.Steps().Empty());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "transfer/ordered_window.h"
 
+#include <optional>
+
 namespace taotu::transfer {
 
 struct OrderedWindow::Slot {
@@ -7,10 +9,42 @@ struct OrderedWindow::Slot {
   std::string logText;
 };
 
+struct OrderedWindow::Section {
+  std::deque<Step> steps;
+  bool closed = false;
+};
+
+namespace {
+
+// The section the calling thread writes into, and whose it is.
+thread_local const OrderedWindow* tWindow = nullptr;
+thread_local OrderedWindow::Section* tSection = nullptr;
+
+}  // namespace
+
+OrderedWindow::Into::Into(OrderedWindow& window, const std::shared_ptr<Section>& section)
+    : previousWindow_(tWindow), previousSection_(tSection) {
+  tWindow = &window;
+  tSection = section.get();
+}
+
+OrderedWindow::Into::~Into() {
+  tWindow = previousWindow_;
+  tSection = previousSection_;
+}
+
+bool OrderedWindow::WritingInto() const { return tWindow == this && tSection; }
+
+std::deque<OrderedWindow::Step>& OrderedWindow::Target() { return WritingInto() ? tSection->steps : steps_; }
+
+void OrderedWindow::Append(Step step) {
+  std::lock_guard lock(mutex_);
+  Target().push_back(std::move(step));
+}
+
 std::shared_ptr<OrderedWindow::Slot> OrderedWindow::Reserve() {
   auto slot = std::make_shared<Slot>();
-  std::lock_guard lock(mutex_);
-  steps_.push_back({nullptr, slot});
+  Append({nullptr, slot, nullptr});
   return slot;
 }
 
@@ -20,11 +54,22 @@ void OrderedWindow::Fill(const std::shared_ptr<Slot>& slot, std::string logText)
   slot->filled = true;
 }
 
-void OrderedWindow::Post(std::function<void()> show) {
+std::shared_ptr<OrderedWindow::Section> OrderedWindow::ReserveSection() {
+  auto section = std::make_shared<Section>();
+  Append({nullptr, nullptr, section});
+  return section;
+}
+
+void OrderedWindow::Close(const std::shared_ptr<Section>& section) {
   {
     std::lock_guard lock(mutex_);
-    steps_.push_back({std::move(show), nullptr});
+    section->closed = true;
   }
+  Flush();
+}
+
+void OrderedWindow::Post(std::function<void()> show) {
+  Append({std::move(show), nullptr, nullptr});
   Flush();
 }
 
@@ -32,20 +77,43 @@ void OrderedWindow::Log(std::string text) {
   Post([this, text = std::move(text)] { showLog_(text); });
 }
 
+namespace {
+
+// The first step of `steps` that may be shown, taken out, looking into the
+// sections in their turn; nullopt when the first step waits or there is none.
+template <class Step>
+std::optional<Step> TakeNext(std::deque<Step>& steps) {
+  while (!steps.empty()) {
+    Step& front = steps.front();
+    if (front.section) {
+      if (auto inner = TakeNext(front.section->steps)) return inner;
+      if (!front.section->closed || !front.section->steps.empty()) return std::nullopt;
+      steps.pop_front();
+      continue;
+    }
+    if (front.slot && !front.slot->filled) return std::nullopt;
+    Step step = std::move(front);
+    steps.pop_front();
+    return step;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 void OrderedWindow::Flush() {
   std::lock_guard flushing(flushing_);
   for (;;) {
-    Step step;
+    std::optional<Step> step;
     {
       std::lock_guard lock(mutex_);
-      if (steps_.empty() || (steps_.front().slot && !steps_.front().slot->filled)) return;
-      step = std::move(steps_.front());
-      steps_.pop_front();
+      step = TakeNext(steps_);
     }
-    if (step.show) {
-      step.show();
-    } else if (!step.slot->logText.empty()) {
-      showLog_(step.slot->logText);
+    if (!step) return;
+    if (step->show) {
+      step->show();
+    } else if (!step->slot->logText.empty()) {
+      showLog_(step->slot->logText);
     }
   }
 }

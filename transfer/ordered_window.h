@@ -2,8 +2,9 @@
 // What the workers show, in the order they showed it, while transfers run
 // behind them: a transfer's outcome (a line for the download log, or
 // nothing) takes the place in that order where the transfer was started,
-// however much later it ends. The window so shows exactly what one transfer
-// at a time would show.
+// however much later it ends, and so do the steps of work done later for
+// an entry (a section). The window so shows exactly what one transfer at a
+// time would show.
 #include <deque>
 #include <functional>
 #include <memory>
@@ -24,6 +25,27 @@ class OrderedWindow {
   // The outcome: text for the download log ("" for none). Any thread; the
   // window is not touched here.
   void Fill(const std::shared_ptr<Slot>& slot, std::string logText);
+
+  // A place in the order for the steps of work done later: while a thread
+  // writes Into it, that thread's steps (and places) go there, and the steps
+  // after the section wait until it is closed.
+  struct Section;
+  std::shared_ptr<Section> ReserveSection();
+  void Close(const std::shared_ptr<Section>& section);
+  class Into {
+   public:
+    Into(OrderedWindow& window, const std::shared_ptr<Section>& section);
+    ~Into();
+    Into(const Into&) = delete;
+    Into& operator=(const Into&) = delete;
+
+   private:
+    const OrderedWindow* previousWindow_;
+    Section* previousSection_;
+  };
+  // True when the calling thread writes into a section of this window.
+  bool WritingInto() const;
+
   // A step to show in its turn; what may be shown is shown now.
   void Post(std::function<void()> show);
   // A line of the download log in its turn; the same.
@@ -36,9 +58,14 @@ class OrderedWindow {
 
  private:
   struct Step {
-    std::function<void()> show;  // or else
-    std::shared_ptr<Slot> slot;  // an outcome to wait for
+    std::function<void()> show;        // or else
+    std::shared_ptr<Slot> slot;        // an outcome to wait for, or else
+    std::shared_ptr<Section> section;  // steps to come
   };
+
+  // Where the calling thread's steps go; under `mutex_`.
+  std::deque<Step>& Target();
+  void Append(Step step);
 
   ShowLog showLog_;
   mutable std::mutex mutex_;

@@ -38,6 +38,13 @@ namespace {
 // Downloads let run or wait for a connection, per connection: enough that
 // no connection idles while a worker makes its next decisions.
 constexpr int kDownloadsPerConnection = 4;
+// Pieces of later work let wait, per connection: the worker runs ahead of
+// the outcomes by about as far as its downloads do.
+constexpr std::size_t kLaterPerConnection = 4;
+
+// The service whose later work the calling thread runs, and for which entry.
+thread_local const TransferService* tLaterFor = nullptr;
+thread_local int tLaterEntry = 0;
 
 // What failed and why, as the download log and the report show it.
 std::string FailureText(const std::string& address, const std::string& reason) {
@@ -62,11 +69,67 @@ TransferService::TransferService(platform::HttpClient& http, platform::FileSyste
       files_(files),
       record_(record),
       ordered_(ordered),
-      maxDownloads_(std::max(1, http.Connections() * kDownloadsPerConnection)) {}
+      maxDownloads_(std::max(1, http.Connections() * kDownloadsPerConnection)),
+      laterThread_([this] { RunLater(); }) {}
 
 TransferService::~TransferService() {
+  {
+    std::unique_lock lock(mutex_);
+    ended_.wait(lock, [this] { return later_.empty(); });
+    closing_ = true;
+  }
+  laterAsked_.notify_all();
+  laterThread_.join();
   std::unique_lock lock(mutex_);
   ended_.wait(lock, [this] { return downloads_ == 0 && fetches_ == 0; });
+}
+
+int TransferService::CallerEntry() const { return tLaterFor == this ? tLaterEntry : entry_; }
+
+void TransferService::EndedFor(int entry) {
+  if (const auto running = runningOf_.find(entry); running != runningOf_.end() && --running->second == 0) {
+    runningOf_.erase(running);
+  }
+}
+
+void TransferService::Later(std::function<void()> work) {
+  // Work that later work asks for is in its turn already.
+  if (!Concurrent() || tLaterFor == this) return work();
+  const std::size_t most = static_cast<std::size_t>(http_.Connections()) * kLaterPerConnection;
+  WaitUntil([&] { return later_.size() < most; });
+  // Its place in the window's order is here, among the worker's steps.
+  auto section = ordered_.ReserveSection();
+  {
+    std::lock_guard lock(mutex_);
+    const int entry = CallerEntry();
+    ++runningOf_[entry];
+    later_.push_back({entry, std::move(section), std::move(work)});
+  }
+  laterAsked_.notify_one();
+}
+
+void TransferService::RunLater() {
+  tLaterFor = this;
+  for (;;) {
+    LaterWork next;
+    {
+      std::unique_lock lock(mutex_);
+      laterAsked_.wait(lock, [this] { return !later_.empty() || closing_; });
+      if (later_.empty()) return;
+      // It stays in the queue, counted, until it has run.
+      next = std::move(later_.front());
+    }
+    tLaterEntry = next.entry;
+    {
+      OrderedWindow::Into into(ordered_, next.section);
+      next.work();
+    }
+    ordered_.Close(next.section);
+    std::lock_guard lock(mutex_);
+    later_.pop_front();
+    EndedFor(next.entry);
+    ended_.notify_all();
+  }
 }
 
 void TransferService::BeginJob(const std::map<int, int>& failuresOf) {
@@ -111,7 +174,7 @@ Download TransferService::StartDownload(const std::string& address, const std::s
   auto state = std::make_shared<DownloadState>();
   {
     std::lock_guard lock(mutex_);
-    state->entry = entry_;
+    state->entry = CallerEntry();
   }
   state->address = address;
   state->path = path;
@@ -242,10 +305,7 @@ void TransferService::Release(const std::shared_ptr<DownloadState>& state) {
     claims_.erase(claim);
   }
   --downloads_;
-  if (const auto running = runningOf_.find(state->entry);
-      running != runningOf_.end() && --running->second == 0) {
-    runningOf_.erase(running);
-  }
+  EndedFor(state->entry);
   ended_.notify_all();
 }
 
@@ -305,7 +365,7 @@ void TransferService::NoteNewFile(const std::string& path) {
   int entry = 0;
   {
     std::lock_guard lock(mutex_);
-    entry = entry_;
+    entry = CallerEntry();
   }
   record_.NewFile(entry, path);
 }
@@ -333,9 +393,11 @@ platform::TransferHandlers TransferService::PageHandlers(const std::shared_ptr<s
 std::optional<std::string> TransferService::AwaitFetch(const std::string& address) {
   std::shared_ptr<Page> page;
   bool fetchNow = false;
+  int entry = 0;
   {
     std::lock_guard lock(mutex_);
-    std::shared_ptr<Page>& known = pages_[{entry_, address}];
+    entry = CallerEntry();
+    std::shared_ptr<Page>& known = pages_[{entry, address}];
     if (!known) {
       known = std::make_shared<Page>();
       fetchNow = true;
@@ -361,7 +423,7 @@ std::optional<std::string> TransferService::AwaitFetch(const std::string& addres
   std::unique_lock lock(mutex_);
   if (page->result.ok()) return page->result.body;
   if (page->result.cancelled) {
-    cut_.insert(entry_);
+    cut_.insert(entry);
     return std::nullopt;
   }
   if (page->reported) return std::nullopt;
@@ -374,7 +436,7 @@ std::optional<std::string> TransferService::AwaitFetch(const std::string& addres
 
 std::string TransferService::FinalAddressOf(const std::string& address) {
   std::lock_guard lock(mutex_);
-  const auto page = pages_.find({entry_, address});
+  const auto page = pages_.find({CallerEntry(), address});
   return page == pages_.end() || !page->second->ended ? std::string() : page->second->result.finalAddress;
 }
 
@@ -409,7 +471,7 @@ void TransferService::FetchAhead(int index, const std::string& address, FollowUp
 void TransferService::ReportFailure(const std::string& address, const std::string& reason) {
   {
     std::lock_guard lock(mutex_);
-    Counted(entry_, FailureText(address, reason));
+    Counted(CallerEntry(), FailureText(address, reason));
   }
   ordered_.Log(FailureLine(address, reason));
 }
@@ -420,11 +482,11 @@ void TransferService::ReportWriteFailure(const std::string& path) {
 
 bool TransferService::Idle() const {
   std::lock_guard lock(mutex_);
-  return downloads_ == 0 && fetches_ == 0 && ordered_.Empty();
+  return downloads_ == 0 && fetches_ == 0 && later_.empty() && ordered_.Empty();
 }
 
 void TransferService::AwaitAll() {
-  WaitUntil([this] { return downloads_ == 0 && fetches_ == 0; });
+  WaitUntil([this] { return downloads_ == 0 && fetches_ == 0 && later_.empty(); });
   ordered_.Flush();
   std::lock_guard lock(mutex_);
   pages_.clear();

@@ -7,17 +7,19 @@
 //
 // Threads. A worker (one entry at a time) and the dispatcher call in; the
 // HTTP client's one loop thread runs every transfer's handlers, which never
-// wait on anything but `mutex_` and never touch the window.
+// wait on anything but `mutex_` and never touch the window; the service's
+// own thread runs the work asked for Later, working for its entry.
 // Locks. `mutex_` guards the counts, the claims, the pages fetched and the
 // running downloads. OrderedWindow's own locks are never held while
 // `mutex_` is taken. A failure reaches the TransferRecord under `mutex_`;
 // the record never calls back.
 // Waits. Only callers of the names that say so wait: Await* until a
-// transfer ends, StartDownload while too many downloads run, the destructor
-// for all. While they wait they hand the window what it may show, so a
-// worker's own outcome lines come out in order.
+// transfer ends, StartDownload while too many downloads run, Later while
+// too much work waits to run, the destructor for all. While they wait they hand the window what it may show,
+// so a worker's own outcome lines come out in order.
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -25,6 +27,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -81,6 +84,16 @@ class TransferService {
   // Waits for the download's end.
   bool AwaitDownload(const Download& download);
 
+  // Work of the entry under way that needs the outcome of its downloads
+  // (and so waits for them), done without holding the worker back: on the
+  // service's own thread, one piece after the other in the order asked.
+  // While it runs it works for its entry: what it saves, downloads and
+  // fails counts for that entry, and what it shows takes the place in the
+  // window's order where it was asked. The entry is not settled before it
+  // ran. Without transfers beside the workers it runs at once. Waits while
+  // too much work waits to run.
+  void Later(std::function<void()> work);
+
   // A page or a file to read, fetched once per entry: a second fetch of the
   // same address in the same entry gets the same answer. A failure is shown
   // and counted as above, once, and gives nullopt.
@@ -119,7 +132,7 @@ class TransferService {
   // from now on. What a stop cut short is neither shown nor counted as a
   // failure; its entry is cut.
   void Stop();
-  // True when no download of `entry` runs.
+  // True when no download or later work of `entry` runs or waits.
   bool Settled(int entry) const;
   // True when a stop cut a transfer or fetch of `entry`.
   bool Cut(int entry) const;
@@ -157,6 +170,13 @@ class TransferService {
   // under the lock.
   void Release(const std::shared_ptr<DownloadState>& state);
   bool Stopped() const;
+  // The entry the calling thread works for: that of its later work on the
+  // service's own thread, else the entry under way. Under the lock.
+  int CallerEntry() const;
+  // The service's own thread: the later work, in order.
+  void RunLater();
+  // One piece of work less for `entry`; under the lock.
+  void EndedFor(int entry);
 
   platform::HttpClient& http_;
   platform::FileSystem& files_;
@@ -172,7 +192,7 @@ class TransferService {
   int downloaded_ = 0;
   std::atomic<long long> bytes_ = 0;
   std::map<int, int> failuresOf_;  // entry -> failed transfers
-  std::map<int, int> runningOf_;   // entry -> downloads running, for entries with any
+  std::map<int, int> runningOf_;   // entry -> downloads and later work under way, for entries with any
   std::set<int> cut_;
   bool stopped_ = false;
   int entry_ = 0;
@@ -181,6 +201,15 @@ class TransferService {
   // The first download of each address (as fetched) by each entry: a later
   // download of it takes its bytes and its outcome.
   std::map<PageKey, std::shared_ptr<DownloadState>> fetchedOf_;
+  struct LaterWork {
+    int entry;
+    std::shared_ptr<OrderedWindow::Section> section;
+    std::function<void()> work;
+  };
+  std::deque<LaterWork> later_;  // the one running first, then those waiting
+  std::condition_variable laterAsked_;
+  bool closing_ = false;
+  std::thread laterThread_;  // last: it starts once the rest is set up
 };
 
 }  // namespace taotu::transfer

@@ -347,6 +347,19 @@ void TestSite::ServeConnection(int fd) {
   }
   std::optional<RecordedRequest> request = ParseHead(*head);
   Reply reply = request ? Route(*request) : Plain(400, "bad request");
+  if (!reply.heldUntilAskedFor.empty()) {
+    const auto deadline = Clock::now() + std::chrono::seconds(3);
+    while (RequestCount(reply.heldUntilAskedFor) == 0) {
+      if (Clock::now() >= deadline) {
+        reply = Plain(504, "held too long");
+        break;
+      }
+      if (WaitFor(-1, 0, stopRead_, Clock::now() + std::chrono::milliseconds(5)) == Wait::Stopped) {
+        close(fd);
+        return;
+      }
+    }
+  }
   if (reply.delay.count() > 0 && WaitFor(-1, 0, stopRead_, Clock::now() + reply.delay) == Wait::Stopped) {
     close(fd);
     return;

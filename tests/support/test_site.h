@@ -22,6 +22,10 @@ struct Reply {
   // the site's own.
   std::vector<std::pair<std::string, std::string>> headers;
   std::chrono::milliseconds delay{0};  // wait before sending anything
+  // Send nothing until the site has had a request for this url; after 3 s
+  // without one the reply is a 504 instead. Shows that a client asks for
+  // something else while this reply is still to come.
+  std::string heldUntilAskedFor;
   enum class Fault {
     None,
     ResetMidBody,  // full Content-Length, half the body, then a TCP reset
