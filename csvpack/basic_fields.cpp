@@ -48,9 +48,8 @@ std::optional<std::string> LocationIn(CsvItem& item, Layout layout) {
   switch (layout) {
     case Layout::A: return Marked(page, "region\" value=\"", "\"");
     case Layout::B: {
-      const auto address = Marked(page, "{var b=\"", "\"");
-      if (!address || !(address->starts_with("http://") || address->starts_with("https://")))
-        return std::nullopt;
+      const auto address = LocationPageAddress(page);
+      if (!address) return std::nullopt;
       const std::string source = item.store.FetchText(*address);
       if (source.empty()) return std::nullopt;
       if (Contains(source, "sendCity\":\"")) return Marked(source, "sendCity\":\"", "\"");
@@ -91,6 +90,13 @@ std::string PriceOf(const std::string& page, Layout layout) {
 }
 
 }  // namespace
+
+std::optional<std::string> LocationPageAddress(const std::string& pageText) {
+  if (LayoutOf(pageText) != Layout::B) return std::nullopt;
+  auto address = Marked(pageText, "{var b=\"", "\"");
+  if (!address || !(address->starts_with("http://") || address->starts_with("https://"))) return std::nullopt;
+  return address;
+}
 
 void AppendBasicFields(CsvItem& item) {
   const std::string& page = item.PageText();

@@ -2,6 +2,7 @@
 // One item's CSV row, built from plain values: what the item worker read of
 // the item (ItemFacts) and what it lends the export (PictureStore). The row
 // and the lists its steps collect for the later columns live here.
+#include <optional>
 #include <string>
 
 #include "csvpack/csv_fields.h"
@@ -58,6 +59,9 @@ std::string FirstPiece(const std::string& text, std::string_view separator);
 
 // Columns 1 to 20: title, category, shop, location, price, fixed settings.
 void AppendBasicFields(CsvItem& item);
+// The page the location column is read from, for pages that keep it on a
+// page of its own.
+std::optional<std::string> LocationPageAddress(const std::string& pageText);
 // Removes the opening tags of links ("<a " ... ">") with all their attributes
 // and every "</a>"; the link texts stay. Pieces are taken from the text as
 // it was, each deletion works on what the earlier ones left.

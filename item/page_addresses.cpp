@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "csvpack/csv_item.h"
 #include "item/item_run.h"
 #include "platform/http.h"
 #include "text/gbk_text.h"
@@ -108,9 +109,15 @@ std::vector<std::string> StyleSheetPageLinks(const std::string& page) {
   return relative;
 }
 
-std::vector<std::string> PagesAheadOf(const std::string& fetched, bool detail, bool other) {
+std::vector<std::string> PagesAheadOf(const std::string& fetched, bool detail, bool csv, bool other) {
   std::vector<std::string> pages;
-  if (detail) pages = DescriptionAddresses(PageTextOf(fetched));
+  if (detail) {
+    const std::string pageText = PageTextOf(fetched);
+    pages = DescriptionAddresses(pageText);
+    if (csv) {
+      if (auto location = csvpack::LocationPageAddress(pageText)) pages.push_back(std::move(*location));
+    }
+  }
   if (other) {
     for (const std::string& link : StyleSheetPageLinks(std::string(UpToZero(fetched)))) {
       std::string candidate = StyleSheetCandidate(link);

@@ -45,8 +45,9 @@ std::string StyleSheetCandidate(std::string link);
 // scheme-relative links, with "http:" in front.
 std::vector<std::string> StyleSheetPageLinks(const std::string& page);
 
-// What the description step (`detail`) and the style-sheet step (`other`)
-// will fetch for the page that arrived as `fetched`, in their order.
-std::vector<std::string> PagesAheadOf(const std::string& fetched, bool detail, bool other);
+// What the description step (`detail`), the CSV export after it (`csv`)
+// and the style-sheet step (`other`) will fetch for the page that arrived as
+// `fetched`, in their order.
+std::vector<std::string> PagesAheadOf(const std::string& fetched, bool detail, bool csv, bool other);
 
 }  // namespace taotu::item

@@ -22,9 +22,8 @@ void UnhandledEntryJob(WorkerContext& context) {
   CompleteEntry(context);
 }
 
-// Item entries whose pages are fetched before their workers ask: enough to
-// keep every connection busy while a worker waits for its description's
-// pictures, few enough to hold little memory.
+// Item entries whose pages are fetched before their workers ask: enough
+// that a worker rarely waits for a page, few enough to hold little memory.
 constexpr int kEntriesAhead = 4;
 
 }  // namespace
@@ -270,6 +269,7 @@ void JobControl::StartWorker(Worker worker) {
 void JobControl::FetchAhead() {
   if (!transfers_.Concurrent() || !workers_.itemPagesAhead) return;
   const bool detail = window_.IsOn(Option::DownloadDetail);
+  const bool csv = window_.IsOn(Option::ExportCsv);
   const bool other = window_.IsOn(Option::DownloadOther);
   const auto pagesAhead = workers_.itemPagesAhead;
   const int last = std::min(state_.Count, state_.Index + kEntriesAhead);
@@ -277,7 +277,7 @@ void JobControl::FetchAhead() {
     const std::string& entry = state_.Entry(index);
     if (ChooseWorker(entry) != WorkerKind::ItemPage || IsSavedPageEntry(entry, services_.files)) continue;
     transfers_.FetchAhead(index, entry,
-                          [=](const std::string& page) { return pagesAhead(page, detail, other); });
+                          [=](const std::string& page) { return pagesAhead(page, detail, csv, other); });
   }
 }
 

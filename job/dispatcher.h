@@ -30,8 +30,10 @@ struct Workers {
   Worker csvPackage = nullptr;
   Worker itemPage = nullptr;
   // The pages an item page's worker will fetch after it, given whether the
-  // description (`detail`) and the style sheets (`other`) are wanted.
-  std::vector<std::string> (*itemPagesAhead)(const std::string& page, bool detail, bool other) = nullptr;
+  // description (`detail`), the CSV package (`csv`) and the style sheets
+  // (`other`) are wanted.
+  std::vector<std::string> (*itemPagesAhead)(const std::string& page, bool detail, bool csv,
+                                             bool other) = nullptr;
   std::shared_ptr<JobHooks> hooks;  // may be null
 };
 

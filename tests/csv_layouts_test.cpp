@@ -128,6 +128,25 @@ std::vector<std::string> Sorted(std::vector<std::string> names) {
 
 using CsvLayoutTest = testing::CliTest;
 
+// The location page is fetched with the item page, before the worker asks
+// for it: the site holds the description until it was asked for.
+TEST_F(CsvLayoutTest, LocationPageFetchedAheadWithTheDescription) {
+  const std::string entry = "http://item.taobao.com/item.htm?id=520001";
+  const std::string deliver = "http://detail.taobao.com/deliver.htm?id=520001";
+  ServeGbkPage(entry, Page("taobao_item.html"));
+  testing::Reply description = testing::Answer(200, platform::Utf8ToGbk("var desc='<p>纯棉</p>';"));
+  description.heldUntilAskedFor = deliver;
+  site.Serve("http://dsc.taobaocdn.com/i1/520001/desc.js", description);
+  ServeGbkPage(deliver, R"({"sendCity":"浙江杭州"})");
+
+  const testing::CliRun run = Download({"--no-main", "--no-other", entry});
+  ASSERT_EQ(run.exitCode, 1) << run.out << run.err;  // the pictures are not served
+  const testing::CsvPackage package = ReadPackage(JobPath() + "/" + kComposite + ".csv", 1);
+  ASSERT_EQ(package.rows.size(), 1u);
+  EXPECT_EQ(package.Field(0, "description"), "<p>纯棉</p>");
+  EXPECT_EQ(site.RequestCount(deliver), 1);
+}
+
 // Layout B: location fetched from the delivery address, a price range, two
 // thumbnails, one coloured swatch and one named one, and a skuMap of two.
 TEST_F(CsvLayoutTest, TaobaoPageRowColumnByColumn) {
