@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <set>
 
 #include "job/paths.h"
@@ -240,6 +241,16 @@ void JobRecord::NewFile(int entry, const std::string& path) {
   live_[entry].files.push_back(relative);
 }
 
+void JobRecord::NothingMade(int entry, const std::string& path) {
+  std::lock_guard lock(mutex_);
+  if (folder_.empty() || !path.starts_with(folder_)) return;
+  const auto live = live_.find(entry);
+  if (live == live_.end()) return;
+  std::vector<std::string>& files = live->second.files;
+  const auto made = std::find(files.rbegin(), files.rend(), path.substr(folder_.size()));
+  if (made != files.rend()) files.erase(std::next(made).base());
+}
+
 void JobRecord::Row(int entry, const std::string& convertedRow) { Append(RowRecord(entry, convertedRow)); }
 
 void JobRecord::Item(int entry, const std::string& title, const std::string& itemId,
@@ -276,7 +287,7 @@ void JobRecord::Finished(int entry, int failures) {
     }
     folder = folder_;
   }
-  // A download that failed named a file that is not there.
+  // What a save that failed named is not there.
   EntryFacts& facts = live.facts;
   std::set<std::string> seen;
   for (const std::string& file : live.files) {

@@ -88,6 +88,7 @@ class JobRecord final : public transfer::TransferRecord {
   // A file made below the job folder; one elsewhere (the save location
   // changed during the job) is not the job's to take away.
   void NewFile(int entry, const std::string& path) override;
+  void NothingMade(int entry, const std::string& path) override;
   void Row(int entry, const std::string& convertedRow);
   // What the report tells of an entry, GBK: an item's title, id and folder
   // name; its CSV row's title, price and picture count; a failure's address

@@ -10,6 +10,9 @@ class TransferRecord {
   virtual ~TransferRecord() = default;
   // A file about to be made that was not there before (its path, GBK).
   virtual void NewFile(int entry, const std::string& path) = 0;
+  // A download that was to make `path` (told as NewFile) failed or was cut:
+  // it made nothing, whatever a later one may make under that name.
+  virtual void NothingMade(int entry, const std::string& path) = 0;
   // A failed transfer: its address and reason, as the download log shows them.
   virtual void Failure(int entry, const std::string& failure) = 0;
 };

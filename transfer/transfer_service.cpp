@@ -264,6 +264,7 @@ void TransferService::Conclude(const std::shared_ptr<DownloadState>& state, bool
                                const std::string& reason) {
   ordered_.Fill(state->slot, ok ? std::string() : FailureLine(state->address, reason));
   std::vector<std::shared_ptr<DownloadState>> followers;
+  if (!ok) record_.NothingMade(state->entry, state->path);
   {
     std::lock_guard lock(mutex_);
     if (!ok) Counted(state->entry, FailureText(state->address, reason));
@@ -278,6 +279,7 @@ void TransferService::Conclude(const std::shared_ptr<DownloadState>& state, bool
 
 void TransferService::CutShort(const std::shared_ptr<DownloadState>& state) {
   ordered_.Fill(state->slot, std::string());
+  record_.NothingMade(state->entry, state->path);
   std::vector<std::shared_ptr<DownloadState>> followers;
   {
     std::lock_guard lock(mutex_);
