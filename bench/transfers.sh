@@ -224,6 +224,7 @@ echo "$("$cli" --version 2>&1 | head -n1); $(wget --version | head -n1 | cut -d"
 flat_workload 400 30000 50
 flat_workload 2000 8000 20
 item_workload 20 50
+item_workload 100 20
 
 echo
 echo "== text work of one item page (taotu_bench_page_work) =="
