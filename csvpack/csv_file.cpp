@@ -14,18 +14,21 @@ std::string ConvertRowText(std::string_view text) {
 
 std::string BuildCsvFile(std::string_view text) { return CsvHeader() + "\r\n" + ConvertRowText(text); }
 
-std::string BuildCompositeFile(const std::deque<std::string>& convertedRows) {
-  std::size_t size = CsvHeader().size() + 2;
-  for (const std::string& row : convertedRows) size += row.size() + 2;
-  std::string file;
-  file.reserve(size);
-  file += CsvHeader();
-  file += "\r\n";
+bool WriteCompositeFile(platform::FileSystem& files, const std::string& path,
+                        const std::deque<std::string>& convertedRows) {
+  const std::unique_ptr<platform::FileWriter> writer = files.CreateFile(path);
+  if (!writer) return false;
+  constexpr std::size_t kPiece = 256 * 1024;
+  std::string piece = CsvHeader() + "\r\n";
   for (const std::string& row : convertedRows) {
-    file += row;
-    file += "\r\n";
+    if (piece.size() >= kPiece) {
+      if (!writer->Append(piece)) return false;
+      piece.clear();
+    }
+    piece += row;
+    piece += "\r\n";
   }
-  return file;
+  return writer->Append(piece) && writer->Commit();
 }
 
 }  // namespace taotu::csvpack

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_system.h"
+
 namespace taotu::csvpack {
 
 // Every run of three or more quotes becomes two, then every "|||" a quote.
@@ -12,7 +14,10 @@ std::string ConvertRowText(std::string_view text);
 // CsvHeader, CR LF and the converted text.
 std::string BuildCsvFile(std::string_view text);
 
-// CsvHeader, CR LF, then each converted row followed by CR LF.
-std::string BuildCompositeFile(const std::deque<std::string>& convertedRows);
+// Writes the file `path`: CsvHeader, CR LF, then each converted row followed
+// by CR LF. It goes to disk in pieces, so a package of many thousand rows
+// never stands in memory twice.
+bool WriteCompositeFile(platform::FileSystem& files, const std::string& path,
+                        const std::deque<std::string>& convertedRows);
 
 }  // namespace taotu::csvpack

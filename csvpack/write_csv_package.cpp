@@ -13,7 +13,7 @@ std::string CompositePackagePath(const std::string& jobFolderPath) {
 bool WritePendingCompositePackage(CsvPackageState& state, platform::FileSystem& files) {
   if (state.pendingCompositePath.empty()) return true;
   state.lastCompositeWrite = std::chrono::steady_clock::now();
-  if (!files.WriteFile(state.pendingCompositePath, BuildCompositeFile(state.compositeRows))) return false;
+  if (!WriteCompositeFile(files, state.pendingCompositePath, state.compositeRows)) return false;
   state.pendingCompositePath.clear();
   return true;
 }

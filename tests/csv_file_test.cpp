@@ -8,7 +8,9 @@
 #include "csvpack/csv_header.h"
 #include "csvpack/csv_item.h"
 #include "platform/codepage.h"
+#include "platform/file_system.h"
 #include "support/csv_reader.h"
+#include "support/temp_dir.h"
 
 namespace taotu {
 namespace {
@@ -50,8 +52,28 @@ TEST(ConvertRowText, QuoteRunsCollapseBeforeMarkersBecomeQuotes) {
   };
   for (const auto& c : cases) EXPECT_EQ(csvpack::ConvertRowText(c.row), c.file) << c.row;
   EXPECT_EQ(csvpack::BuildCsvFile("|||x|||"), csvpack::CsvHeader() + "\r\n\"x\"");
-  EXPECT_EQ(csvpack::BuildCompositeFile({"\"new\"", "\"old\""}),
-            csvpack::CsvHeader() + "\r\n\"new\"\r\n\"old\"\r\n");
+}
+
+// The composite file goes to disk in pieces: every row whole, in order,
+// however many there are.
+TEST(WriteCompositeFile, HeaderThenEveryRowNewestFirst) {
+  testing::TempDir dir;
+  platform::PathCodec paths;
+  platform::NativeFileSystem files(paths);
+  std::deque<std::string> rows = {"\"new\"", "\"old\""};
+  const std::string path = dir.Path() + "/package.csv";
+  ASSERT_TRUE(csvpack::WriteCompositeFile(files, path, rows));
+  EXPECT_EQ(testing::ReadFileBytes(path), csvpack::CsvHeader() + "\r\n\"new\"\r\n\"old\"\r\n");
+
+  std::string expected = csvpack::CsvHeader() + "\r\n";
+  rows.clear();
+  for (int i = 0; i < 3000; ++i) {
+    rows.push_back("\"row " + std::to_string(i) + "\"," + std::string(200, 'x'));
+    expected += rows.back() + "\r\n";
+  }
+  ASSERT_TRUE(csvpack::WriteCompositeFile(files, path, rows));
+  EXPECT_EQ(testing::ReadFileBytes(path), expected);
+  EXPECT_FALSE(csvpack::WriteCompositeFile(files, dir.Path() + "/missing/package.csv", rows));
 }
 
 TEST(RemoveHyperlinks, OpeningTagsAndClosingTagsGoTextsStay) {
