@@ -86,7 +86,8 @@ void WriteFlat(BenchSite& site, const fs::path& folder, long count, long bytes) 
 // Every item has 12 main pictures (half of them named as thumbnails), a
 // description with 12 and a style sheet with 6, all at addresses of their own;
 // its thumbnail list at the end names the first 5 main pictures again, as a
-// shop's page does, for the CSV package's picture column.
+// shop's page does, for the CSV package's picture column (the main-picture
+// step stores those as 13..17 too, from the bytes already fetched).
 constexpr int kMainPictures = 12, kDescriptionPictures = 12, kStyleSheetPictures = 6, kThumbnails = 5;
 
 std::string Numbered(const std::string& stem, int k, const char* extension) {
@@ -106,9 +107,11 @@ void WriteItems(BenchSite& site, const fs::path& folder, long count, long pictur
 
     std::string html = "<html><head><meta charset=\"gbk\"><title>2024夏季新款纯棉短袖T恤 款" + id +
                        "-淘宝网</title>\n<link rel=\"stylesheet\" href=\"" + sheet + "\"></head><body>\n";
+    std::vector<std::string> mainSums;
     for (int k = 1; k <= kMainPictures; ++k) {
       const std::string url = Numbered("http://img.alicdn.com/bao/uploaded/i1/" + id + "/TB1m", k, ".jpg");
-      md5 << site.Picture(url, size) << "  " << itemFolder << "主图及属性图/" << k << ".jpg\n";
+      mainSums.push_back(site.Picture(url, size));
+      md5 << mainSums.back() << "  " << itemFolder << "主图及属性图/" << k << ".jpg\n";
       html += k % 2 ? "<img src=\"" + url + "_400x400.jpg\">\n" : "<img data-src=\"" + url + "\">\n";
     }
     html += "<script>g_config.dynamicScript(\"" + desc + "\");</script>\n<ul id=\"J_UlThumb\">";
@@ -116,6 +119,8 @@ void WriteItems(BenchSite& site, const fs::path& folder, long count, long pictur
       const std::string url = Numbered("http://img.alicdn.com/bao/uploaded/i1/" + id + "/TB1m", k, ".jpg");
       html += std::string(k == 1 ? "<li class=\"tb-selected\">" : "<li>") + "<img src=\"" + url +
               "_60x60q90.jpg\"></li>";
+      md5 << mainSums[std::size_t(k - 1)] << "  " << itemFolder << "主图及属性图/" << kMainPictures + k
+          << ".jpg\n";
     }
     html += "</ul>\n</body></html>\n";
     site.Text(page, platform::Utf8ToGbk(html));

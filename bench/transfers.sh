@@ -78,11 +78,11 @@ job_folder() {
   [[ ${#folders[@]} == 1 && -d ${folders[0]} ]] && echo "${folders[0]}"
 }
 
-# check_files NAME FOLDER MD5-LISTING COUNT: exactly COUNT files, the listed
-# ones with their bytes.
+# check_files NAME FOLDER MD5-LISTING COUNT: exactly COUNT files besides a
+# job's own (its list, record and report), the listed ones with their bytes.
 check_files() {
   local name=$1 folder=$2 listing=$3 count=$4 found bad
-  found=$(find "$folder" -type f | wc -l)
+  found=$(find "$folder" -type f ! -name '.taotu-*' ! -name '淘图任务.txt' ! -name '淘图报告*.html' | wc -l)
   ((found == count)) || fail "$name: $found files, expected $count"
   bad=$(cd "$folder" && md5sum -c --quiet "$listing" 2>&1 | head -n3) || fail "$name: ${bad//$'\n'/; }"
 }
@@ -205,7 +205,7 @@ item_workload() {  # ITEMS LATENCY-MS
   ((bound > 3 * latency)) || bound=$((3 * latency))
   serial=$(median_of "$dir/serial") default=$(median_of "$dir/default")
   echo
-  echo "== item job: $items item pages (12 main, 12 description, 6 style-sheet pictures each)," \
+  echo "== item job: $items item pages (12 main pictures and 5 of them named again, 12 description, 6 style-sheet pictures each)," \
     "$latency ms before every reply, $repeats runs each =="
   echo "  load average before/after: $load_before / $(load)"
   header

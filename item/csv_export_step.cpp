@@ -1,5 +1,6 @@
 // 导出CSV数据包: one row of the Taobao Assistant package per item, built in
-// column order from what the run read of the item, and written at once.
+// column order from what the run read of the item; the description column
+// and the write wait for the description's pictures as later work.
 #include "csvpack/csv_file.h"
 #include "csvpack/csv_item.h"
 #include "item/composite_package.h"

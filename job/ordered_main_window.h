@@ -2,7 +2,9 @@
 // The main window as the workers of a job see it while transfers run
 // behind them: every call reaches the window in the order the workers made
 // it, a transfer's failure line where the transfer was started (see
-// transfer::OrderedWindow). Reads of what a worker set give what it set.
+// transfer::OrderedWindow). Reads of what a worker set give what it set;
+// work done later for an earlier entry shows in that entry's place and
+// leaves them be.
 #include <functional>
 #include <optional>
 #include <string>
