@@ -14,21 +14,21 @@ std::string ConvertRowText(std::string_view text) {
 
 std::string BuildCsvFile(std::string_view text) { return CsvHeader() + "\r\n" + ConvertRowText(text); }
 
-bool WriteCompositeFile(platform::FileSystem& files, const std::string& path,
-                        const std::deque<std::string>& convertedRows) {
+bool WriteCompositeFile(platform::FileSystem& files, const std::string& path, const CompositeRows& rows) {
   const std::unique_ptr<platform::FileWriter> writer = files.CreateFile(path);
   if (!writer) return false;
   constexpr std::size_t kPiece = 256 * 1024;
   std::string piece = CsvHeader() + "\r\n";
-  for (const std::string& row : convertedRows) {
+  const bool all = rows.ForEach([&](std::string_view row) {
     if (piece.size() >= kPiece) {
       if (!writer->Append(piece)) return false;
       piece.clear();
     }
     piece += row;
     piece += "\r\n";
-  }
-  return writer->Append(piece) && writer->Commit();
+    return true;
+  });
+  return all && writer->Append(piece) && writer->Commit();
 }
 
 }  // namespace taotu::csvpack

@@ -1,9 +1,9 @@
 #pragma once
 // Row text to the bytes of a package file.
-#include <deque>
 #include <string>
 #include <string_view>
 
+#include "csvpack/composite_rows.h"
 #include "platform/file_system.h"
 
 namespace taotu::csvpack {
@@ -17,7 +17,6 @@ std::string BuildCsvFile(std::string_view text);
 // Writes the file `path`: CsvHeader, CR LF, then each converted row followed
 // by CR LF. It goes to disk in pieces, so a package of many thousand rows
 // never stands in memory twice.
-bool WriteCompositeFile(platform::FileSystem& files, const std::string& path,
-                        const std::deque<std::string>& convertedRows);
+bool WriteCompositeFile(platform::FileSystem& files, const std::string& path, const CompositeRows& rows);
 
 }  // namespace taotu::csvpack

@@ -2,9 +2,9 @@
 // What the CSV export keeps from one item to the next: the composite
 // package's rows, for the program's run.
 #include <chrono>
-#include <deque>
 #include <string>
 
+#include "csvpack/composite_rows.h"
 #include "platform/file_system.h"
 
 namespace taotu::csvpack {
@@ -13,7 +13,7 @@ struct CsvPackageState {
   // Every composite row of the run, newest first, each converted once when
   // it was first written (converting a row twice would break the quotes at
   // the edges of its description).
-  std::deque<std::string> compositeRows;
+  CompositeRows compositeRows;
   // The composite file is rewritten whole, so with rows arriving faster than
   // that is worth it is written at most once a second, and at the job's
   // last item and its end: the time per item stays flat as a shop grows.

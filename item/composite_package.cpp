@@ -9,21 +9,24 @@ void WritePendingPackage(csvpack::CsvPackageState& state, transfer::TransferServ
 }
 
 std::vector<std::string> CompositePackage::NewJob() {
-  inherited_ = state_.compositeRows.size();
-  return {state_.compositeRows.begin(), state_.compositeRows.end()};
+  inherited_ = state_.compositeRows.Size();
+  return state_.compositeRows.All();
 }
 
 void CompositePackage::GoOn(const std::string& jobFolderPath, const job::RecordedJob& job, int from,
                             transfer::TransferService& transfers, platform::FileSystem& files) {
   // The rows as they stood when entry from - 1 finished, newest first.
-  state_.compositeRows.assign(job.inheritedRows.begin(), job.inheritedRows.end());
-  inherited_ = state_.compositeRows.size();
+  state_.compositeRows.Clear();
+  for (auto row = job.inheritedRows.rbegin(); row != job.inheritedRows.rend(); ++row) {
+    state_.compositeRows.PushFront(*row);
+  }
+  inherited_ = state_.compositeRows.Size();
   for (const auto& [entry, record] : job.progress) {
     if (entry >= from) break;
-    for (const std::string& row : record.rows) state_.compositeRows.push_front(row);
+    for (const std::string& row : record.rows) state_.compositeRows.PushFront(row);
   }
   // The job folder's file holds them when it should hold rows of this job.
-  if (state_.compositeRows.size() <= inherited_) {
+  if (state_.compositeRows.Size() <= inherited_) {
     state_.pendingCompositePath.clear();
     return;
   }

@@ -68,8 +68,9 @@ void WriteComposite(const RowDestination& to, const std::string& row) {
   if (!state.pendingCompositePath.empty() && state.pendingCompositePath != to.compositePath) {
     WritePendingPackage(state, to.transfers, to.files);
   }
-  state.compositeRows.push_front(csvpack::ConvertRowText(row));
-  to.record.Row(to.entry, state.compositeRows.front());
+  std::string converted = csvpack::ConvertRowText(row);
+  to.record.Row(to.entry, converted);
+  state.compositeRows.PushFront(std::move(converted));
   state.pendingCompositePath = to.compositePath;
   if (to.lastEntry ||
       std::chrono::steady_clock::now() - state.lastCompositeWrite >= kCompositeWriteInterval) {

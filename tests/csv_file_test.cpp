@@ -54,25 +54,30 @@ TEST(ConvertRowText, QuoteRunsCollapseBeforeMarkersBecomeQuotes) {
   EXPECT_EQ(csvpack::BuildCsvFile("|||x|||"), csvpack::CsvHeader() + "\r\n\"x\"");
 }
 
-// The composite file goes to disk in pieces: every row whole, in order,
-// however many there are.
+// The composite file goes to disk in pieces: every row whole, newest first,
+// however many there are; the rows wait in a scratch file meanwhile.
 TEST(WriteCompositeFile, HeaderThenEveryRowNewestFirst) {
   testing::TempDir dir;
   platform::PathCodec paths;
   platform::NativeFileSystem files(paths);
-  std::deque<std::string> rows = {"\"new\"", "\"old\""};
+  csvpack::CompositeRows rows;
+  rows.PushFront("\"old\"");
+  rows.PushFront("\"new\"");
   const std::string path = dir.Path() + "/package.csv";
   ASSERT_TRUE(csvpack::WriteCompositeFile(files, path, rows));
   EXPECT_EQ(testing::ReadFileBytes(path), csvpack::CsvHeader() + "\r\n\"new\"\r\n\"old\"\r\n");
+  EXPECT_EQ(rows.All(), (std::vector<std::string>{"\"new\"", "\"old\""}));
 
-  std::string expected = csvpack::CsvHeader() + "\r\n";
-  rows.clear();
+  rows.Clear();
+  std::string newestFirst;
   for (int i = 0; i < 3000; ++i) {
-    rows.push_back("\"row " + std::to_string(i) + "\"," + std::string(200, 'x'));
-    expected += rows.back() + "\r\n";
+    const std::string row = "\"row " + std::to_string(i) + "\"," + std::string(200, 'x');
+    rows.PushFront(row);
+    newestFirst.insert(0, row + "\r\n");
   }
+  EXPECT_EQ(rows.Size(), 3000u);
   ASSERT_TRUE(csvpack::WriteCompositeFile(files, path, rows));
-  EXPECT_EQ(testing::ReadFileBytes(path), expected);
+  EXPECT_EQ(testing::ReadFileBytes(path), csvpack::CsvHeader() + "\r\n" + newestFirst);
   EXPECT_FALSE(csvpack::WriteCompositeFile(files, dir.Path() + "/missing/package.csv", rows));
 }
 
