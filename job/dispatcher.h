@@ -85,7 +85,7 @@ class JobControl {
   void CloseJob(const std::string& finalMessage);
   void WriteFailedEntries();
   // Records as finished each entry whose worker handed back and whose
-  // transfers ended, none cut by a stop.
+  // transfers and later work ended, none cut by a stop.
   void RecordFinishedEntries();
   // The entries of the figures, as the dispatcher moves on.
   void UpdateFigures(bool starting);
