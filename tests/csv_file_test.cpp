@@ -2,7 +2,9 @@
 #include "csvpack/csv_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <optional>
 
 #include "csvpack/csv_header.h"
@@ -79,6 +81,27 @@ TEST(WriteCompositeFile, HeaderThenEveryRowNewestFirst) {
   ASSERT_TRUE(csvpack::WriteCompositeFile(files, path, rows));
   EXPECT_EQ(testing::ReadFileBytes(path), csvpack::CsvHeader() + "\r\n" + newestFirst);
   EXPECT_FALSE(csvpack::WriteCompositeFile(files, dir.Path() + "/missing/package.csv", rows));
+}
+
+// The scratch file fails (here: the process may write no more than 4 KB to
+// any file): its rows move to memory and no row is lost or reordered.
+TEST(CompositeRows, RowsMoveToMemoryWhenTheScratchFileFails) {
+  csvpack::CompositeRows rows;
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = before;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::vector<std::string> newestFirst;
+  for (int i = 0; i < 40; ++i) {
+    newestFirst.insert(newestFirst.begin(), "\"row " + std::to_string(i) + "\"," + std::string(300, 'x'));
+    rows.PushFront(newestFirst.front());
+  }
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, previousHandler);
+  EXPECT_EQ(rows.Size(), 40u);
+  EXPECT_EQ(rows.All(), newestFirst);
 }
 
 TEST(RemoveHyperlinks, OpeningTagsAndClosingTagsGoTextsStay) {
