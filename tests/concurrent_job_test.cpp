@@ -103,6 +103,25 @@ class ConcurrentJobTest : public testing::CliTest {
     return output;
   }
 
+  // The job one transfer at a time and eight at once, under `name`: the
+  // second must give exactly what the first gave. Returns the first.
+  JobOutput RunBothWays(const std::string& name, const std::vector<std::string>& flags,
+                        const std::vector<std::string>& entries) {
+    std::vector<std::string> args = flags;
+    args.insert(args.end(), entries.begin(), entries.end());
+    std::vector<std::string> sequential = args, concurrent = args;
+    sequential.insert(sequential.begin(), {"--connections", "1"});
+    concurrent.insert(concurrent.begin(), {"--connections", "8"});
+    JobOutput one = Run("one" + name, sequential);
+    const JobOutput many = Run("many" + name, concurrent);
+    EXPECT_EQ(many.exitCode, one.exitCode) << many.err;
+    EXPECT_EQ(many.lines, one.lines);
+    EXPECT_EQ(many.files, one.files);
+    EXPECT_NE(one.report, "");
+    EXPECT_EQ(many.report, one.report);
+    return one;
+  }
+
   // Replies that end out of order: the later a picture, the sooner it comes.
   void ServeShuffled(const std::vector<std::string>& pictures, std::size_t size) {
     for (std::size_t i = 0; i < pictures.size(); ++i) {
@@ -232,19 +251,8 @@ TEST_F(ConcurrentJobTest, SameFilesPackagesAndLinesAsOneTransferAtATime) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<std::string> args = c.flags;
-    args.insert(args.end(), entries.begin(), entries.end());
-    std::vector<std::string> sequential = args, concurrent = args;
-    sequential.insert(sequential.begin(), {"--connections", "1"});
-    concurrent.insert(concurrent.begin(), {"--connections", "8"});
-    const std::string name = std::to_string(&c - cases);
-    const JobOutput one = Run("one" + name, sequential);
-    const JobOutput many = Run("many" + name, concurrent);
+    const JobOutput one = RunBothWays(std::to_string(&c - cases), c.flags, entries);
     EXPECT_EQ(one.exitCode, 1);  // the failures above
-    EXPECT_EQ(many.exitCode, one.exitCode) << many.err;
-    EXPECT_EQ(many.lines, one.lines);
-    EXPECT_EQ(many.files, one.files);
-    EXPECT_EQ(many.report, one.report);
     EXPECT_GT(one.files.size(), 2 * 20u);
     EXPECT_TRUE(std::any_of(one.lines.begin(), one.lines.end(),
                             [](const std::string& line) { return line.starts_with("下载失败："); }));
@@ -339,20 +347,8 @@ TEST_F(ConcurrentJobTest, DescriptionsGiveTheSameAsOneTransferAtATime) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<std::string> args = c.flags;
-    args.insert(args.end(), entries.begin(), entries.end());
-    std::vector<std::string> sequential = args, concurrent = args;
-    sequential.insert(sequential.begin(), {"--connections", "1"});
-    concurrent.insert(concurrent.begin(), {"--connections", "8"});
-    const std::string name = "d" + std::to_string(&c - cases);
-    const JobOutput one = Run("one" + name, sequential);
-    const JobOutput many = Run("many" + name, concurrent);
+    const JobOutput one = RunBothWays("d" + std::to_string(&c - cases), c.flags, entries);
     EXPECT_EQ(one.exitCode, 1);  // the failures above
-    EXPECT_EQ(many.exitCode, one.exitCode) << many.err;
-    EXPECT_EQ(many.lines, one.lines);
-    EXPECT_EQ(many.files, one.files);
-    EXPECT_NE(one.report, "");
-    EXPECT_EQ(many.report, one.report);
     const std::vector<std::string> descriptions = PackageDescriptions(one, c.package);
     for (const auto& [row, description] : c.rows) {
       ASSERT_LT(row, descriptions.size());

@@ -41,6 +41,7 @@
 #include "platform/file_system.h"
 #include "platform/http.h"
 #include "support/test_site.h"
+#include "url_catcher.h"
 
 using namespace taotu;
 
@@ -119,16 +120,7 @@ void UserClick(QAbstractButton* button) {
   QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
 }
 
-// Takes the addresses the window opens, so that no browser or file manager starts.
-class UrlCatcher : public QObject {
-  Q_OBJECT
-
- public:
-  QList<QUrl> opened;
-
- public slots:
-  void Open(const QUrl& url) { opened.append(url); }
-};
+using taotu::testing::UrlCatcher;
 
 // The one folder a job made under the save location.
 QString OnlyJobFolder(Rig& rig) {

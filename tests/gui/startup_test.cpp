@@ -31,21 +31,13 @@
 #include "app/version_gate.h"
 #include "platform/file_system.h"
 #include "support/test_site.h"
+#include "url_catcher.h"
 
 using namespace taotu;
 
 namespace {
 
-// Takes the addresses the program opens, so that no browser starts.
-class UrlCatcher : public QObject {
-  Q_OBJECT
-
- public:
-  QList<QUrl> opened;
-
- public slots:
-  void Open(const QUrl& url) { opened.append(url); }
-};
+using taotu::testing::UrlCatcher;
 
 // Answers the next application-modal message box with OK and keeps what it
 // said; gives up after `deadline`.
