@@ -1,9 +1,14 @@
 // The text work the item worker does on one big item page, without waiting
 // for anything: the page arrives at once, every other address fails at once
 // and files go nowhere, so what is left is the splitting, searching and
-// replacing of the page and the bookkeeping of each link. Reports figures.
+// replacing of the page and the bookkeeping of each link. Reports figures:
+// the time of one big page of the shape real pages have, and the growth from
+// a page of 20,000 plain links to one of 200,000, which is in step with the
+// page when it is about 10.
 //
-//   taotu_bench_page_work [runs=20] [page KB=1024]
+//   taotu_bench_page_work [runs=20] [page KB=1024] [link pages=1]
+// (link pages 0 leaves out the pages of 20,000 and 200,000 links, for a
+// profile of the big page alone)
 #include <algorithm>
 #include <atomic>
 #include <charconv>
@@ -22,6 +27,7 @@
 #include "job/dispatcher.h"
 #include "platform/file_system.h"
 #include "platform/http.h"
+#include "support/link_page.h"
 #include "text/gbk_text.h"
 
 namespace {
@@ -153,8 +159,9 @@ int main(int argc, char** argv) {
   long runs = 20, kilobytes = 1024;
   const std::optional<long> a = argc > 1 ? NumberArgument(argv[1]) : runs;
   const std::optional<long> b = argc > 2 ? NumberArgument(argv[2]) : kilobytes;
-  if (argc > 3 || !a || !b) {
-    std::fprintf(stderr, "usage: %s [runs=20] [page KB=1024]\n", argv[0]);
+  const std::optional<long> c = argc > 3 ? NumberArgument(argv[3], 0) : 1L;
+  if (argc > 4 || !a || !b || !c) {
+    std::fprintf(stderr, "usage: %s [runs=20] [page KB=1024] [link pages=1]\n", argv[0]);
     return 2;
   }
   runs = *a;
@@ -172,11 +179,29 @@ int main(int argc, char** argv) {
               first.requests, first.failures, first.finished ? "" : "; the job did NOT finish");
   const std::vector<double> worker = TimeRuns(runs, [&] { RunWorker(page); });
   PrintFigures("item worker, whole page", worker);
-  std::printf("  (target: under 20 ms per page; %s)\n", Median(worker) < 20 ? "met" : "NOT met");
+  std::printf("  (target: at most 10 ms per page; %s)\n", Median(worker) <= 10 ? "met" : "NOT met");
   std::size_t sink = 0;
   PrintFigures("item::HttpLinks(page) alone",
                TimeRuns(runs, [&] { sink += item::HttpLinks(pageText).size(); }));
   PrintFigures("ReplaceAll(page, \")\", \"\\\"\") alone",
                TimeRuns(runs, [&] { sink += text::ReplaceAll(page, ")", "\"").size(); }));
+
+  const std::string onePicture =
+      std::string(kPicturePrefix) + "imgextra/i1/" + std::to_string(kItemId) + "/TB1only.jpg";
+  const long linkCounts[] = {20000, 200000};
+  double linkMs[2] = {};
+  for (int i = 0; i < 2 && *c != 0; ++i) {
+    const std::string linkPage = testing::LinkPage(linkCounts[i], onePicture);
+    const WorkerRun run = RunWorker(linkPage);
+    std::vector<double> ms = TimeRuns(std::max(1L, runs / 5), [&] { RunWorker(linkPage); });
+    ms.push_back(run.ms);
+    std::sort(ms.begin(), ms.end());
+    linkMs[i] = Median(ms);
+    std::printf("item worker, %6ld plain links (%5.1f MB)        median %8.2f ms%s\n", linkCounts[i],
+                double(linkPage.size()) / 1e6, linkMs[i], run.finished ? "" : "; the job did NOT finish");
+  }
+  if (*c != 0)
+    std::printf("  growth from 20,000 to 200,000 links: %.1f times (in step with the page: about 10)\n",
+                linkMs[1] / linkMs[0]);
   return sink == 0 || !first.finished ? 1 : 0;
 }

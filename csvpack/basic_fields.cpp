@@ -70,7 +70,7 @@ std::optional<std::string> LocationOf(CsvItem& item, Layout layout) {
   if (!Contains(*location, "<")) return location;
   // "<em>浙江</em>\r\n <em>金华</em>": its tags and blanks go before it is cut.
   std::string plain = WithoutTags(*location);
-  for (std::string_view blank : {" ", "\t", "\r", "\n", "\xA1\xA1"}) plain = DeleteAll(plain, blank);
+  plain = DeleteEach(std::move(plain), {" ", "\t", "\r", "\n", "\xA1\xA1"});
   if (plain.empty()) return std::nullopt;
   return plain;
 }

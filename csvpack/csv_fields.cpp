@@ -70,7 +70,7 @@ void AppendBare(std::string& row, std::string_view pageValue) {
   std::string value = WithBracketsBack(pageValue);
   // No lead byte that could take one of these as its trail is left by
   // WithBracketsBack, and a deletion never splits a character.
-  for (std::string_view gone : {",", "\r", "\n", "|||"}) value = DeleteAll(value, gone);
+  value = DeleteEach(std::move(value), {",", "\r", "\n", "|||"});
   row += value + ",";
 }
 

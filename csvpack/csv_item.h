@@ -54,9 +54,6 @@ struct CsvItem {
   std::string SkuPropsList;     // "<price>:<stock>::<key>;", newest first
 };
 
-// The text before the first `separator` (all of it when there is none).
-std::string FirstPiece(const std::string& text, std::string_view separator);
-
 // Columns 1 to 20: title, category, shop, location, price, fixed settings.
 void AppendBasicFields(CsvItem& item);
 // The page the location column is read from, for pages that keep it on a

@@ -12,6 +12,18 @@ using namespace text;
 
 namespace {
 
+// The lists are written newest first: each entry found goes in front of
+// those found before it, and of `older`. Joined once at the end, as putting
+// each in front would copy the whole list every time.
+std::string NewestFirst(const std::vector<std::string>& entries, std::string_view older = {}) {
+  std::size_t size = older.size();
+  for (const std::string& entry : entries) size += entry.size();
+  std::string list;
+  list.reserve(size);
+  for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) list += *entry;
+  return list.append(older);
+}
+
 std::string NameOf(const std::string& piece) {
   std::string name;
   if (Contains(piece, "title=")) {
@@ -26,11 +38,9 @@ std::string NameOf(const std::string& piece) {
 // suffix taken off (the page's ")" reads as a quote here).
 std::string SwatchAddressOf(const std::string& piece) {
   if (!Contains(piece, "background:url(")) return {};
-  std::string address = Between(piece, "background:url(", "\"");
-  for (std::string_view suffix :
-       {"_30x30.jpg", "_30x30q90.jpg", "_40x40.jpg", "_40x40q90.jpg", "_50x50.jpg", "_50x50q90.jpg"}) {
-    address = DeleteAll(address, suffix);
-  }
+  const std::string address = DeleteEach(
+      Between(piece, "background:url(", "\""),
+      {"_30x30.jpg", "_30x30q90.jpg", "_40x40.jpg", "_40x40q90.jpg", "_50x50.jpg", "_50x50q90.jpg"});
   // A scheme-relative swatch ("url(//gd3.alicdn.com/...)") is fetched over http.
   return text::FullSizePicture(platform::AddressAsFetched(address));
 }
@@ -44,27 +54,26 @@ void PropertyListStep(CsvItem& item) {
     return;
   }
   const std::vector<std::string> pieces = Split(page, "<li data-value=\"");
-  item.CatePropsList.clear();
-  item.PropAliasList.clear();
-  item.PropPictureList.clear();
+  std::vector<std::string> cateProps, propAliases, propPictures;
   item.store.Announce("正在分析CSV数据包的主图及属性图中……"_gbk);
   for (std::size_t i = 1; i < pieces.size(); ++i) {
     const std::string& piece = pieces[i];
     if (piece.empty()) continue;  // two markers in a row hold no property
     const std::string value = FirstPiece(piece, "\"");
-    item.CatePropsList = value + ";" + item.CatePropsList;
-    if (const std::string name = NameOf(piece); !name.empty()) {
-      item.PropAliasList = value + ":" + name + ";" + item.PropAliasList;
-    }
+    cateProps.push_back(value + ";");
+    if (const std::string name = NameOf(piece); !name.empty())
+      propAliases.push_back(value + ":" + name + ";");
     if (const std::string address = SwatchAddressOf(piece); !address.empty()) {
       const std::vector<std::string> parts = Split(address, "/");
       const std::string tbiName = StoreTbiPicture(item, address, parts.back(), true);
-      item.PropPictureList = tbiName + ":2:0:" + value + "|;" + item.PropPictureList;
+      propPictures.push_back(tbiName + ":2:0:" + value + "|;");
       item.PictureCount += 1;
       item.PictureStatus = 2;
     }
   }
-  item.CatePropsList = DeleteAll(item.CatePropsList, "title=;");
+  item.CatePropsList = DeleteAll(NewestFirst(cateProps), "title=;");
+  item.PropAliasList = NewestFirst(propAliases);
+  item.PropPictureList = NewestFirst(propPictures);
   AppendQuoted(item.CsvRow, item.CatePropsList);
 }
 
@@ -72,8 +81,9 @@ void SkuStep(CsvItem& item) {
   const std::string& page = item.PageText();
   if (!Contains(page, "skuMap")) return;
   std::string map = FirstPiece(Between(page, "skuMap", "skuMap"), "http://");
-  for (std::string_view noise : {" ", "\r\n", ";Hub"}) map = DeleteAll(map, noise);
+  map = DeleteEach(std::move(map), {" ", "\r\n", ";Hub"});
   const std::vector<std::string> pieces = Split(map, "\";");
+  std::vector<std::string> skuProps;
   for (std::size_t i = 1; i < pieces.size(); ++i) {
     const std::string& piece = pieces[i];
     // A combination without its price or stock is left out.
@@ -81,8 +91,9 @@ void SkuStep(CsvItem& item) {
     const std::string key = FirstPiece(piece, ";\"");
     const std::string price = Between(piece, "price\":\"", "\"");
     const std::string stock = Between(piece, "stock\":", "}");
-    item.SkuPropsList = price + ":" + stock + "::" + key + ";" + item.SkuPropsList;
+    skuProps.push_back(price + ":" + stock + "::" + key + ";");
   }
+  item.SkuPropsList = NewestFirst(skuProps, item.SkuPropsList);
 }
 
 }  // namespace taotu::csvpack

@@ -37,7 +37,7 @@ std::string SellingPointOf(const std::string& page) {
     return {};
   }
   line = TrimBlanks(DeleteAll(DeleteAll(line, "&nbsp;"), "\r\n"));
-  for (std::string_view gap : {" ", "\t", "\r\n"}) line = DeleteAll(line, gap);
+  line = DeleteEach(std::move(line), {" ", "\t", "\r\n"});
   return line;
 }
 

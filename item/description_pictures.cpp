@@ -50,6 +50,7 @@ std::vector<LocalCopy> TakePictures(ItemRun& run, int source, const std::vector<
   int fileNumber = 1;
   int descPictureCount = 0;
   for (const std::string& link : links) {
+    if (run.Stopped()) break;
     // As the description has it, and as it is fetched.
     const std::string inPage = DeleteAll(DeleteAll(DeleteAll(link, ")"), "'"), "\"");
     const std::string picture = platform::AddressAsFetched(inPage);
@@ -83,6 +84,7 @@ bool RunSource(ItemRun& run, const DescSource& source, const std::string& descFo
   run.window.SetScratchText(stripped);
   if (source.number == 3) run.window.SetProgress(60);
   std::vector<LocalCopy> localCopies = TakePictures(run, source.number, links, descFolder);
+  if (run.Stopped()) return true;
 
   // The detail page once the pictures have come: each one that came links
   // to its local copy, one that failed keeps its web address (a local link
@@ -116,6 +118,7 @@ void DescriptionStep(ItemRun& run) {
   const std::string descFolder = run.StepFolder("宝贝描述\\"_gbk);
   bool named = false;
   for (const DescSource& source : DescSources()) {
+    if (run.Stopped()) return;
     named = RunSource(run, source, descFolder) || named;
     if (source.number == 1) run.window.SetProgress(25);
     if (source.number == 2) run.window.SetProgress(50);

@@ -21,11 +21,16 @@ std::optional<std::string> ItemIdOf(std::string_view address) {
 }
 
 std::optional<std::string> RawTitleOf(std::string_view pageText) {
-  if (!Contains(pageText, "<title>")) return std::nullopt;
-  const std::vector<std::string> afterTag = Split(pageText, "<title>");
-  if (afterTag.size() < 2) return std::nullopt;
-  const std::vector<std::string> title = Split(afterTag[1], "</title>");
-  return title.empty() ? std::string() : title[0];
+  // Split's second piece at "<title>", then its first at "</title>", without
+  // splitting the whole page.
+  TextSearch search(pageText);
+  const int open = search.Find("<title>");
+  if (open < 0) return std::nullopt;
+  const std::size_t from = static_cast<std::size_t>(open) - 1 + 7;
+  const int next = search.Find("<title>", open + 7);
+  if (next < 0 && from == pageText.size()) return std::nullopt;  // no piece after the last tag
+  const std::size_t to = next < 0 ? pageText.size() : static_cast<std::size_t>(next) - 1;
+  return FirstPiece(pageText.substr(from, to - from), "</title>");
 }
 
 std::string CleanTitle(std::string_view rawTitle) {

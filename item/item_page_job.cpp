@@ -97,14 +97,33 @@ void PrepareCsvPackageFolder(ItemRun& run) {
   }
 }
 
+// Each step only when its option is on at that moment; a stop ends the run
+// between the steps (and inside their loops).
 void RunSteps(ItemRun& run) {
   if (run.IsOn(Option::DownloadMain)) MainPicturesStep(run);
+  if (run.Stopped()) return;
   if (run.IsOn(Option::DownloadDetail)) {
     DescriptionStep(run);
     run.window.SetProgress(70);
+    if (run.Stopped()) return;
     if (run.IsOn(Option::ExportCsv)) CsvPackageStep(run);
   }
+  if (run.Stopped()) return;
   if (run.IsOn(Option::DownloadOther)) StyleSheetPicturesStep(run);
+}
+
+// Everything before the steps; false when the run ends there (a login wall,
+// or a stop while the page was read).
+bool ReadPage(ItemRun& run) {
+  ReadSavedPage(run);
+  NameFolder(run);
+  FetchPage(run);
+  if (run.Stopped() || MetLoginWall(run)) return false;
+  TakeTitle(run);
+  MakeFolderNameSafe(run);
+  NoteItem(run);
+  run.PageLinks = HttpLinks(run.PageText);
+  return !run.Stopped();
 }
 
 }  // namespace
@@ -112,20 +131,11 @@ void RunSteps(ItemRun& run) {
 void ItemPageJob(job::WorkerContext& context, csvpack::CsvPackageState& package) {
   ItemRun run(context, package);
   Start(run);
-  ReadSavedPage(run);
-  NameFolder(run);
-  FetchPage(run);
-  if (MetLoginWall(run)) {
-    job::CompleteEntry(context);
-    return;
+  if (ReadPage(run)) {
+    WorkOutFolders(run);
+    PrepareCsvPackageFolder(run);
+    RunSteps(run);
   }
-  TakeTitle(run);
-  MakeFolderNameSafe(run);
-  NoteItem(run);
-  run.PageLinks = HttpLinks(run.PageText);
-  WorkOutFolders(run);
-  PrepareCsvPackageFolder(run);
-  RunSteps(run);
   job::CompleteEntry(context);
 }
 

@@ -72,7 +72,8 @@ std::vector<std::string> PictureLinks(const std::vector<std::string>& httpLinks,
 
 std::vector<std::string> SchemeRelativeLinks(const std::string& text) {
   std::vector<std::string> links;
-  for (int at = Find(text, "//"); at > 0; at = Find(text, "//", at + 2)) {
+  TextSearch search(text);
+  for (int at = search.Find("//"); at > 0; at = search.Find("//", at + 2)) {
     const auto start = static_cast<std::size_t>(at) - 1;
     if (start == 0 || std::string_view("\"'(").find(text[start - 1]) == std::string_view::npos) continue;
     const std::size_t end = std::min(text.find_first_of("\"' <>()\r\n\t", start), text.size());

@@ -46,6 +46,10 @@ struct ItemRun {
   // backslash.
   std::string ItemFolderFor(const std::string& saveFolder) const;
   bool IsOn(job::Option option) { return window.IsOn(option); }
+  // True once the job is stopped: the run ends where it is, between its
+  // steps or in a loop over a page's links, and the entry runs again when
+  // the job goes on.
+  bool Stopped() { return context.transfers.StopReached(); }
   void SetStatus(const std::string& message) { context.SetStatus(message); }
 
   // One GET taken as text (up to its first zero byte); empty on failure,

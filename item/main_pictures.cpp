@@ -50,8 +50,7 @@ static_assert(std::size(kSizeSuffixes) == 28);
 // The listed suffixes first; a size suffix the list does not know, behind
 // the picture's own extension, after them.
 std::string FullSizeAddress(std::string address) {
-  for (std::string_view suffix : kSizeSuffixes) address = DeleteAll(address, suffix);
-  return text::FullSizePicture(address);
+  return text::FullSizePicture(DeleteEach(std::move(address), kSizeSuffixes));
 }
 
 // The record file is two lines, the title's and the address's: a title the
@@ -75,6 +74,7 @@ void MainPicturesStep(ItemRun& run) {
   int fileNumber = 1;
 
   for (const std::string& link : PictureLinks(run.PageLinks, run.PageText)) {
+    if (run.Stopped()) return;
     const std::string address = FullSizeAddress(platform::AddressAsFetched(link));
     // Three tests, each on its own: an address with both ".jpg" and ".png"
     // is taken twice.

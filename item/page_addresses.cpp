@@ -45,7 +45,8 @@ std::optional<std::string_view> LeadingQuoted(std::string_view text) {
 // '//dsc...' : '//desc...'", the http: branch, in the first "descUrl" that
 // has either.
 std::optional<std::string> ScriptDescUrl(std::string_view page) {
-  for (int at = Find(page, "descUrl"); at > 0; at = Find(page, "descUrl", at + 1)) {
+  TextSearch search(page);
+  for (int at = search.Find("descUrl"); at > 0; at = search.Find("descUrl", at + 1)) {
     std::string_view rest = WithoutLeadingBlanks(page.substr(static_cast<std::size_t>(at) - 1 + 7));
     if (rest.starts_with("\"")) rest = WithoutLeadingBlanks(rest.substr(1));
     if (!rest.starts_with(":")) continue;
@@ -86,10 +87,7 @@ std::vector<std::string> DescriptionAddresses(const std::string& pageText) {
 }
 
 std::string StyleSheetCandidate(std::string link) {
-  for (std::string_view cut : {")", "'", "\"", "_30x30.jpg", "_160x160.jpg", "_40x40.jpg", "_.webp"}) {
-    link = DeleteAll(link, cut);
-  }
-  return link;
+  return DeleteEach(std::move(link), {")", "'", "\"", "_30x30.jpg", "_160x160.jpg", "_40x40.jpg", "_.webp"});
 }
 
 // The page's links, where a style sheet is sought: its "http" links, or

@@ -51,7 +51,8 @@ std::optional<std::string> SavedFromUrl(std::string_view page) {
 // The digits after the first "itemId" that has some: "itemId : '5'",
 // "\"itemId\":\"5\"".
 std::optional<std::string> ScriptItemId(std::string_view page) {
-  for (int at = Find(page, "itemId"); at > 0; at = Find(page, "itemId", at + 1)) {
+  TextSearch search(page);
+  for (int at = search.Find("itemId"); at > 0; at = search.Find("itemId", at + 1)) {
     const std::string_view rest = page.substr(static_cast<std::size_t>(at) - 1 + 6, 16);
     const std::size_t digits = rest.find_first_of("0123456789");
     if (digits == std::string_view::npos ||

@@ -34,6 +34,7 @@ void TakeStyleSheet(ItemRun& run, const std::string& sheetAddress, const std::st
   const std::vector<std::string> links = StyleSheetLinks(run.FetchText(sheetAddress));
   int fileNumber = 1;
   for (const std::string& link : links) {
+    if (run.Stopped()) return;
     if (!NamesPicture(link)) continue;
     const std::string extension = PictureExtension(link);
     const std::string picture = DeleteAll(DeleteAll(DeleteAll(link, ")"), "'"), "\"");
@@ -50,6 +51,7 @@ void StyleSheetPicturesStep(ItemRun& run) {
   const std::vector<std::string> pageLinks = StyleSheetPageLinks(run.PageAsItCame());
   int position = 0;
   for (const std::string& link : pageLinks) {
+    if (run.Stopped()) return;
     position += 1;
     const std::string candidate = StyleSheetCandidate(link);
     // The folders again for every link, with the save location read afresh.

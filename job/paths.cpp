@@ -20,7 +20,8 @@ std::string JobFolderPath(std::string_view saveFolder, std::string_view jobFolde
 
 std::string FolderOf(std::string_view path) {
   int last = -1;
-  for (int at = text::Find(path, "\\"); at > 0; at = text::Find(path, "\\", at + 1)) last = at;
+  text::TextSearch search(path);
+  for (int at = search.Find("\\"); at > 0; at = search.Find("\\", at + 1)) last = at;
   return std::string(path.substr(0, last < 0 ? 0 : static_cast<std::size_t>(last)));
 }
 

@@ -3,6 +3,7 @@
 // it keeps what they write, and its timer can be waited for with a deadline.
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -34,11 +35,14 @@ class FakeWindow final : public job::MainWindowPort {
   std::vector<int> progress;
   bool listEnabled = true, startEnabled = true;
   int reportedFailures = -1;
+  // Called at each read of the save location, before it is read.
+  std::function<void()> onSaveFolderRead;
 
   bool IsOn(job::Option option) override {
     return Locked([&] { return options.IsOn(option); });
   }
   std::string SaveFolder() override {
+    if (onSaveFolderRead) onSaveFolderRead();
     return Locked([&] { return saveFolder; });
   }
   std::string AddressList() override {

@@ -66,6 +66,40 @@ TEST(Find, PositionsFromAndDoubleByteStepping) {
   }
 }
 
+// The character starts of a text, walked one character at a time: the rule
+// the searches must keep, written the slow and plain way.
+std::vector<int> MatchesByCharacter(std::string_view text, std::string_view what) {
+  std::vector<int> found;
+  for (std::size_t i = 0; i < text.size();) {
+    if (text.substr(i).starts_with(what)) found.push_back(static_cast<int>(i) + 1);
+    i += static_cast<unsigned char>(text[i]) >= 0x80 && i + 1 < text.size() ? 2 : 1;
+  }
+  return found;
+}
+
+// A search that goes on keeps its place, yet finds exactly what a search
+// from the text's start finds: over runs of ASCII longer than a word, trail
+// bytes that equal the sought bytes, a lone lead byte at the end, and starts
+// that go back.
+TEST(TextSearch, GoingOnFindsWhatAFreshSearchFinds) {
+  const Exact exact("//a誠\\//諀|abcdefghij//中国//x//誁@////"_gbk + "\xD6");
+  const std::string_view text = exact;
+  for (const std::string& sought : {std::string("//"), std::string("\\"), std::string("|"), std::string("@"),
+                                    std::string("\xD6"), std::string("\xB9"), "中"_gbk}) {
+    // Every match, each search going on after the last one.
+    std::vector<int> found;
+    TextSearch search(text);
+    for (int at = search.Find(sought); at > 0; at = search.Find(sought, at + 1)) found.push_back(at);
+    EXPECT_EQ(found, MatchesByCharacter(text, sought)) << sought;
+    // Every start, up and then down again.
+    const int last = static_cast<int>(text.size()) + 2;
+    for (int from = -1; from <= last; ++from)
+      EXPECT_EQ(search.Find(sought, from), Find(text, sought, from)) << sought << " from " << from;
+    for (int from = last; from >= -1; --from)
+      EXPECT_EQ(search.Find(sought, from), Find(text, sought, from)) << sought << " from " << from;
+  }
+}
+
 TEST(Contains, StepsOverDoubleBytesLikeFind) {
   const struct {
     std::string text, what;
@@ -103,8 +137,11 @@ TEST(Split, PiecesKeptAndDropped) {
       {"abc", "", {"abc"}},
       {"", "", {}},
   };
-  for (const auto& c : cases)
+  for (const auto& c : cases) {
     EXPECT_EQ(Split(Exact(c.text), c.separator), c.pieces) << c.text << " / " << c.separator;
+    EXPECT_EQ(FirstPiece(Exact(c.text), c.separator), c.pieces.empty() ? "" : c.pieces[0])
+        << c.text << " / " << c.separator;
+  }
 }
 
 TEST(ReplaceAll, LeftToRightResumingAfterEach) {

@@ -1,9 +1,11 @@
 #include "text/gbk_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace taotu::text {
 namespace {
@@ -26,8 +28,9 @@ bool IsAscii8(const char* p) {
 // The first character start at or after at + length, stepping from the
 // character start `at`: where a scan resumes after a match.
 std::size_t ResumeAfter(std::string_view text, std::size_t at, std::size_t length) {
+  const std::size_t target = std::min(at + length, text.size());
   std::size_t i = at;
-  while (i < at + length && i < text.size()) i += Step(text, i);
+  while (i < target) i += target - i >= 8 && IsAscii8(text.data() + i) ? 8 : Step(text, i);
   return i;
 }
 
@@ -78,11 +81,16 @@ NumberParts LeadingNumber(std::string_view text) {
 
 }  // namespace
 
-int Find(std::string_view text, std::string_view what, int from) {
+int Find(std::string_view text, std::string_view what, int from) { return TextSearch(text).Find(what, from); }
+
+int TextSearch::Find(std::string_view what, int from) {
   // A start before the text counts as its beginning; one inside a double-byte
   // character moves on to the next character.
   const std::size_t skip = from > 1 ? static_cast<std::size_t>(from) - 1 : 0;
-  const std::size_t at = FindAt(text, what, ResumeAfter(text, 0, skip));
+  if (skip < known_) known_ = 0;
+  const std::size_t start = ResumeAfter(text_, known_, skip - known_);
+  const std::size_t at = FindAt(text_, what, start);
+  known_ = at == kNone ? start : at;
   return at == kNone ? -1 : static_cast<int>(at) + 1;
 }
 
@@ -103,6 +111,11 @@ std::vector<std::string> Split(std::string_view text, std::string_view separator
   return pieces;
 }
 
+std::string FirstPiece(std::string_view text, std::string_view separator) {
+  const std::size_t at = separator.empty() ? kNone : FindAt(text, separator, 0);
+  return std::string(text.substr(0, at));
+}
+
 // An empty `from` occurs nowhere: the text comes back unchanged.
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
   if (from.empty()) return std::string(text);
@@ -119,6 +132,17 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
 }
 
 std::string DeleteAll(std::string_view text, std::string_view what) { return ReplaceAll(text, what, ""); }
+
+std::string DeleteEach(std::string text, std::span<const std::string_view> what) {
+  for (std::string_view piece : what) {
+    if (!piece.empty() && FindAt(text, piece, 0) != kNone) text = DeleteAll(text, piece);
+  }
+  return text;
+}
+
+std::string DeleteEach(std::string text, std::initializer_list<std::string_view> what) {
+  return DeleteEach(std::move(text), std::span(what.begin(), what.size()));
+}
 
 // An empty `end` marker reads to the end of the text.
 std::string Between(std::string_view text, std::string_view start, std::string_view end) {

@@ -4,6 +4,8 @@
 // characters: a byte of 0x80 or more is taken together with the byte after
 // it, so a match never starts on a trail byte (a trail byte 0x5C is never a
 // backslash), and a lone lead byte at the very end never reads past the text.
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,14 +17,35 @@ namespace taotu::text {
 int Find(std::string_view text, std::string_view what, int from = 1);
 bool Contains(std::string_view text, std::string_view what);
 
+// Find, going on through one text: it keeps the character start it reached,
+// so a loop that searches on after each match walks the text once in all,
+// not once per match. Positions and results are exactly Find's. A `from`
+// before the last one is allowed and walks again from the text's start.
+class TextSearch {
+ public:
+  explicit TextSearch(std::string_view text) : text_(text) {}
+  int Find(std::string_view what, int from = 1);
+
+ private:
+  std::string_view text_;
+  std::size_t known_ = 0;  // a character start, no later than the last search began
+};
+
 // Pieces between separators; an empty piece between two separators in a row
 // is kept, an empty piece after the last separator is dropped, an empty text
 // gives no piece, a text without the separator gives itself.
 std::vector<std::string> Split(std::string_view text, std::string_view separator);
+// Split's first piece, without splitting the rest: the text before the
+// first `separator`, all of it when there is none.
+std::string FirstPiece(std::string_view text, std::string_view separator);
 
 // Every occurrence, left to right, resuming after each replacement.
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
 std::string DeleteAll(std::string_view text, std::string_view what);
+// DeleteAll of each of `what` in turn; the text is copied only for one that
+// occurs, as most addresses hold none of a list of suffixes.
+std::string DeleteEach(std::string text, std::span<const std::string_view> what);
+std::string DeleteEach(std::string text, std::initializer_list<std::string_view> what);
 
 // The text after the first `start` up to the next `end` (or the end of the
 // text); empty when `start` does not occur.

@@ -59,6 +59,11 @@ std::string FullSizePicture(std::string_view address) {
   std::string full;
   full.reserve(address.size());
   for (std::size_t i = 0; i < address.size();) {
+    // Every extension and dotted size begins with a point.
+    if (address[i] != '.') {
+      full += address[i++];
+      continue;
+    }
     bool cut = false;
     for (std::string_view extension : kPictureExtensions) {
       if (!address.substr(i).starts_with(extension)) continue;

@@ -336,6 +336,12 @@ void TransferService::StartTransfer(const std::string& address, platform::Transf
   if (Stopped()) http_.CancelAll();
 }
 
+bool TransferService::StopReached() {
+  std::lock_guard lock(mutex_);
+  if (stopped_) cut_.insert(CallerEntry());
+  return stopped_;
+}
+
 void TransferService::Stop() {
   {
     std::lock_guard lock(mutex_);

@@ -132,6 +132,10 @@ class TransferService {
   // from now on. What a stop cut short is neither shown nor counted as a
   // failure; its entry is cut.
   void Stop();
+  // For work between transfers (a page's text, a loop over its links): true
+  // once the job is stopped, and then the entry the caller works for is cut,
+  // so that it runs again when the job goes on. Its work ends there.
+  bool StopReached();
   // True when no download or later work of `entry` runs or waits.
   bool Settled(int entry) const;
   // True when a stop cut a transfer or fetch of `entry`.

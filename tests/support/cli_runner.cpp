@@ -241,7 +241,9 @@ CliRun RunCli(const std::string& program, const std::vector<std::string>& args, 
 
   CliRun run;
   std::optional<Clock::time_point> signalled;
-  auto deadline = Clock::now() + options.deadline;
+  const Clock::time_point started = Clock::now();
+  auto deadline = started + options.deadline;
+  bool timedSignalSent = options.signalAfterSignal == 0;
   auto killOnDeadline = [&] {
     if (run.timedOut || Clock::now() < deadline) return false;
     KillGroup(pid);
@@ -258,9 +260,15 @@ CliRun RunCli(const std::string& program, const std::vector<std::string>& args, 
   while (outRead.Get() >= 0 || errRead.Get() >= 0) {
     if (killOnDeadline()) inWrite.Reset();
     if (run.timedOut && Clock::now() >= deadline) break;  // the pipes outlived the kill
-    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    const Clock::time_point wake =
+        timedSignalSent ? deadline : std::min(deadline, started + options.signalAfter);
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(wake - Clock::now()).count();
     pollfd fds[3] = {{outRead.Get(), POLLIN, 0}, {errRead.Get(), POLLIN, 0}, {inWrite.Get(), POLLOUT, 0}};
     if (poll(fds, 3, int(std::clamp<long long>(left, 0, 60'000))) < 0) continue;  // EINTR
+    if (!timedSignalSent && Clock::now() >= started + options.signalAfter) {
+      timedSignalSent = true;
+      if (kill(pid, options.signalAfterSignal) == 0) signalled = Clock::now();
+    }
     if (fds[0].revents != 0) {
       const std::size_t before = run.out.size();
       Drain(outRead, run.out);
