@@ -16,7 +16,7 @@ shift || true
 
 packages=(build-essential cmake ninja-build pkg-config
           libcurl4-openssl-dev libpcre2-dev libssl-dev libcli11-dev
-          libgtest-dev libgmock-dev qt6-base-dev libgl-dev)
+          libgtest-dev libgmock-dev qt6-base-dev libgl-dev nlohmann-json3-dev)
 case "$mode" in
   start) packages+=(fonts-noto-cjk qt6-translations-l10n) ;;
   test) packages+=(clang-format desktop-file-utils appstream man-db file lintian qt6-translations-l10n

@@ -1,0 +1,83 @@
+// The remembered settings: what is written reads back, a file written by
+// another version keeps its other fields, and a damaged or strange file
+// gives the defaults without stopping anything.
+#include "platform/user_settings.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "support/temp_dir.h"
+
+namespace taotu {
+namespace {
+
+using platform::ReadUserSettings;
+using platform::UserSettings;
+using platform::WriteUserSettings;
+
+TEST(UserSettings, WhatIsWrittenReadsBackAndOtherFieldsStay) {
+  testing::TempDir dir;
+  const std::string path = dir.Path() + "/config/taotu/settings.json";  // its folders made on write
+  testing::WriteFileBytes(dir.Path() + "/config/taotu/settings.json", R"({"later": {"kept": [1, 2]}})");
+
+  UserSettings settings;
+  settings.saveFolder = "/home/店主/图片/淘图";
+  settings.window = platform::WindowPlace{12, 34, 900, 640, true};
+  settings.signIn = {"--cookies-from-browser", "chromium:Default"};
+  settings.jobOptions = {"--title", "--no-csv"};
+  ASSERT_TRUE(WriteUserSettings(path, settings));
+  EXPECT_EQ(ReadUserSettings(path), settings);
+  EXPECT_NE(testing::ReadFileBytes(path).find("\"kept\""), std::string::npos);
+
+  settings.window.reset();
+  ASSERT_TRUE(WriteUserSettings(path, settings));
+  EXPECT_EQ(ReadUserSettings(path), settings);
+  // Only the file itself is left: no temporary beside it.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path() + "/config/taotu"), {}), 1);
+}
+
+TEST(UserSettings, DamagedOrStrangeFilesGiveTheDefaults) {
+  testing::TempDir dir;
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"empty", ""},
+      {"not JSON", "{\"saveFolder\": "},
+      {"not an object", "[1, 2]"},
+      {"fields of the wrong kind", R"({"saveFolder": 5, "window": {"x": "a"}, "signIn": "x"})"},
+      {"a window of no size", R"({"window": {"x": 0, "y": 0, "width": 0, "height": 10}})"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir.Path() + "/settings.json";
+    testing::WriteFileBytes(path, c.bytes);
+    EXPECT_EQ(ReadUserSettings(path), UserSettings{}) << c.what;
+  }
+  EXPECT_EQ(ReadUserSettings(dir.Path() + "/missing.json"), UserSettings{});
+  // A FIFO would block a plain read for ever.
+  const std::string fifo = dir.Path() + "/fifo.json";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(ReadUserSettings(fifo), UserSettings{});
+  EXPECT_EQ(ReadUserSettings("/dev/zero"), UserSettings{});
+}
+
+TEST(UserSettings, LivesInTheDesktopsConfigurationFolder) {
+  const char* home = std::getenv("HOME");
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const std::string savedHome = home ? home : "", savedConfig = config ? config : "";
+  ::setenv("HOME", "/home/u", 1);
+  ::setenv("XDG_CONFIG_HOME", "/cfg", 1);
+  EXPECT_EQ(platform::UserSettingsPath(), "/cfg/taotu/settings.json");
+  ::setenv("XDG_CONFIG_HOME", "relative", 1);  // not absolute: ignored, as the desktop does
+  EXPECT_EQ(platform::UserSettingsPath(), "/home/u/.config/taotu/settings.json");
+  ::unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(platform::UserSettingsPath(), "/home/u/.config/taotu/settings.json");
+  home ? ::setenv("HOME", savedHome.c_str(), 1) : ::unsetenv("HOME");
+  config ? ::setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1) : ::unsetenv("XDG_CONFIG_HOME");
+}
+
+}  // namespace
+}  // namespace taotu
