@@ -48,7 +48,20 @@ void NameFolder(ItemRun& run) {
   }
 }
 
-void FetchPage(ItemRun& run) { run.PageText = PageTextOf(run.PageAsItCame()); }
+// The page, fetched or as saved. False when it did not come: a fetch that
+// failed is shown and counted already, an empty answer is shown and counted
+// here, and nothing is built of it (an item with no title and no pictures
+// would be an empty item in the user's shop).
+bool FetchPage(ItemRun& run) {
+  const std::optional<std::string> page = run.PageAsItCame();
+  if (!page) return false;
+  if (page->empty()) {
+    run.context.transfers.ReportFailure(run.CurrentEntry(), "页面为空"_gbk);
+    return false;
+  }
+  run.PageText = PageTextOf(*page);
+  return true;
+}
 
 // A login page or a robot check instead of the item: the entry fails, and
 // nothing is built from a page that is not the item's.
@@ -117,8 +130,7 @@ void RunSteps(ItemRun& run) {
 bool ReadPage(ItemRun& run) {
   ReadSavedPage(run);
   NameFolder(run);
-  FetchPage(run);
-  if (run.Stopped() || MetLoginWall(run)) return false;
+  if (!FetchPage(run) || run.Stopped() || MetLoginWall(run)) return false;
   TakeTitle(run);
   MakeFolderNameSafe(run);
   NoteItem(run);

@@ -17,7 +17,9 @@ std::string ItemRun::ItemFolderFor(const std::string& saveFolder) const {
   return folder;
 }
 
-std::string ItemRun::PageAsItCame() { return SavedPage.empty() ? FetchText(CurrentEntry()) : SavedPage; }
+std::optional<std::string> ItemRun::PageAsItCame() {
+  return SavedPage.empty() ? TryFetchText(CurrentEntry()) : SavedPage;
+}
 
 std::string ItemRun::FetchText(const std::string& address) { return TryFetchText(address).value_or(""); }
 

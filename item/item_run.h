@@ -40,8 +40,8 @@ struct ItemRun {
 
   const std::string& CurrentEntry() const { return context.job.CurrentEntry; }
   // The page as it came, before ")" became "\"": the entry's one fetch of
-  // it, or the saved page.
-  std::string PageAsItCame();
+  // it, or the saved page; nullopt when the fetch failed.
+  std::optional<std::string> PageAsItCame();
   // The job folder under `saveFolder`, then ItemFolderName, ending with a
   // backslash.
   std::string ItemFolderFor(const std::string& saveFolder) const;

@@ -112,16 +112,37 @@ TEST_F(ItemPageTest, IdsFromTheAddressStayInsideTheJobFolder) {
   }
 }
 
-TEST_F(ItemPageTest, FailedPageStillRunsTheStepsAndHandsBack) {
-  site.Serve(kItem, Answer(404, "gone"));
-  const testing::CliRun run = Download({kItem});
-  EXPECT_EQ(run.exitCode, 1);
-  const auto lines = run.OutLines();
-  // The style-sheet step reads the same failed fetch: shown once.
-  EXPECT_EQ(std::count(lines.begin(), lines.end(), "下载失败：" + kItem + " HTTP 404"), 1);
-  EXPECT_EQ(site.RequestCount(kItem), 1);
-  EXPECT_EQ(lines.back(), "（1/1）全部下载完毕！");
-  EXPECT_EQ(testing::ReadFileBytes(JobPath() + "/520001_岚川淘图/淘图记录.txt"), "\r\n" + kItem);
+// A page that did not come is no item: nothing is built of it (an item
+// with no title and no pictures would be an empty item in the user's shop),
+// its failure is shown once and listed, and the job goes on to its end.
+TEST_F(ItemPageTest, APageThatDidNotComeBuildsNothing) {
+  const struct {
+    const char* what;
+    testing::Reply answer;
+    std::string failure;
+  } cases[] = {
+      {"an HTTP error", Answer(404, "gone"), "下载失败：" + kItem + " HTTP 404"},
+      {"an empty answer", Answer(200, ""), "下载失败：" + kItem + " 页面为空"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(save);
+    std::filesystem::create_directory(save);
+    site.Serve(kItem, c.answer);
+    const std::size_t before = site.RequestCount(kItem);
+    const testing::CliRun run = Download({kItem});
+    EXPECT_EQ(run.exitCode, 1);
+    const auto lines = run.OutLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), c.failure), 1) << run.out;
+    EXPECT_EQ(site.RequestCount(kItem), before + 1);
+    EXPECT_EQ(lines.back(), "（1/1）全部下载完毕！");
+    for (const std::string& file : JobFiles()) {
+      EXPECT_TRUE(file == "淘图任务.txt" || file == "淘图报告.html" || file == "下载失败列表.txt" ||
+                  file.starts_with("."))
+          << file;
+    }
+    EXPECT_EQ(testing::ReadFileBytes(JobPath() + "/下载失败列表.txt"), kItem + "\r\n");
+  }
 }
 
 // Markup wraps what it holds: a title over two lines, a picture address
