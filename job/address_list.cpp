@@ -1,5 +1,8 @@
 #include "job/address_list.h"
 
+#include <algorithm>
+
+#include "platform/codepage.h"
 #include "text/gbk_literal.h"
 #include "text/gbk_text.h"
 
@@ -44,11 +47,51 @@ bool IsSavedPageEntry(std::string_view entry, platform::FileSystem& files) {
   return files.IsFile(std::string(entry));
 }
 
+namespace {
+
+// The UTF-16 text after a byte-order mark, in the byte order it names.
+std::u16string Utf16Units(std::string_view bytes, bool bigEndian) {
+  std::u16string units;
+  units.reserve(bytes.size() / 2);
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const auto first = static_cast<unsigned char>(bytes[i]),
+               second = static_cast<unsigned char>(bytes[i + 1]);
+    units += static_cast<char16_t>(bigEndian ? first << 8 | second : second << 8 | first);
+  }
+  return units;
+}
+
+std::string DecodedListBytes(std::string_view bytes) {
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+    const std::u16string units = Utf16Units(bytes.substr(2), bytes[0] == '\xFE');
+    return platform::Utf16ToGbk(std::u16string_view(units).substr(0, units.find(u'\0')));
+  }
+  bytes = UpToZero(bytes);
+  const bool hasNonAscii =
+      std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  if (!hasNonAscii || !platform::IsValidUtf8(bytes)) return std::string(bytes);
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  return platform::Utf8ToGbk(bytes);
+}
+
+}  // namespace
+
+std::string ListFileText(std::string_view bytes) {
+  const std::string gbk = DecodedListBytes(bytes);
+  std::string text;
+  text.reserve(gbk.size() + gbk.size() / 16);
+  for (std::size_t i = 0; i < gbk.size(); ++i) {
+    if (gbk[i] == '\n' && (i == 0 || gbk[i - 1] != '\r')) text += '\r';
+    text += gbk[i];
+  }
+  return text;
+}
+
 std::optional<std::string> ListAfterDrop(std::string_view dropped, std::string_view listText,
                                          platform::FileSystem& files) {
   if (Right(dropped, 4) == ".txt") {
     const std::optional<std::string> bytes = files.ReadFile(std::string(dropped));
-    return bytes ? std::string(UpToZero(*bytes)) : std::string();
+    return bytes ? ListFileText(*bytes) : std::string();
   }
   if (Right(dropped, 4) == ".csv" || Right(dropped, 5) == ".html" || Right(dropped, 4) == ".htm") {
     std::string list = ListAfterFocusIn(listText);

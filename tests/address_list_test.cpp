@@ -55,6 +55,38 @@ TEST(AddressList, DroppedFiles) {
   EXPECT_EQ(job::ListAfterDrop("/x/item.htm", job::ListHint(), files), "/x/item.htm");
   EXPECT_EQ(job::ListAfterDrop("/x/LIST.TXT", "old", files), std::nullopt);
   EXPECT_EQ(job::ListAfterDrop("/x/a.csv\r\n/x/b.csv\r\n", "old", files), std::nullopt);
+
+  // A list as Notepad saves it in "Unicode" is read, not cut at its first zero.
+  testing::WriteFileBytes(dir.Path() + "/unicode.txt", std::string("\xFF\xFE"
+                                                                   "a\0\r\0\n\0\x2D\x4E",
+                                                                   10));
+  EXPECT_EQ(job::ListAfterDrop(paths.FromNative(dir.Path() + "/unicode.txt"), "old", files), "a\r\n中"_gbk);
+}
+
+// The same list of links in each encoding that Notepad, Excel and other
+// editors save: all read as the same GBK list text with CR LF line ends.
+TEST(AddressList, ListFilesInEveryEncodingPeopleSave) {
+  const std::string gbk = "http://item.taobao.com/item.htm?id=1\r\n店铺 宝贝\r\nhttp://a/2.jpg"_gbk;
+  const std::u16string units = u"http://item.taobao.com/item.htm?id=1\r\n店铺 宝贝\r\nhttp://a/2.jpg";
+  std::string le = "\xFF\xFE", be = "\xFE\xFF";
+  for (const char16_t unit : units) {
+    le += {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+    be += {static_cast<char>(unit >> 8), static_cast<char>(unit & 0xFF)};
+  }
+  const std::string utf8 = "http://item.taobao.com/item.htm?id=1\r\n店铺 宝贝\r\nhttp://a/2.jpg";
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"UTF-16, little endian", le},
+      {"UTF-16, big endian", be},
+      {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + utf8},
+      {"UTF-8", utf8},
+      {"GBK", gbk},
+      {"GBK with LF line ends", "http://item.taobao.com/item.htm?id=1\n店铺 宝贝\nhttp://a/2.jpg"_gbk},
+      {"UTF-16 ending in a zero character and more", le + std::string("\0\0x\0", 4)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(job::ListFileText(c.bytes), gbk) << c.what;
 }
 
 }  // namespace
