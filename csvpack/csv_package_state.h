@@ -18,11 +18,18 @@ struct CsvPackageState {
   // that is worth it is written at most once a second, and at the job's
   // last item and its end: the time per item stays flat as a shop grows.
   std::string pendingCompositePath;  // "" when the file on disk is current
+  // The folder that holds the .tbi pictures of every row so far: that of the
+  // package written last. A package of a later job brings them into its own
+  // folder before it is first written, so that it never names a picture it
+  // lacks; "" before the first package of the run.
+  std::string tbiFolder;
   std::chrono::steady_clock::time_point lastCompositeWrite{};
 };
 
 // The composite package of a job folder (its path ending with a backslash).
 std::string CompositePackagePath(const std::string& jobFolderPath);
+// The folder beside it that holds its .tbi pictures, ending with a backslash.
+std::string CompositeTbiFolder(const std::string& packagePath);
 
 // Writes the composite file that is waiting, if any; false when that failed
 // (the rows stay, the next write tries again).

@@ -101,7 +101,7 @@ void WorkOutFolders(ItemRun& run) {
 void PrepareCsvPackageFolder(ItemRun& run) {
   if (!run.IsOn(Option::ExportCsv)) return;
   if (run.IsOn(Option::CompositeCsv)) {
-    run.PackageFolder += "岚川淘图CSV复合数据包\\"_gbk;
+    run.PackageFolder = csvpack::CompositeTbiFolder(csvpack::CompositePackagePath(run.PackageFolder));
     run.EnsureFolder(run.PackageFolder);
   } else if (run.IsOn(Option::IndependentCsv)) {
     run.PackageFolder = run.ItemFolder + "岚川淘图CSV独立数据包\\"_gbk;

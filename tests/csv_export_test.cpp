@@ -248,8 +248,11 @@ TEST_F(CsvExportTest, ItemWithoutADescriptionGetsAnEmptyOneNotTheLastItems) {
 class PageHttp final : public platform::HttpClient {
  public:
   void Serve(const std::string& address, const std::string& utf8) {
+    ServeBytes(address, platform::Utf8ToGbk(utf8));
+  }
+  void ServeBytes(const std::string& address, const std::string& bytes) {
     std::lock_guard lock(mutex_);
-    pages_[address] = platform::Utf8ToGbk(utf8);
+    pages_[address] = bytes;
   }
   platform::HttpResult Get(const std::string& address) override {
     std::lock_guard lock(mutex_);
@@ -335,6 +338,38 @@ TEST_F(CsvExportRunTest, LaterJobListsItsRowsFirstThenEveryEarlierRowAsFirstWrit
   EXPECT_TRUE(second.ends_with(AfterHeader(first))) << Utf8(second);
   // The first job's file is that job's alone.
   EXPECT_EQ(ReadFileBytes(CompositePath(1)), first);
+}
+
+// The rows a later job carries from the earlier ones name .tbi pictures that
+// the earlier job stored: they come into the later job's package folder
+// too, so that the package imported alone lacks none of its pictures.
+TEST_F(CsvExportRunTest, ALaterPackageHoldsThePicturesOfTheRowsItCarries) {
+  const auto itemWithPicture = [&](const std::string& id) {
+    const std::string picture = "http://img.alicdn.com/carry/TB" + id + ".jpg";
+    http.Serve(ItemAddress(id),
+               ItemPage("宝贝" + id, DescAddress(id),
+                        "<ul id=\"J_UlThumb\"><li><img src=\"" + picture + "_60x60q90.jpg\"></li></ul>"));
+    http.Serve(DescAddress(id), Wrapped("<p>描述</p>"));
+    http.ServeBytes(picture, std::string("\xFF\xD8\xFF\xE0", 4) + std::string(100, 'j') + id);
+  };
+  itemWithPicture("549001");
+  itemWithPicture("549002");
+  job::JobControl control(window, {http, files, clock}, item::DefaultWorkers());
+  RunJob(control, {ItemAddress("549001")});
+  // Two entries: the second job's folder is not the first's (one clock time).
+  http.ServeBytes("http://img.alicdn.com/carry/direct.jpg", std::string("\xFF\xD8\xFF\xE0", 4) + "direct");
+  const std::string second =
+      RunJob(control, {ItemAddress("549002"), "http://img.alicdn.com/carry/direct.jpg"});
+  const testing::CsvPackage package = ReadCsvPackage(second);
+  ASSERT_EQ(package.error, "");
+  ASSERT_EQ(package.rows.size(), 2u);
+  const std::string folder = CompositePath(2).substr(0, CompositePath(2).size() - 4) + "/";
+  for (std::size_t row = 0; row < 2; ++row) {
+    const std::string pictures = package.Field(row, "picture");
+    ASSERT_EQ(pictures.size(), 32u + 7u) << pictures;  // "<md5>:1:0:|;"
+    const std::string tbi = folder + pictures.substr(0, 32) + ".tbi";
+    EXPECT_TRUE(std::filesystem::is_regular_file(tbi)) << "row " << row << ": " << tbi;
+  }
 }
 
 }  // namespace
