@@ -135,6 +135,7 @@ int RunDownload(const DownloadRequest& request) {
     control.Tick();
   }
   signals.StopWatching();
+  window.ShowFiguresOf(nullptr);
   if (const std::string report = control.JobFolder() + job::JobReportFileName(); files.IsFile(report)) {
     std::fprintf(stderr, "任务报告：%s\n", files.NativePath(report).c_str());
   }

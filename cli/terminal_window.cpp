@@ -108,16 +108,29 @@ void TerminalWindow::SetDispatcherTimer(int period) {
 
 void TerminalWindow::WaitForTimerTick() {
   std::unique_lock lock(mutex_);
-  while (!timerArmed_.wait_for(lock, std::chrono::seconds(1), [this] { return armed_; })) {
-    SampleFigures();
-    DrawProgress();
-  }
+  timerArmed_.wait(lock, [this] { return armed_; });
   armed_ = false;
 }
 
 void TerminalWindow::ShowFiguresOf(std::function<job::JobFigures()> figures) {
+  {
+    std::lock_guard lock(mutex_);
+    sampling_ = false;
+  }
+  samplerWake_.notify_all();
+  if (sampler_.joinable()) sampler_.join();
   std::lock_guard lock(mutex_);
   figures_ = std::move(figures);
+  if (!liveProgress_ || !figures_) return;
+  sampling_ = true;
+  sampler_ = std::thread([this] {
+    std::unique_lock lock(mutex_);
+    while (sampling_) {
+      SampleFigures();
+      DrawProgress();
+      samplerWake_.wait_for(lock, std::chrono::seconds(1), [this] { return !sampling_; });
+    }
+  });
 }
 
 void TerminalWindow::SampleFigures() {
@@ -144,11 +157,12 @@ void TerminalWindow::PrintLine(const std::string& gbkLine) {
   DrawProgress();
 }
 
-// One line that fits the terminal, so that the next one overwrites it whole.
+// One line that fits the terminal, so that the next one overwrites it whole:
+// the job first, then the step of the entry under way.
 void TerminalWindow::DrawProgress() {
   if (!liveProgress_) return;
   std::string line = std::to_string(progress_) + "%  " + platform::GbkToUtf8(counter_);
-  if (!figuresLine_.empty()) line += "  |  " + platform::GbkToUtf8(figuresLine_);
+  if (!figuresLine_.empty()) line = platform::GbkToUtf8(figuresLine_) + "  |  " + line;
   winsize size{};
   const int columns = ::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
   std::fprintf(stderr, "\r\033[K%s", FittingColumns(line, columns - 1).c_str());

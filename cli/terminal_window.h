@@ -7,6 +7,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "job/job_figures.h"
 #include "job/main_window_port.h"
@@ -18,6 +19,9 @@ class TerminalWindow final : public job::MainWindowPort {
  public:
   TerminalWindow(job::OptionStates options, std::string saveFolder, std::string addressList,
                  bool liveProgress);
+  ~TerminalWindow() { ShowFiguresOf(nullptr); }
+  TerminalWindow(const TerminalWindow&) = delete;
+  TerminalWindow& operator=(const TerminalWindow&) = delete;
 
   bool IsOn(job::Option option) override;
   std::string SaveFolder() override;
@@ -39,9 +43,10 @@ class TerminalWindow final : public job::MainWindowPort {
   void ReportFailedTransfers(int count) override;
 
   // Blocks until the dispatcher timer is armed, then disarms it: one tick.
-  // Meanwhile the live display shows the job's figures anew every second.
   void WaitForTimerTick();
-  // Where the live display takes the whole job's figures from.
+  // Where the live display takes the whole job's figures from. A thread of
+  // the window's own samples them every second, whatever the job does, until
+  // they are taken away (nullptr): before the job they come from ends.
   void ShowFiguresOf(std::function<job::JobFigures()> figures);
 
  private:
@@ -55,6 +60,9 @@ class TerminalWindow final : public job::MainWindowPort {
   job::OptionStates options_;
   std::string saveFolder_, addressList_, scratch_, counter_, pendingLog_;
   std::function<job::JobFigures()> figures_;
+  std::condition_variable samplerWake_;
+  bool sampling_ = false;
+  std::thread sampler_;  // samples figures_ while sampling_
   job::JobProgress jobProgress_;
   std::string figuresLine_;  // GBK, as last sampled
   int progress_ = 0;

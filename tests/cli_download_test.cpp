@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "cli_test_fixture.h"
 
@@ -181,6 +182,14 @@ TEST_F(CliDownloadTest, ListFilesInUtf8OrGbkNameTheSamePicture) {
   } lists[] = {
       {"utf8.txt", "\xEF\xBB\xBFhttp://img.alicdn.com/宝贝.jpg\n"},
       {"gbk.txt", "http://img.alicdn.com/\xB1\xA6\xB1\xB4.jpg\r\n"},
+      // Notepad's "Unicode": UTF-16, little endian, with its byte-order mark.
+      {"unicode.txt",
+       [] {
+         std::string bytes = "\xFF\xFE";
+         for (const char16_t unit : std::u16string(u"http://img.alicdn.com/宝贝.jpg\r\n"))
+           bytes += {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+         return bytes;
+       }()},
   };
   for (const auto& list : lists) {
     const std::string folder = save + "/" + list.name;
@@ -193,6 +202,37 @@ TEST_F(CliDownloadTest, ListFilesInUtf8OrGbkNameTheSamePicture) {
     ASSERT_EQ(files.size(), 1u);
     EXPECT_TRUE(files[0].ends_with("/宝贝.jpg")) << files[0];
   }
+}
+
+// On a terminal, the live line leads with the job's figures and is drawn
+// anew every second on a clock of its own: also while entries follow each
+// other faster than that, as a job of small pictures does.
+TEST_F(CliDownloadTest, TheLiveLineShowsTheJobEverySecond) {
+  std::vector<std::string> pictures;
+  for (int k = 0; k < 30; ++k) {
+    pictures.push_back("http://img.alicdn.com/live/" + std::to_string(k) + ".jpg");
+    testing::Reply reply = Answer(200, testing::PictureBytes(pictures.back(), 500));
+    reply.headers = {{"Content-Type", "image/jpeg"}};
+    reply.delay = std::chrono::milliseconds(100);
+    site.Serve(pictures.back(), reply);
+  }
+  std::string command = std::string(TAOTU_CLI_PATH) + " download --connections 1 --save " + save;
+  for (const std::string& picture : pictures) command += " " + picture;
+  // script(1) gives the program a terminal, and writes what it shows.
+  testing::CliOptions options;
+  options.env.emplace_back("http_proxy", site.ProxyUrl());
+  const CliRun run = testing::RunCli("script", {"-qfec", command, "/dev/null"}, options);
+  ASSERT_EQ(run.exitCode, 0) << run.out;
+  std::set<std::string> shown;  // the entries-done figures the line showed
+  for (std::size_t at = run.out.find("\033[K"); at != std::string::npos;
+       at = run.out.find("\033[K", at + 1)) {
+    const std::string line = run.out.substr(at + 3, run.out.find_first_of("\r\n", at + 3) - at - 3);
+    if (const std::size_t figures = line.find("/30 个地址 · "); figures != std::string::npos) {
+      EXPECT_EQ(line.find_first_not_of("0123456789"), figures) << line;  // the job comes first
+      shown.insert(line.substr(0, figures));
+    }
+  }
+  EXPECT_GE(shown.size(), 2u) << run.out;
 }
 
 TEST_F(CliDownloadTest, HelpVersionAndBadUsage) {
