@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QSystemTrayIcon>
 
 #include "app/application_setup.h"
 #include "app/main_window.h"
@@ -10,6 +11,7 @@
 #include "app/startup_rules.h"
 #include "app/tray_and_menu.h"
 #include "app/version_gate.h"
+#include "app/window_memory.h"
 #include "item/default_workers.h"
 #include "job/dispatcher.h"
 #include "platform/clock.h"
@@ -42,23 +44,37 @@ int main(int argc, char** argv) {
 
   if (taotu::app::VersionGateStops(nullptr)) return 0;
 
-  // No drive root to fall back on here: the home folder stands in for "c:\".
+  // The save location picked last time; else, with no drive root to fall
+  // back on here, the home folder stands in for "c:\".
+  auto* memory = new taotu::app::WindowMemory(window, taotu::platform::UserSettingsPath());
   const std::string current = QFile::encodeName(QDir::currentPath()).toStdString();
-  window.SetSaveFolder(
+  const std::string saveFolder = memory->SaveFolder().value_or(
       taotu::app::StartSaveFolder(current, QFile::encodeName(QDir::homePath()).toStdString()));
+  window.SetSaveFolder(saveFolder);
+  if (const auto unfinished = taotu::app::NewestUnfinishedJob(saveFolder, paths, files)) {
+    window.OfferUnfinishedJob(unfinished->folder, unfinished->text);
+  }
 
   auto* menu = new taotu::app::ContextMenu(&window);
-  new taotu::app::TrayIcon(&window, menu->Menu());
+  auto* tray = new taotu::app::TrayIcon(&window, menu->Menu());
+  // A job that ends while the window is hidden or behind others says so.
+  QObject::connect(&window, &taotu::app::MainWindow::JobEnded, tray, [&window, tray](const QString& status) {
+    if (window.isHidden() || !window.isActiveWindow()) {
+      tray->Icon()->showMessage(QStringLiteral("岚川淘图"), status, QSystemTrayIcon::Information, 10000);
+    }
+  });
   // A window hidden in the tray closes without ending the event loop.
   QObject::connect(menu->CloseAction(), &QAction::triggered, &application, &QApplication::quit,
                    Qt::QueuedConnection);
 
   taotu::job::JobControl control(window, {*http, files, clock}, taotu::item::DefaultWorkers());
   window.SetJobControl(&control);
+  memory->PlaceWindow();
   window.show();
 
   const int code = application.exec();
   // A window closed during a job stops it: nothing runs on hidden.
   window.StopJobAndWait();
+  memory->RememberPlace();
   return code;
 }

@@ -11,6 +11,7 @@
 #include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -106,6 +107,7 @@ QLabel* MakeChangingLine(QWidget* parent, const char* name) {
 QPlainTextEdit* MakeLog(QWidget* parent, const char* name) {
   auto* log = Named(new QPlainTextEdit(parent), name);
   log->setReadOnly(true);
+  log->setTabChangesFocus(true);
   log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   QPalette palette = log->palette();
   palette.setColor(QPalette::Base, QColor(236, 236, 236));
@@ -132,6 +134,11 @@ MainWindow::MainWindow(platform::PathCodec& paths, platform::FileSystem& files)
   // The list would take the focus first and lose its hint before the user
   // has seen it.
   startButton_->setFocus(Qt::OtherFocusReason);
+  // Enter presses the button that has the focus, as Space does.
+  for (QPushButton* button : findChildren<QPushButton*>()) button->installEventFilter(this);
+  // Ctrl+Q closes the program as closing its window does (stopping a job first).
+  auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+  connect(quit, &QShortcut::activated, this, &QWidget::close);
 
   dispatcherTimer_.setObjectName(QStringLiteral("时钟3"));
   dispatcherTimer_.setParent(this);
@@ -150,6 +157,8 @@ QLayout* MainWindow::BuildListArea(QLabel* caption, platform::PathCodec& paths, 
   FixWrappedWidth(tips, 147);
 
   list_ = Named(new AddressListBox(paths, files, this), "编辑框4");
+  // Tab leaves the list for the next control; an address holds no tab.
+  list_->setTabChangesFocus(true);
 
   auto* shopButton = MakeButton(this, "按钮3", QStringLiteral("整店宝贝下载"), {120, 32});
   // Modal over this window; a new window each time, with an empty list.
@@ -181,6 +190,7 @@ QLayout* MainWindow::BuildSaveRow() {
   saveFolderEdit_->setReadOnly(true);
   auto* browse = MakeButton(this, "按钮1", QStringLiteral("浏览"), {56, 24});
   connect(browse, &QPushButton::clicked, this, &MainWindow::OnBrowseClicked);
+  browse->setToolTip(QStringLiteral("选择保存位置，下次打开时仍在这里"));
   auto* open = MakeButton(this, "按钮5", QStringLiteral("打开文件夹"), {72, 24});
   open->setToolTip(QStringLiteral("打开最近一次下载的文件夹，还没有下载时打开保存位置"));
   connect(open, &QPushButton::clicked, this, &MainWindow::OnOpenFolderClicked);
@@ -237,21 +247,24 @@ QLayout* MainWindow::BuildStatusRow() {
   // The core may write the report at any time of the job's end, or the user
   // may delete it: the link follows the file.
   connect(&reportWatcher_, &QFileSystemWatcher::directoryChanged, this, &MainWindow::UpdateReportLink);
-  figures_ = MakeChangingLine(this, "任务进度");
-  figures_->hide();
-  figuresTimer_.setInterval(1000);
-  connect(&figuresTimer_, &QTimer::timeout, this, [this] {
-    if (!control_) return;
-    const QString line = ToQt(jobProgress_.Line(control_->Figures()));
-    figures_->setText(line);
-    figures_->setToolTip(line);
+  unfinished_ = Named(new QLabel(this), "未完成任务");
+  unfinished_->setToolTip(QStringLiteral("点击接着下载这个任务"));
+  unfinished_->hide();
+  connect(unfinished_, &QLabel::linkActivated, this, [this] {
+    const QString folder = unfinishedFolder_;
+    OfferUnfinishedJob({}, {});
+    ResumeJobFolder(QFile::encodeName(folder).toStdString());
   });
+  figures_ = MakeChangingLine(this, "任务进度");
+  figuresTimer_.setInterval(1000);
+  connect(&figuresTimer_, &QTimer::timeout, this, &MainWindow::ShowJobFigures);
 
   auto* statusRow = new QHBoxLayout;
   statusRow->addSpacing(8);
   statusRow->addWidget(status_, 3);
   statusRow->addWidget(failures_);
   statusRow->addWidget(reportLink_);
+  statusRow->addWidget(unfinished_);
   statusRow->addWidget(figures_, 2);
   return statusRow;
 }
@@ -394,7 +407,27 @@ void MainWindow::OnStartClicked() {
   // A click from the keyboard or the program leaves the focus where it was;
   // the list's blank lines are collapsed as it loses the focus.
   if (list_->hasFocus()) startButton_->setFocus(Qt::OtherFocusReason);
-  if (control_) control_->Start();
+  if (control_ && control_->Start() == job::StartResult::Started) emit JobStarted();
+}
+
+void MainWindow::OfferUnfinishedJob(const QString& nativeFolder, const QString& text) {
+  unfinishedFolder_ = nativeFolder;
+  unfinished_->setText(nativeFolder.isEmpty()
+                           ? QString()
+                           : QStringLiteral("<a href=\"resume\">%1</a>").arg(text.toHtmlEscaped()));
+  unfinished_->setVisible(!nativeFolder.isEmpty());
+}
+
+void MainWindow::ShowJobFigures() {
+  if (!control_) return;
+  const job::JobFigures figures = control_->Figures();
+  const QString line = ToQt(jobProgress_.Line(figures));
+  figures_->setText(line);
+  figures_->setToolTip(line);
+  progress_->setValue(figures.entries > 0 ? 100 * figures.entriesDone / figures.entries : 0);
+  setWindowTitle(jobRunning_
+                     ? QStringLiteral("%1/%2 · 岚川淘图").arg(figures.entriesDone).arg(figures.entries)
+                     : QString::fromUtf8(kCaption));
 }
 
 void MainWindow::OnStopClicked() {
@@ -432,13 +465,15 @@ void MainWindow::ResumeJobFolder(const std::string& nativeFolder) {
   std::string list;
   for (const std::string& entry : job->entries) list += (list.empty() ? "" : "\r\n") + entry;
   list_->SetText(list);
-  control_->Resume(*job, jobFolder);
+  if (control_->Resume(*job, jobFolder) == job::StartResult::Started) emit JobStarted();
 }
 
 void MainWindow::OnBrowseClicked() {
   const QString chosen =
       QFileDialog::getExistingDirectory(this, QStringLiteral("选择要下载的位置"), saveFolderEdit_->text());
-  if (!chosen.isEmpty()) SetSaveFolder(QFile::encodeName(chosen).toStdString());
+  if (chosen.isEmpty()) return;
+  SetSaveFolder(QFile::encodeName(chosen).toStdString());
+  emit SaveFolderPicked(chosen);
 }
 
 void MainWindow::OnOpenFolderClicked() {
@@ -511,6 +546,14 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     downloadLog_->clear();
     return true;
   }
+  if (event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    auto* button = qobject_cast<QPushButton*>(watched);
+    if (button && (key == Qt::Key_Return || key == Qt::Key_Enter) && button->isEnabled()) {
+      button->click();
+      return true;
+    }
+  }
   if (watched == failures_ && event->type() == QEvent::MouseButtonPress &&
       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && !failures_->text().isEmpty()) {
     OpenFailureList();
@@ -555,36 +598,41 @@ void MainWindow::SetStartButtonCaption(const std::string& caption) {
 // then, and after a stop it offers to go on with the job.
 void MainWindow::SetStartButtonEnabled(bool enabled) {
   OnThreadOf(this, [&] {
+    const bool ended = enabled && jobRunning_;
     startButton_->setEnabled(enabled);
     jobRunning_ = !enabled;
+    if (!enabled) OfferUnfinishedJob({}, {});
     const bool stopped = enabled && control_ && control_->Stopped();
     stoppedJob_ = stopped ? files_.NativePath(control_->JobFolder()) : std::string();
     stopButton_->setText(QString::fromUtf8(stopped ? kResumeCaption : kStopCaption));
     stopButton_->setEnabled(!enabled || stopped);
-    // While a job runs its figures stand where its failures and its report
-    // are offered after it.
     failures_->setVisible(enabled);
-    figures_->setVisible(!enabled);
     WatchJobFolder(enabled);
     if (enabled) {
       figuresTimer_.stop();
+      // Its last figures stay: the files it brought, the entries it did.
+      if (ended) ShowJobFigures();
       // The job's last steps may still write its report after this call.
       QTimer::singleShot(0, this, &MainWindow::UpdateReportLink);
+      if (ended) emit JobEnded(status_->text());
     } else {
       failures_->clear();
       jobProgress_ = job::JobProgress();
       figures_->clear();
+      progress_->setValue(0);
       figuresTimer_.start();
     }
   });
 }
 
+// The bar shows the whole job (ShowJobFigures); the step's position is kept
+// for the worker that reads it back.
 void MainWindow::SetProgress(int position) {
-  OnThreadOf(this, [&] { progress_->setValue(position); });
+  OnThreadOf(this, [&] { stepProgress_ = position; });
 }
 
 int MainWindow::Progress() {
-  return OnThreadOf(this, [&] { return progress_->value(); });
+  return OnThreadOf(this, [&] { return stepProgress_; });
 }
 
 void MainWindow::SetCounter(const std::string& text) {

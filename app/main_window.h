@@ -56,7 +56,22 @@ class MainWindow final : public QWidget, public job::MainWindowPort {
   QString JobReportPath() const;
   // Opens it in the browser; false when there is none.
   bool OpenJobReport();
+  // The options as the window shows them.
+  job::OptionStates Options() const { return CurrentOptions(); }
+  // Offers on the status row to go on with a job recorded in a job folder
+  // (native path) that did not finish: its name and progress, a click
+  // continues it. An empty folder takes the offer away.
+  void OfferUnfinishedJob(const QString& nativeFolder, const QString& text);
 
+ signals:
+  // 浏览 picked a new save location (native path).
+  void SaveFolderPicked(const QString& nativePath);
+  // A job started from the window, or went on.
+  void JobStarted();
+  // A job ended, with its final status.
+  void JobEnded(const QString& status);
+
+ public:
   bool IsOn(job::Option option) override;
   std::string SaveFolder() override;
   std::string AddressList() override;
@@ -116,10 +131,16 @@ class MainWindow final : public QWidget, public job::MainWindowPort {
   QLabel* counter_ = nullptr;            // 透明标签4
   QLabel* failures_ = nullptr;           // beside 标签1, after a job with failures: opens their list
   QLabel* reportLink_ = nullptr;         // beside it, after a job whose report page is there
+  QLabel* unfinished_ = nullptr;         // at start-up: an unfinished job under the save location
+  QString unfinishedFolder_;             // its native path
   QFileSystemWatcher reportWatcher_;     // the last job's folder, while no job runs
   QLabel* figures_ = nullptr;            // in its place while a job runs: the whole job's figures
   QTimer figuresTimer_;                  // samples them
   job::JobProgress jobProgress_;
+  // Samples the job's figures for the figures line, the progress bar (the
+  // job's entries done of all) and the window's title.
+  void ShowJobFigures();
+  int stepProgress_ = 0;                   // as the worker set it for its entry's step
   QProgressBar* progress_ = nullptr;       // 进度条1
   QPlainTextEdit* downloadLog_ = nullptr;  // 编辑框3
   QPlainTextEdit* cssLog_ = nullptr;       // 编辑框1

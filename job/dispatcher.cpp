@@ -225,6 +225,10 @@ void JobControl::EndStoppedJob() {
   RecordFinishedEntries();
   if (const std::optional<RecordedJob> job = ReadJobRecord(services_.files, jobFolderPath_)) {
     const int from = job->FirstUnfinished();
+    // The stop names the entry the job goes on from, as its report counts
+    // the entries before it done: with transfers beside the workers, later
+    // entries may have been under way too.
+    if (from <= state_.Count) state_.ProgressText = Decimal(from) + "/" + Decimal(state_.Count);
     record_.Continue(jobFolderPath_, *job, from, heading_);
     transfers_.ForgetFrom(from);
     if (workers_.hooks) workers_.hooks->GoOn(jobFolderPath_, *job, from, transfers_, services_.files);

@@ -67,4 +67,36 @@ void Click(OptionStates& states, Option option, bool on) {
   RunRule(states, option, on);
 }
 
+std::vector<std::string> FlagsFor(const OptionStates& states) {
+  std::vector<std::string> flags;
+  OptionStates reached;
+  // A click may change other options by its rules: a second pass mends what
+  // a later click undid.
+  for (int pass = 0; pass < 3; ++pass) {
+    for (const OptionFacts& facts : kOptionTable) {
+      const bool wanted = states.IsOn(facts.option);
+      if (reached.IsOn(facts.option) == wanted) continue;
+      for (const OptionFlag& flag : facts.flags) {
+        if (!flag.name || flag.turnsOn != wanted) continue;
+        Click(reached, facts.option, wanted);
+        flags.emplace_back(flag.name);
+        break;
+      }
+    }
+  }
+  return flags;
+}
+
+OptionStates StatesFromFlags(const std::vector<std::string>& flags) {
+  OptionStates states;
+  for (const std::string& name : flags) {
+    for (const OptionFacts& facts : kOptionTable) {
+      for (const OptionFlag& flag : facts.flags) {
+        if (flag.name && name == flag.name) Click(states, facts.option, flag.turnsOn);
+      }
+    }
+  }
+  return states;
+}
+
 }  // namespace taotu::job

@@ -2,6 +2,9 @@
 // The options of the main window and the rules that tie them together. The
 // rules run only for a user's click, after the click changed the state; a
 // change made by a rule never runs another rule.
+#include <string>
+#include <vector>
+
 #include "job/main_window_port.h"
 
 namespace taotu::job {
@@ -27,5 +30,11 @@ struct OptionStates {
 // reads `on` is not clicked; a radio button is selected (and the other one
 // deselected) when `on`.
 void Click(OptionStates& states, Option option, bool on);
+
+// The command-line flags that, each applied as a click to the start states
+// in their order, give `states` (as far as flags reach them).
+std::vector<std::string> FlagsFor(const OptionStates& states);
+// The states that `flags` give so; flags it does not know are passed over.
+OptionStates StatesFromFlags(const std::vector<std::string>& flags);
 
 }  // namespace taotu::job

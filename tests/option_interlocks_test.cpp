@@ -75,3 +75,39 @@ TEST(OptionInterlocks, AClickOnAStateAlreadyThereRunsNoRule) {
 
 }  // namespace
 }  // namespace taotu
+
+namespace taotu {
+namespace {
+
+// Every set of options that up to three flags reach is written back as flags
+// that give the same options again: the window's last options reach the
+// browser bridge's jobs as taotu-cli's flags.
+TEST(OptionInterlocks, FlagsGiveBackTheStatesTheyWereTakenFrom) {
+  std::vector<std::string> all;
+  for (const job::OptionFacts& facts : job::kOptionTable) {
+    for (const job::OptionFlag& flag : facts.flags) {
+      if (flag.name) all.emplace_back(flag.name);
+    }
+  }
+  ASSERT_GE(all.size(), 9u);
+  const auto check = [](const std::vector<std::string>& flags) {
+    const job::OptionStates states = job::StatesFromFlags(flags);
+    const job::OptionStates again = job::StatesFromFlags(job::FlagsFor(states));
+    for (const job::OptionFacts& facts : job::kOptionTable) {
+      EXPECT_EQ(again.IsOn(facts.option), states.IsOn(facts.option))
+          << facts.controlName << " after " << ::testing::PrintToString(flags);
+    }
+  };
+  check({});
+  EXPECT_EQ(job::FlagsFor(job::OptionStates{}), std::vector<std::string>{});
+  for (const std::string& a : all) {
+    for (const std::string& b : all) {
+      for (const std::string& c : all) check({a, b, c});
+    }
+  }
+  EXPECT_EQ(job::FlagsFor(job::StatesFromFlags({"--title", "--no-csv"})),
+            (std::vector<std::string>{"--title", "--no-csv"}));
+}
+
+}  // namespace
+}  // namespace taotu

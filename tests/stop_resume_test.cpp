@@ -191,6 +191,19 @@ TEST_F(StopResumeTest, StoppedOrKilledJobsResumeToTheUninterruptedResult) {
     const testing::CliRun resumed = Resume();
     EXPECT_EQ(resumed.exitCode, 1) << resumed.out << resumed.err;
     EXPECT_EQ(resumed.OutLines().back(), "（7/7）全部下载完毕！");
+    // The stop named the entry the job goes on from.
+    if (c.signal != SIGKILL && !c.again) {
+      const std::string stopLine = stopped.OutLines().back();
+      std::string firstResumed;
+      for (const std::string& line : resumed.OutLines()) {
+        if (line.find("/7）正在") == std::string::npos) continue;
+        firstResumed = line;
+        break;
+      }
+      EXPECT_EQ(firstResumed.substr(0, firstResumed.find("/7）")), stopLine.substr(0, stopLine.find("/7）")))
+          << stopLine << "\n"
+          << resumed.out;
+    }
     EXPECT_EQ(PartFiles(), std::vector<std::string>{});
     ExpectSame(Take(), expected);
   }

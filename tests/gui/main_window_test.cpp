@@ -727,7 +727,9 @@ void MainWindowTest::jobRunsToItsEnd() {
   QVERIFY(rig.List()->isEnabled());
   QCOMPARE(rig.Find<QLabel>("透明标签4")->text(), app::ToQt(job::CounterRestingText()));
   QCOMPARE(rig.Find<QLabel>("失败提示")->text(), QString());
-  QCOMPARE(rig.Find<QProgressBar>("进度条1")->value(), 0);
+  // The bar shows the job, whole at its end; the title is the window's own again.
+  QCOMPARE(rig.Find<QProgressBar>("进度条1")->value(), 100);
+  QVERIFY(rig.window.windowTitle().startsWith("《岚川淘宝图片搬家工具》"));
   QCOMPARE(log->toPlainText(), QString::fromStdString(first + "\n" + second + "\n"));
 
   const QStringList jobs = QDir(rig.saveFolder.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);

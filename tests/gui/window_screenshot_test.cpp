@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLayout>
 #include <QPixmap>
+#include <QScreen>
 #include <QtTest>
 #include <algorithm>
 #include <array>
@@ -19,6 +20,7 @@
 #include "app/main_window.h"
 #include "app/shop_link_window.h"
 #include "app/tray_and_menu.h"
+#include "app/window_memory.h"
 #include "layout_checks.h"
 #include "platform/file_system.h"
 
@@ -108,6 +110,31 @@ class WindowScreenshotTest : public QObject {
     QCOMPARE(window.devicePixelRatio(), Scale());
     const QStringList faults =
         DrawAndCheck(&window, size, QTest::currentDataTag(), testing::kMainWindowControls);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+  }
+
+  // As the program opens it with nothing remembered: wholly inside the
+  // screen's room, every control whole.
+  void opensInsideTheScreen() {
+    platform::PathCodec paths;
+    platform::NativeFileSystem files(paths);
+    app::MainWindow window(paths, files);
+    new app::ContextMenu(&window);
+    window.SetSaveFolder("/home/taotu/图片/淘图");
+    app::PlaceOnScreen(window, std::nullopt);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRect room = window.screen()->availableGeometry();
+    QVERIFY2(room.contains(window.frameGeometry()),
+             qPrintable(QStringLiteral("window %1,%2 %3x%4 on a room of %5x%6")
+                            .arg(window.frameGeometry().x())
+                            .arg(window.frameGeometry().y())
+                            .arg(window.frameGeometry().width())
+                            .arg(window.frameGeometry().height())
+                            .arg(room.width())
+                            .arg(room.height())));
+    const QString name = QStringLiteral("window-on-%1x%2").arg(room.width()).arg(room.height());
+    const QStringList faults = DrawAndCheck(&window, window.size(), name, testing::kMainWindowControls);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
   }
 

@@ -1,0 +1,212 @@
+// The window as a shop keeper uses it day after day: what it remembers from
+// one start to the next, the unfinished job it offers, the job at a glance,
+// and the keyboard paths.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+#include "app/application_setup.h"
+#include "app/main_window.h"
+#include "app/window_memory.h"
+#include "item/default_workers.h"
+#include "job/dispatcher.h"
+#include "job/job_record.h"
+#include "job/paths.h"
+#include "platform/clock.h"
+#include "platform/file_system.h"
+#include "platform/http.h"
+#include "platform/user_settings.h"
+#include "support/test_site.h"
+
+using namespace taotu;
+
+namespace {
+
+// The window as main() wires it, on a save location of its own, remembering
+// into `settingsPath`.
+struct Rig {
+  explicit Rig(const QString& settingsPath = {}) {
+    window.SetSaveFolder(QFile::encodeName(saveFolder.path()).toStdString());
+    window.SetJobControl(&control);
+    memory = new app::WindowMemory(window, QFile::encodeName(settingsPath).toStdString());
+  }
+  ~Rig() { window.StopJobAndWait(); }
+
+  template <class T = QWidget>
+  T* Find(const char* name) {
+    T* found = window.findChild<T*>(QString::fromUtf8(name));
+    if (!found) qFatal("no control %s", name);
+    return found;
+  }
+
+  platform::PathCodec paths;
+  platform::NativeFileSystem files{paths};
+  std::unique_ptr<platform::HttpClient> http = platform::MakeHttpClient(platform::LimitsFromEnvironment());
+  platform::SystemClock clock;
+  QTemporaryDir saveFolder;
+  app::MainWindow window{paths, files};
+  job::JobControl control{window, {*http, files, clock}, item::DefaultWorkers()};
+  app::WindowMemory* memory = nullptr;
+};
+
+// A site whose pictures come slowly enough to watch a job.
+struct SlowPictures {
+  explicit SlowPictures(int count, int delayMs) {
+    qputenv("http_proxy", site.ProxyUrl().c_str());
+    for (int k = 0; k < count; ++k) {
+      addresses.push_back("http://img.alicdn.com/day/" + std::to_string(k) + ".jpg");
+      testing::Reply reply = testing::Answer(200, testing::PictureBytes(addresses.back(), 2000));
+      reply.headers = {{"Content-Type", "image/jpeg"}};
+      reply.delay = std::chrono::milliseconds(delayMs);
+      site.Serve(addresses.back(), reply);
+    }
+  }
+  QString List() const {
+    QString list;
+    for (const std::string& address : addresses) list += QString::fromStdString(address) + "\n";
+    return list;
+  }
+  testing::TestSite site;
+  std::vector<std::string> addresses;
+};
+
+}  // namespace
+
+class DailyUseTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { app::UseProgramFont(*qApp); }
+
+  // The save location picked with 浏览, the window's place and the last
+  // job's options come back at the next start; the options themselves start
+  // as they always do.
+  void rememberedAcrossStarts() {
+    QTemporaryDir config;
+    const QString settings = config.filePath("taotu/settings.json");
+    QTemporaryDir picked;
+    {
+      Rig rig(settings);
+      emit rig.window.SaveFolderPicked(picked.path());
+      rig.Find<QAbstractButton>("选择框7")->click();  // 显示宝贝标题
+      SlowPictures site(1, 0);
+      rig.Find<QPlainTextEdit>("编辑框4")->setPlainText(site.List());
+      rig.Find<QAbstractButton>("按钮2")->click();
+      QTRY_VERIFY_WITH_TIMEOUT(!rig.control.Running(), 20000);
+      rig.window.setGeometry(70, 80, 1100, 700);
+      rig.memory->RememberPlace();
+    }
+    const platform::UserSettings remembered =
+        platform::ReadUserSettings(QFile::encodeName(settings).toStdString());
+    QCOMPARE(QString::fromStdString(remembered.saveFolder), picked.path());
+    QVERIFY(remembered.window);
+    QCOMPARE(remembered.window->width, 1100);
+    QCOMPARE(remembered.window->height, 700);
+    QCOMPARE(remembered.jobOptions, std::vector<std::string>{"--title"});
+
+    Rig again(settings);
+    QCOMPARE(again.memory->SaveFolder(),
+             std::optional<std::string>(QFile::encodeName(picked.path()).toStdString()));
+    QVERIFY(!again.Find<QAbstractButton>("选择框7")->isChecked());
+    // A remembered folder that is gone is not offered.
+    picked.remove();
+    QCOMPARE(again.memory->SaveFolder(), std::nullopt);
+  }
+
+  // An unfinished job under the save location is offered on the status row;
+  // a click goes on with it.
+  void unfinishedJobOffered() {
+    Rig rig;
+    const std::string save = rig.paths.FromNative(QFile::encodeName(rig.saveFolder.path()).toStdString());
+    const std::string jobFolder =
+        job::JobFolderPath(save, rig.paths.FromNative("2026121309000共淘图3个地址"));
+    rig.files.MakeDirectory(jobFolder);
+    {
+      job::JobRecord record(rig.files);
+      QVERIFY(record.Begin(
+          jobFolder, {"http://127.0.0.1:9/a.jpg", "http://127.0.0.1:9/b.jpg", "http://127.0.0.1:9/c.jpg"}, {},
+          {}, {}));
+      record.Finished(1, 0);
+    }
+    const auto offer = app::NewestUnfinishedJob(QFile::encodeName(rig.saveFolder.path()).toStdString(),
+                                                rig.paths, rig.files);
+    QVERIFY(offer);
+    QCOMPARE(offer->text, QStringLiteral("继续未完成的任务：2026121309000共淘图3个地址（1/3）"));
+    rig.window.OfferUnfinishedJob(offer->folder, offer->text);
+    auto* link = rig.Find<QLabel>("未完成任务");
+    QVERIFY(!link->isHidden());
+    QSignalSpy started(&rig.window, &app::MainWindow::JobStarted);
+    emit link->linkActivated(QStringLiteral("resume"));
+    QCOMPARE(started.count(), 1);
+    QVERIFY(link->isHidden());
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Find<QLabel>("标签1")->text(), QString("（3/3）全部下载完毕！"), 20000);
+    // A finished job is offered no more.
+    QCOMPARE(
+        app::NewestUnfinishedJob(QFile::encodeName(rig.saveFolder.path()).toStdString(), rig.paths, rig.files)
+            .has_value(),
+        false);
+  }
+
+  // The bar shows the job, the title its progress, and the end is told.
+  void jobAtAGlance() {
+    SlowPictures site(3, 2500);
+    Rig rig;
+    QSignalSpy ended(&rig.window, &app::MainWindow::JobEnded);
+    rig.Find<QPlainTextEdit>("编辑框4")->setPlainText(site.List());
+    rig.Find<QAbstractButton>("按钮2")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.window.windowTitle().endsWith("/3 · 岚川淘图"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.Find<QProgressBar>("进度条1")->value() > 0, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 20000);
+    QCOMPARE(ended.at(0).at(0).toString(), QString("（3/3）全部下载完毕！"));
+    QCOMPARE(rig.Find<QProgressBar>("进度条1")->value(), 100);
+    QVERIFY(rig.window.windowTitle().startsWith("《岚川淘宝图片搬家工具》"));
+    // The job's figures stay after it: three new files.
+    QVERIFY2(rig.Find<QLabel>("任务进度")->text().contains("3 个文件"),
+             qPrintable(rig.Find<QLabel>("任务进度")->text()));
+  }
+
+  // Tab leaves the list, forward Tab reaches 浏览 and 打开文件夹, Enter presses
+  // the focused button, Ctrl+Q closes the window.
+  void keyboardPaths() {
+    Rig rig;
+    rig.window.show();
+    rig.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+    auto* list = rig.Find<QPlainTextEdit>("编辑框4");
+    list->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(list->hasFocus());
+    QTest::keyClick(list, Qt::Key_Tab);
+    QVERIFY(!list->hasFocus());
+    QVERIFY(!list->toPlainText().contains('\t'));
+    QStringList visited;
+    for (int i = 0; i < 40; ++i) {
+      QWidget* focused = QApplication::focusWidget();
+      if (!focused) break;
+      visited << focused->objectName();
+      QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    for (const char* name : {"按钮1", "按钮5", "按钮2", "按钮3", "选择框1"}) {
+      QVERIFY2(visited.contains(QString::fromUtf8(name)), qPrintable(name + (": " + visited.join(' '))));
+    }
+    // Enter on the focused 立即下载 with an empty list: the start check speaks.
+    auto* start = rig.Find<QAbstractButton>("按钮2");
+    start->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(start, Qt::Key_Return);
+    QTRY_VERIFY(!rig.window.findChildren<QMessageBox*>().isEmpty());
+    for (QMessageBox* box : rig.window.findChildren<QMessageBox*>()) box->close();
+    QTest::keySequence(&rig.window, QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QTRY_VERIFY(!rig.window.isVisible());
+  }
+};
+
+QTEST_MAIN(DailyUseTest)
+#include "daily_use_test.moc"
