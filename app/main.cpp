@@ -51,6 +51,9 @@ int main(int argc, char** argv) {
   const std::string saveFolder = memory->SaveFolder().value_or(
       taotu::app::StartSaveFolder(current, QFile::encodeName(QDir::homePath()).toStdString()));
   window.SetSaveFolder(saveFolder);
+  if (const auto lastJob = memory->LastJobFolder()) {
+    window.SetLastJobFolder(QFile::decodeName(QByteArray::fromStdString(*lastJob)));
+  }
   if (const auto unfinished = taotu::app::NewestUnfinishedJob(saveFolder, paths, files)) {
     window.OfferUnfinishedJob(unfinished->folder, unfinished->text);
   }

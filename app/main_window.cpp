@@ -483,12 +483,21 @@ void MainWindow::OnOpenFolderClicked() {
 }
 
 QString MainWindow::LastJobFolder() const {
-  if (!control_ || control_->JobFolder().empty()) return {};
+  if (!control_ || control_->JobFolder().empty()) return rememberedJobFolder_;
   return QFile::decodeName(QByteArray::fromStdString(files_.NativePath(control_->JobFolder())));
 }
 
+void MainWindow::SetLastJobFolder(const QString& nativeFolder) {
+  rememberedJobFolder_ = nativeFolder;
+  WatchJobFolder(true);
+}
+
 QString MainWindow::JobFilePath(const std::string& gbkName) const {
-  if (!control_ || control_->JobFolder().empty()) return {};
+  if (!control_ || control_->JobFolder().empty()) {
+    if (rememberedJobFolder_.isEmpty()) return {};
+    const std::string folder = paths_.FromNative(QFile::encodeName(rememberedJobFolder_).toStdString());
+    return QFile::decodeName(QByteArray::fromStdString(files_.NativePath(folder + "\\" + gbkName)));
+  }
   return QFile::decodeName(QByteArray::fromStdString(files_.NativePath(control_->JobFolder() + gbkName)));
 }
 

@@ -51,6 +51,9 @@ class MainWindow final : public QWidget, public job::MainWindowPort {
   void ResumeJobFolder(const std::string& nativeFolder);
   // The native path of the folder of the job that runs or ran last; "" before the first.
   QString LastJobFolder() const;
+  // The last job's folder of an earlier start of the program (native), for
+  // 打开文件夹, its report and its failures until a job runs in this one.
+  void SetLastJobFolder(const QString& nativeFolder);
   // The last job's report page, once that job has ended and while the file
   // is there; "" otherwise.
   QString JobReportPath() const;
@@ -148,10 +151,11 @@ class MainWindow final : public QWidget, public job::MainWindowPort {
   QTimer dispatcherTimer_;                 // 时钟3
   std::array<std::pair<job::Option, QAbstractButton*>, 9> options_{};
 
-  std::string saveFolder_;   // GBK, as the workers read it
-  std::string scratchText_;  // the bytes as written: page text need not survive Qt strings
-  bool jobRunning_ = false;  // from the job's start to its end, the start button off
-  std::string stoppedJob_;   // native path of the job folder the last stop left, "" when none
+  std::string saveFolder_;       // GBK, as the workers read it
+  std::string scratchText_;      // the bytes as written: page text need not survive Qt strings
+  bool jobRunning_ = false;      // from the job's start to its end, the start button off
+  QString rememberedJobFolder_;  // see SetLastJobFolder
+  std::string stoppedJob_;       // native path of the job folder the last stop left, "" when none
 };
 
 }  // namespace taotu::app

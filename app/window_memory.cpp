@@ -68,6 +68,10 @@ WindowMemory::WindowMemory(MainWindow& window, std::string path)
     settings_.saveFolder = QFile::encodeName(folder).toStdString();
     Save();
   });
+  connect(&window_, &MainWindow::JobEnded, this, [this] {
+    settings_.lastJobFolder = QFile::encodeName(window_.LastJobFolder()).toStdString();
+    Save();
+  });
   connect(&window_, &MainWindow::JobStarted, this, [this] {
     settings_.jobOptions = job::FlagsFor(window_.Options());
     Save();
@@ -79,6 +83,13 @@ std::optional<std::string> WindowMemory::SaveFolder() const {
   if (!QFileInfo(QFile::decodeName(QByteArray::fromStdString(settings_.saveFolder))).isDir())
     return std::nullopt;
   return settings_.saveFolder;
+}
+
+std::optional<std::string> WindowMemory::LastJobFolder() const {
+  if (settings_.lastJobFolder.empty()) return std::nullopt;
+  if (!QFileInfo(QFile::decodeName(QByteArray::fromStdString(settings_.lastJobFolder))).isDir())
+    return std::nullopt;
+  return settings_.lastJobFolder;
 }
 
 void WindowMemory::PlaceWindow() { PlaceOnScreen(window_, settings_.window); }

@@ -29,6 +29,8 @@ class WindowMemory final : public QObject {
 
   // The remembered save location (native), while it is still a folder.
   std::optional<std::string> SaveFolder() const;
+  // The folder of the last job, while it is still there.
+  std::optional<std::string> LastJobFolder() const;
   // At start-up: the window at its remembered place (see PlaceOnScreen).
   void PlaceWindow();
   // At the end: its size and place, for the next start.

@@ -93,6 +93,7 @@ UserSettings ReadUserSettings(const std::string& path) {
   settings.window = PlaceField(object);
   settings.signIn = StringsField(object, "signIn");
   settings.jobOptions = StringsField(object, "jobOptions");
+  settings.lastJobFolder = StringField(object, "lastJobFolder");
   return settings;
 }
 
@@ -111,6 +112,7 @@ bool WriteUserSettings(const std::string& path, const UserSettings& settings) {
   }
   object["signIn"] = settings.signIn;
   object["jobOptions"] = settings.jobOptions;
+  object["lastJobFolder"] = settings.lastJobFolder;
   // Text that is not UTF-8 (a path the desktop could not show) is written
   // with replacement characters rather than not at all.
   const std::string text = object.dump(2, ' ', false, json::error_handler_t::replace) + "\n";

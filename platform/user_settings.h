@@ -24,6 +24,7 @@ struct UserSettings {
   // The option flags of the last job started in the window, as taotu-cli
   // takes them ("--title", "--no-csv"): the bridge's jobs use them.
   std::vector<std::string> jobOptions;
+  std::string lastJobFolder;  // the folder of the last job the window ran
   bool operator==(const UserSettings&) const = default;
 };
 

@@ -28,6 +28,7 @@ TEST(UserSettings, WhatIsWrittenReadsBackAndOtherFieldsStay) {
   settings.window = platform::WindowPlace{12, 34, 900, 640, true};
   settings.signIn = {"--cookies-from-browser", "chromium:Default"};
   settings.jobOptions = {"--title", "--no-csv"};
+  settings.lastJobFolder = "/home/店主/图片/淘图/2026121314497共淘图1个地址";
   ASSERT_TRUE(WriteUserSettings(path, settings));
   EXPECT_EQ(ReadUserSettings(path), settings);
   EXPECT_NE(testing::ReadFileBytes(path).find("\"kept\""), std::string::npos);

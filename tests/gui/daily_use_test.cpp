@@ -96,6 +96,8 @@ class DailyUseTest : public QObject {
     QTemporaryDir picked;
     {
       Rig rig(settings);
+      // As 浏览 does with the folder picked.
+      rig.window.SetSaveFolder(QFile::encodeName(picked.path()).toStdString());
       emit rig.window.SaveFolderPicked(picked.path());
       rig.Find<QAbstractButton>("选择框7")->click();  // 显示宝贝标题
       SlowPictures site(1, 0);
@@ -112,11 +114,18 @@ class DailyUseTest : public QObject {
     QCOMPARE(remembered.window->width, 1100);
     QCOMPARE(remembered.window->height, 700);
     QCOMPARE(remembered.jobOptions, std::vector<std::string>{"--title"});
+    QVERIFY(!remembered.lastJobFolder.empty());
 
     Rig again(settings);
     QCOMPARE(again.memory->SaveFolder(),
              std::optional<std::string>(QFile::encodeName(picked.path()).toStdString()));
     QVERIFY(!again.Find<QAbstractButton>("选择框7")->isChecked());
+    // The last job's report is offered again in the new start.
+    QVERIFY(again.memory->LastJobFolder());
+    again.window.SetLastJobFolder(
+        QFile::decodeName(QByteArray::fromStdString(*again.memory->LastJobFolder())));
+    QVERIFY(again.window.JobReportPath().endsWith("/淘图报告.html"));
+    QVERIFY(!again.Find<QLabel>("任务报告")->isHidden());
     // A remembered folder that is gone is not offered.
     picked.remove();
     QCOMPARE(again.memory->SaveFolder(), std::nullopt);
