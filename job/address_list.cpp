@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/codepage.h"
+#include "text/codecs.h"
 #include "text/gbk_literal.h"
 #include "text/gbk_text.h"
 
@@ -49,22 +50,10 @@ bool IsSavedPageEntry(std::string_view entry, platform::FileSystem& files) {
 
 namespace {
 
-// The UTF-16 text after a byte-order mark, in the byte order it names.
-std::u16string Utf16Units(std::string_view bytes, bool bigEndian) {
-  std::u16string units;
-  units.reserve(bytes.size() / 2);
-  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    const auto first = static_cast<unsigned char>(bytes[i]),
-               second = static_cast<unsigned char>(bytes[i + 1]);
-    units += static_cast<char16_t>(bigEndian ? first << 8 | second : second << 8 | first);
-  }
-  return units;
-}
-
 std::string DecodedListBytes(std::string_view bytes) {
+  // UTF-16 in the byte order its mark names; a zero unit becomes a zero byte.
   if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
-    const std::u16string units = Utf16Units(bytes.substr(2), bytes[0] == '\xFE');
-    return platform::Utf16ToGbk(std::u16string_view(units).substr(0, units.find(u'\0')));
+    return std::string(UpToZero(Ucs2ToGbk(bytes)));
   }
   bytes = UpToZero(bytes);
   const bool hasNonAscii =

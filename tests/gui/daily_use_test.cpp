@@ -26,36 +26,17 @@
 #include "platform/http.h"
 #include "platform/user_settings.h"
 #include "support/test_site.h"
+#include "window_rig.h"
 
 using namespace taotu;
 
 namespace {
 
-// The window as main() wires it, on a save location of its own, remembering
-// into `settingsPath`.
-struct Rig {
-  explicit Rig(const QString& settingsPath = {}) {
-    window.SetSaveFolder(QFile::encodeName(saveFolder.path()).toStdString());
-    window.SetJobControl(&control);
-    memory = new app::WindowMemory(window, QFile::encodeName(settingsPath).toStdString());
-  }
-  ~Rig() { window.StopJobAndWait(); }
-
-  template <class T = QWidget>
-  T* Find(const char* name) {
-    T* found = window.findChild<T*>(QString::fromUtf8(name));
-    if (!found) qFatal("no control %s", name);
-    return found;
-  }
-
-  platform::PathCodec paths;
-  platform::NativeFileSystem files{paths};
-  std::unique_ptr<platform::HttpClient> http = platform::MakeHttpClient(platform::LimitsFromEnvironment());
-  platform::SystemClock clock;
-  QTemporaryDir saveFolder;
-  app::MainWindow window{paths, files};
-  job::JobControl control{window, {*http, files, clock}, item::DefaultWorkers()};
-  app::WindowMemory* memory = nullptr;
+// The window, remembering into `settingsPath` as main() has it do.
+struct Rig : testing::Rig {
+  explicit Rig(const QString& settingsPath = {})
+      : memory(new app::WindowMemory(window, QFile::encodeName(settingsPath).toStdString())) {}
+  app::WindowMemory* memory;  // the window's child
 };
 
 // A site whose pictures come slowly enough to watch a job.

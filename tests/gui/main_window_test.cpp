@@ -42,6 +42,7 @@
 #include "platform/http.h"
 #include "support/test_site.h"
 #include "url_catcher.h"
+#include "window_rig.h"
 
 using namespace taotu;
 
@@ -49,37 +50,7 @@ namespace {
 
 const QString kHint = app::ToQt(job::ListHint());
 
-// The window as main() wires it, with the save location in a folder of its own.
-struct Rig {
-  platform::PathCodec paths;
-  platform::NativeFileSystem files{paths};
-  std::unique_ptr<platform::HttpClient> http = platform::MakeHttpClient(platform::LimitsFromEnvironment());
-  platform::SystemClock clock;
-  QTemporaryDir saveFolder;
-  app::MainWindow window{paths, files};
-  job::JobControl control{window, {*http, files, clock}, item::DefaultWorkers()};
-
-  Rig() {
-    window.SetSaveFolder(QFile::encodeName(saveFolder.path()).toStdString());
-    window.SetJobControl(&control);
-  }
-  ~Rig() { window.StopJobAndWait(); }
-
-  template <class T = QWidget>
-  T* Find(const char* name) {
-    T* found = window.findChild<T*>(QString::fromUtf8(name));
-    if (!found) qFatal("no control %s", name);
-    return found;
-  }
-  QAbstractButton* Button(const QString& name) { return Find<QAbstractButton>(name.toUtf8().constData()); }
-  QPlainTextEdit* List() { return Find<QPlainTextEdit>("编辑框4"); }
-
-  bool ShowAndActivate() {
-    window.show();
-    window.activateWindow();
-    return QTest::qWaitForWindowActive(&window);
-  }
-};
+using testing::Rig;
 
 QString TextOf(QWidget* widget) {
   if (auto* label = qobject_cast<QLabel*>(widget)) return label->text();
