@@ -7,6 +7,7 @@
 #include "item/steps.h"
 #include "job/address_list.h"
 #include "job/login_wall.h"
+#include "job/read_bounds.h"
 #include "platform/file_names.h"
 #include "text/gbk_literal.h"
 #include "text/gbk_text.h"
@@ -28,14 +29,20 @@ void Start(ItemRun& run) {
 }
 
 // A page saved on this disk is read, not fetched, and the item it shows
-// names the folder and the row.
-void ReadSavedPage(ItemRun& run) {
+// names the folder and the row. False, the entry failed, when that page is
+// no regular file, too large or unreadable.
+bool ReadSavedPage(ItemRun& run) {
   run.ItemAddress = run.CurrentEntry();
-  if (!job::IsSavedPageEntry(run.CurrentEntry(), run.context.services.files)) return;
-  const std::optional<std::string> bytes = run.context.services.files.ReadFile(run.CurrentEntry());
-  if (!bytes) return;
-  run.SavedPage = SavedPageInGbk(UpToZero(*bytes));
+  if (!job::IsSavedPageEntry(run.CurrentEntry(), run.context.services.files)) return true;
+  const platform::FileRead read =
+      run.context.services.files.ReadBounded(run.CurrentEntry(), job::kSavedPageBound);
+  if (!read.bytes) {
+    run.context.transfers.ReportFailure(run.CurrentEntry(), job::ReadProblemText(read.problem));
+    return false;
+  }
+  run.SavedPage = SavedPageInGbk(UpToZero(*read.bytes));
   if (auto address = ItemAddressOfSavedPage(run.SavedPage)) run.ItemAddress = std::move(*address);
+  return true;
 }
 
 void NameFolder(ItemRun& run) {
@@ -112,7 +119,10 @@ void RunSteps(ItemRun& run) {
 void ItemPageJob(job::WorkerContext& context, csvpack::CsvPackageState& package) {
   ItemRun run(context, package);
   Start(run);
-  ReadSavedPage(run);
+  if (!ReadSavedPage(run)) {
+    job::CompleteEntry(context);
+    return;
+  }
   NameFolder(run);
   FetchPage(run);
   if (MetLoginWall(run)) {

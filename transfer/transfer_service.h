@@ -72,7 +72,7 @@ class TransferService {
   // called before the file is written.
   void NoteNewFile(const std::string& path);
   // Writes a whole file for the entry under way; a failure is reported in
-  // the download log.
+  // the download log, unless the disk is full (see Stop).
   void Save(const std::string& path, const std::string& bytes);
 
   // Starts fetching `address` into `path`; the body streams to a temporary
@@ -130,7 +130,8 @@ class TransferService {
 
   // Stop: every transfer running or waiting ends at once, and none starts
   // from now on. What a stop cut short is neither shown nor counted as a
-  // failure; its entry is cut.
+  // failure; its entry is cut. A write that fails for a full disk stops
+  // the same way, its entry cut too.
   void Stop();
   // True when no download or later work of `entry` runs or waits.
   bool Settled(int entry) const;
@@ -170,6 +171,9 @@ class TransferService {
   // under the lock.
   void Release(const std::shared_ptr<DownloadState>& state);
   bool Stopped() const;
+  // After a failed write: when the disk is full, the entry is cut (it runs
+  // again when the job goes on) and everything stops; false otherwise.
+  bool CutByFullDisk(int entry);
   // The entry the calling thread works for: that of its later work on the
   // service's own thread, else the entry under way. Under the lock.
   int CallerEntry() const;
