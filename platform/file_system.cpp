@@ -39,10 +39,10 @@ std::string TempNameBeside(const std::string& target) {
          std::string(kTempSuffix);
 }
 
-// A write refused because the disk or the user's quota is full: the job
-// stops rather than fail file after file.
+// A write refused because the disk or the user's quota is full, or the
+// file size limit is reached: the job stops rather than fail file after file.
 void NoteIfFull(std::atomic<bool>& full) {
-  if (errno == ENOSPC || errno == EDQUOT) full = true;
+  if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) full = true;
 }
 
 bool WriteAll(int fd, std::string_view bytes) {

@@ -114,8 +114,8 @@ class FileSystem {
   // Puts everything written so far on the file system of the folder onto
   // the disk; false when it could not.
   virtual bool SyncFileSystemOf(const std::string& /*folder*/) { return true; }
-  // True once a write failed because the disk (or the user's quota) was
-  // full, since the last ForgetDiskFull.
+  // True once a write failed because the disk (or the user's quota, or the
+  // process's file size limit) was full, since the last ForgetDiskFull.
   virtual bool DiskFull() const { return false; }
   virtual void ForgetDiskFull() {}
   // Below this folder (the save location) no write goes through a symbolic

@@ -386,13 +386,7 @@ void TransferService::NoteNewFile(const std::string& path) {
 
 void TransferService::Save(const std::string& path, const std::string& bytes) {
   NoteNewFile(path);
-  if (files_.WriteFile(path, bytes)) return;
-  int entry = 0;
-  {
-    std::lock_guard lock(mutex_);
-    entry = CallerEntry();
-  }
-  if (!CutByFullDisk(entry)) ReportWriteFailure(path);
+  if (!files_.WriteFile(path, bytes)) ReportWriteFailure(path);
 }
 
 bool TransferService::AwaitDownload(const Download& download) {
@@ -497,6 +491,12 @@ void TransferService::ReportFailure(const std::string& address, const std::strin
 }
 
 void TransferService::ReportWriteFailure(const std::string& path) {
+  int entry = 0;
+  {
+    std::lock_guard lock(mutex_);
+    entry = CallerEntry();
+  }
+  if (CutByFullDisk(entry)) return;
   ReportFailure(platform::Utf8ToGbk(files_.NativePath(path)), "写入文件失败"_gbk);
 }
 

@@ -71,8 +71,8 @@ class TransferService {
   // Records `path` as made by the entry under way when it is not there yet;
   // called before the file is written.
   void NoteNewFile(const std::string& path);
-  // Writes a whole file for the entry under way; a failure is reported in
-  // the download log, unless the disk is full (see Stop).
+  // Writes a whole file for the entry under way; a failure is reported as
+  // ReportWriteFailure reports it.
   void Save(const std::string& path, const std::string& bytes);
 
   // Starts fetching `address` into `path`; the body streams to a temporary
@@ -112,7 +112,7 @@ class TransferService {
   // The address is shown as AddressLogLine shows it.
   void ReportFailure(const std::string& address, const std::string& reason);
   // The same for a file of the job that could not be written, shown as this
-  // disk names it.
+  // disk names it; when the disk is full, the job stops instead (see Stop).
   void ReportWriteFailure(const std::string& path);
 
   // True when no transfer runs and the window has been shown everything.
