@@ -264,9 +264,8 @@ TEST_F(StopResumeTest, AFullDiskStopsTheJobAndItsEntriesRunAgain) {
 
   // About half the job: its files take some 25 pages of 4 KiB there.
   SmallDisk disk(save, "60k");
-  const testing::CliRun full = disk.Mounted()
-                                   ? Download(entries)
-                                   : UnderFileSizeLimit(2000, [&] { return Download(entries); });
+  const testing::CliRun full =
+      disk.Mounted() ? Download(entries) : UnderFileSizeLimit(2000, [&] { return Download(entries); });
   EXPECT_EQ(full.exitCode, 1) << full.out << full.err;
   const std::string last = full.OutLines().empty() ? "" : full.OutLines().back();
   EXPECT_TRUE(last.ends_with("/7）磁盘空间不足，下载已停止！")) << full.out;
@@ -298,6 +297,24 @@ TEST_F(StopResumeTest, AJobFolderDeletedMidJobStopsTheJob) {
   EXPECT_EQ(gone.exitCode, 1) << gone.out << gone.err;
   EXPECT_TRUE(gone.OutLines().back().ends_with("/7）任务文件夹已被删除，下载已停止！")) << gone.out;
   EXPECT_FALSE(std::filesystem::exists(save));
+}
+
+// Before the job runs (here: a list read from a standard input that never
+// ends) SIGINT and SIGTERM end the program at once.
+TEST_F(StopResumeTest, ASignalBeforeTheJobRunsEndsTheProgram) {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    testing::CliOptions options;
+    options.keepStdinOpen = true;
+    options.signalAfter = std::chrono::milliseconds(300);
+    options.signalAfterStart = signal;
+    options.deadline = std::chrono::milliseconds(10000);
+    const testing::CliRun run = Download({"--list", "-"}, options);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 130);
+    EXPECT_GE(run.afterSignal.count(), 0);
+    EXPECT_LT(run.afterSignal, std::chrono::milliseconds(2000));
+  }
 }
 
 // The record lists the entries as a list file takes them.
