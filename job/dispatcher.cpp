@@ -35,6 +35,13 @@ constexpr int kJobFolderVariants = 1000;
 // most the last second's entries, which then run again.
 constexpr auto kSyncInterval = std::chrono::seconds(1);
 
+// The final message of a job that did not run to its end.
+const std::string& StoppedMessage(JobEnd end) {
+  if (end == JobEnd::DiskFull) return "磁盘空间不足，下载已停止！"_gbk;
+  if (end == JobEnd::FolderGone) return "任务文件夹已被删除，下载已停止！"_gbk;
+  return "下载已停止！"_gbk;
+}
+
 }  // namespace
 
 const std::string& CounterRestingText() { return "岚川淘图 · 店铺宝贝复制"_gbk; }
@@ -75,8 +82,7 @@ StartResult JobControl::Start() {
   transfers_.BeginJob();
 
   const std::string open = "（"_gbk + state_.ProgressText;
-  const std::string described = state_.JobFolder;
-  const bool taken = TakeNewJobFolder(described);
+  const bool taken = TakeNewJobFolder(std::string(state_.JobFolder));
   window_.SetStatus(open + "）正在创建文件夹名为："_gbk + state_.JobFolder);
   if (!taken) {
     // Every file of the job would fail below it: say so, and do not start.
@@ -182,6 +188,7 @@ void JobControl::BeginRun(int from) {
   nextUnexamined_ = from;
   waiting_.clear();
   unsynced_.clear();
+  syncing_.clear();
   lastSync_ = std::chrono::steady_clock::now();
   services_.files.ForgetDiskFull();
   services_.files.KeepWritesBelow(window_.SaveFolder());
@@ -226,16 +233,33 @@ void JobControl::RecordFinishedEntries(bool closing) {
   }
   // Once the disk is full a write of any entry may have failed: none is
   // taken as finished from then on, and all of them run again.
-  if (end_ == JobEnd::DiskFull || end_ == JobEnd::FolderGone) unsynced_.clear();
+  const bool stuck = end_ == JobEnd::DiskFull || end_ == JobEnd::FolderGone;
+  if (stuck) unsynced_.clear();
+  // The sync runs beside the dispatcher, which goes on handing out entries.
+  if (sync_.valid() && (closing || sync_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)) {
+    if (sync_.get() && !stuck) {
+      for (const int entry : syncing_) record_.Finished(entry, transfers_.FailuresOf(entry));
+    }
+    syncing_.clear();
+  }
+  if (unsynced_.empty()) return;
+  if (closing) {
+    if (services_.files.SyncFileSystemOf(jobFolderPath_)) {
+      for (const int entry : unsynced_) record_.Finished(entry, transfers_.FailuresOf(entry));
+    }
+    unsynced_.clear();
+    // The records themselves, and the report; during the job the next
+    // round's sync takes them.
+    services_.files.SyncFileSystemOf(jobFolderPath_);
+    return;
+  }
   const auto now = std::chrono::steady_clock::now();
-  if (unsynced_.empty() || (!closing && now - lastSync_ < kSyncInterval)) return;
+  if (sync_.valid() || now - lastSync_ < kSyncInterval) return;
   lastSync_ = now;
-  if (!services_.files.SyncFileSystemOf(jobFolderPath_)) return;
-  for (const int entry : unsynced_) record_.Finished(entry, transfers_.FailuresOf(entry));
-  unsynced_.clear();
-  // The records themselves, and the report, at the next round; at the end
-  // of the job at once.
-  if (closing) services_.files.SyncFileSystemOf(jobFolderPath_);
+  syncing_.swap(unsynced_);
+  sync_ = std::async(std::launch::async, [&files = services_.files, folder = jobFolderPath_] {
+    return files.SyncFileSystemOf(folder);
+  });
 }
 
 void JobControl::StopWhenStuck() {
@@ -261,16 +285,8 @@ void JobControl::Tick() {
   if (stopping || state_.Index > state_.Count) {
     if (transfers_.Idle()) {
       StopWhenStuck();
-      if (end_ == JobEnd::FolderGone) {
-        EndStoppedJob("任务文件夹已被删除，下载已停止！"_gbk);
-      } else if (end_ == JobEnd::DiskFull) {
-        EndStoppedJob("磁盘空间不足，下载已停止！"_gbk);
-      } else if (stopping) {
-        end_ = JobEnd::Stopped;
-        EndStoppedJob("下载已停止！"_gbk);
-      } else {
-        EndJob();
-      }
+      if (stopping && end_ == JobEnd::Finished) end_ = JobEnd::Stopped;
+      end_ == JobEnd::Finished ? EndJob() : EndStoppedJob();
     } else {
       // The end waits for the last transfers, off the window's thread.
       worker_ = std::thread([this] {
@@ -300,8 +316,7 @@ void JobControl::EndJob() {
   if (workers_.hooks) workers_.hooks->End(transfers_, services_.files);
   // The package written last may have filled the disk.
   StopWhenStuck();
-  if (end_ != JobEnd::Finished) return EndStoppedJob(end_ == JobEnd::DiskFull ? "磁盘空间不足，下载已停止！"_gbk
-                                                                                : "任务文件夹已被删除，下载已停止！"_gbk);
+  if (end_ != JobEnd::Finished) return EndStoppedJob();
   RecordFinishedEntries(true);
   CloseJob("全部下载完毕！"_gbk);
 }
@@ -310,9 +325,9 @@ void JobControl::EndJob() {
 // away, with their composite rows, so that the job goes on from the first
 // of them as if it had never run. A job folder that went away holds nothing
 // to go on with, and is not made again.
-void JobControl::EndStoppedJob(const std::string& message) {
+void JobControl::EndStoppedJob() {
   RecordFinishedEntries(true);
-  if (end_ == JobEnd::FolderGone) return CloseJob(message);
+  if (end_ == JobEnd::FolderGone) return CloseJob(StoppedMessage(end_));
   if (const std::optional<RecordedJob> job = ReadJobRecord(services_.files, jobFolderPath_)) {
     const int from = job->FirstUnfinished();
     record_.Continue(jobFolderPath_, *job, from, heading_);
@@ -320,7 +335,7 @@ void JobControl::EndStoppedJob(const std::string& message) {
     if (workers_.hooks) workers_.hooks->GoOn(jobFolderPath_, *job, from, transfers_, services_.files);
   }
   stopped_ = true;
-  CloseJob(message);
+  CloseJob(StoppedMessage(end_));
 }
 
 void JobControl::CloseJob(const std::string& finalMessage) {

@@ -4,6 +4,7 @@
 // of its own.
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -86,8 +87,8 @@ class JobControl {
   // What every run of a job starts with, new or going on from entry `from`.
   void BeginRun(int from);
   void EndJob();
-  // `message` after "（i/N）" names why it stopped.
-  void EndStoppedJob(const std::string& message);
+  // The final status names why it stopped (LastEnd).
+  void EndStoppedJob();
   // The job's last steps: its record closed, its failure list written, the
   // final status "（i/N）" + `finalMessage`, the window back at rest.
   void CloseJob(const std::string& finalMessage);
@@ -101,8 +102,8 @@ class JobControl {
   // Records as finished each entry whose worker handed back and whose
   // transfers and later work ended, none cut by a stop, once its files are
   // on the disk: the entries settled since the last round wait until a
-  // second has passed (or the job ends), then one sync of the file system
-  // covers them all before their records are written.
+  // second has passed (or the job ends), then one sync of the file system,
+  // beside the dispatcher, covers them all before their records are written.
   void RecordFinishedEntries(bool closing);
   // The entries of the figures, as the dispatcher moves on.
   void UpdateFigures(bool starting);
@@ -124,6 +125,8 @@ class JobControl {
   bool stopped_ = false;
   JobEnd end_ = JobEnd::Finished;
   std::vector<int> unsynced_;  // settled, to be recorded once their files are on the disk
+  std::vector<int> syncing_;   // settled, their files being synced by `sync_`
+  std::future<bool> sync_;     // the sync under way, if any
   std::chrono::steady_clock::time_point lastSync_{};
   int nextUnexamined_ = 1;  // entries before it have handed back
   mutable std::mutex figuresMutex_;

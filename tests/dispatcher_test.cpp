@@ -8,6 +8,7 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "fake_window.h"
 #include "item/default_workers.h"
@@ -274,33 +275,48 @@ class LoggingFiles final : public platform::FileSystem {
   std::vector<Event> log_;
 };
 
+// Echoes each address as a picture after a wait.
+class SlowHttp final : public platform::HttpClient {
+ public:
+  platform::HttpResult Get(const std::string& address) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    return echo_.Get(address);
+  }
+
+ private:
+  testing::EchoHttp echo_;
+};
+
 // A power cut keeps what was synced and may lose anything else: so the
 // journal says an entry finished ("D k") only after a sync that came after
-// the last of the entry's files ("F k") took its name.
+// the last of the entry's files ("F k") took its name. The job lasts some
+// seconds, so that most entries are journaled during it, a sync a second.
 TEST_F(DispatcherTest, AnEntryIsJournaledFinishedOnlyAfterItsFilesAreSynced) {
   std::string list;
-  for (int k = 1; k <= 30; ++k) list += "http://img.alicdn.com/s/" + std::to_string(k) + ".jpg\r\n";
+  for (int k = 1; k <= 40; ++k) list += "http://img.alicdn.com/s/" + std::to_string(k) + ".jpg\r\n";
   window.addressList = list;
   LoggingFiles logging(files);
-  job::JobControl control(window, {http, logging, clock}, item::DefaultWorkers());
+  SlowHttp slow;
+  job::JobControl control(window, {slow, logging, clock}, item::DefaultWorkers());
   ASSERT_EQ(control.Start(), job::StartResult::Started);
   ASSERT_TRUE(window.RunJob(control));
-  ASSERT_EQ(window.statuses.back(), "（30/30）全部下载完毕！"_gbk);
+  ASSERT_EQ(window.statuses.back(), "（40/40）全部下载完毕！"_gbk);
 
   const std::vector<LoggingFiles::Event> log = logging.Log();
   std::map<std::string, std::vector<std::string>> filesOf;  // entry -> relative paths
   std::map<std::string, std::size_t> namedAt;               // relative path -> last naming
-  std::size_t lastSync = 0, finished = 0;
+  std::size_t lastSync = 0, finished = 0, syncs = 0;
   bool synced = false;
   for (std::size_t i = 0; i < log.size(); ++i) {
     const LoggingFiles::Event& event = log[i];
     if (event.kind == LoggingFiles::Event::Synced) {
       lastSync = i;
       synced = true;
+      ++syncs;
     } else if (event.kind == LoggingFiles::Event::Named) {
       for (auto& [entry, paths] : filesOf) {
         for (const std::string& path : paths) {
-          if (event.text.ends_with(path)) namedAt[path] = i;
+          if (event.text.ends_with("\\" + path)) namedAt[path] = i;
         }
       }
     } else if (event.text.starts_with("F ")) {
@@ -318,7 +334,8 @@ TEST_F(DispatcherTest, AnEntryIsJournaledFinishedOnlyAfterItsFilesAreSynced) {
       }
     }
   }
-  EXPECT_EQ(finished, 30u);
+  EXPECT_EQ(finished, 40u);
+  EXPECT_GE(syncs, 3u);  // rounds during the job, and the end's two
 }
 
 }  // namespace
