@@ -38,6 +38,7 @@
 #include "job/job_record.h"
 #include "job/job_report.h"
 #include "job/paths.h"
+#include "job/recorded_job_place.h"
 #include "platform/version.h"
 #include "text/gbk_literal.h"
 
@@ -450,22 +451,17 @@ void MainWindow::ChooseJobToResume() {
 
 void MainWindow::ResumeJobFolder(const std::string& nativeFolder) {
   if (!control_) return;
-  std::filesystem::path folder = std::filesystem::path(nativeFolder).lexically_normal();
-  if (!folder.has_filename()) folder = folder.parent_path();
-  const std::string saveFolder = paths_.FromNative(folder.parent_path().string());
-  const std::string jobFolder = paths_.FromNative(folder.filename().string());
-  const std::optional<job::RecordedJob> job =
-      job::ReadJobRecord(files_, job::JobFolderPath(saveFolder, jobFolder));
-  if (!job) {
-    ShowMessage("这个文件夹里没有淘图任务，请选择一次下载所建的文件夹！"_gbk);
+  const job::RecordedJobPlace place = job::FindRecordedJob(files_, paths_, nativeFolder);
+  if (!place.job) {
+    ShowMessage(place.noJob ? "这个文件夹里没有淘图任务，请选择一次下载所建的文件夹！"_gbk : place.refusal);
     return;
   }
-  SetSaveFolder(folder.parent_path().string());
-  ApplyOptions(job->options);
+  SetSaveFolder(paths_.ToNative(place.saveFolder));
+  ApplyOptions(place.job->options);
   std::string list;
-  for (const std::string& entry : job->entries) list += (list.empty() ? "" : "\r\n") + entry;
+  for (const std::string& entry : place.job->entries) list += (list.empty() ? "" : "\r\n") + entry;
   list_->SetText(list);
-  if (control_->Resume(*job, jobFolder) == job::StartResult::Started) emit JobStarted();
+  if (control_->Resume(*place.job, place.jobFolder) == job::StartResult::Started) emit JobStarted();
 }
 
 void MainWindow::OnBrowseClicked() {
@@ -596,7 +592,13 @@ void MainWindow::SetStatus(const std::string& text) {
     // A line too long for its room is cut; the tool tip holds it whole.
     status_->setText(ToQt(text));
     status_->setToolTip(status_->text());
+    status_->setStyleSheet(QString());
   });
+}
+
+void MainWindow::SetAlarmStatus(const std::string& text) {
+  SetStatus(text);
+  OnThreadOf(this, [&] { status_->setStyleSheet(QStringLiteral("color: #d00000;")); });
 }
 
 void MainWindow::SetStartButtonCaption(const std::string& caption) {

@@ -81,6 +81,7 @@ class MainWindow final : public QWidget, public job::MainWindowPort {
   void SetAddressList(const std::string& text) override;
   void SetAddressListEnabled(bool enabled) override;
   void SetStatus(const std::string& text) override;
+  void SetAlarmStatus(const std::string& text) override;
   void SetStartButtonCaption(const std::string& caption) override;
   void SetStartButtonEnabled(bool enabled) override;
   void SetProgress(int position) override;

@@ -4,9 +4,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <iterator>
 #include <optional>
 
 #include "cli/list_file.h"
@@ -18,6 +15,9 @@
 #include "job/job_record.h"
 #include "job/job_report.h"
 #include "job/paths.h"
+#include "job/read_bounds.h"
+#include "job/recorded_job_place.h"
+#include "platform/codepage.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/http.h"
@@ -27,15 +27,27 @@ namespace {
 
 constexpr int kStoppedStatus = 130;  // as a shell reports a program ended by SIGINT
 
-bool ReadListFile(const std::string& name, std::string& bytes) {
+// The list file's bytes, or a message (UTF-8) naming it and why not. A
+// list that is no regular file (a FIFO, a device) is refused before it is
+// read: it could hold the job for ever or fill the memory.
+std::optional<std::string> ReadListFile(const std::string& name, platform::FileSystem& files,
+                                        platform::PathCodec& paths, std::string& why) {
   if (name == "-") {
-    bytes.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    return true;
+    std::string bytes;
+    char buffer[65536];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) {
+      bytes.append(buffer, got);
+      if (bytes.size() > job::kListFileBound) {
+        why = platform::GbkToUtf8(job::ReadProblemText(platform::ReadProblem::TooLarge));
+        return std::nullopt;
+      }
+    }
+    return bytes;
   }
-  std::ifstream in(name, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
+  platform::FileRead read = files.ReadBounded(paths.FromNative(name), job::kListFileBound);
+  if (!read.bytes) why = platform::GbkToUtf8(job::ReadProblemText(read.problem));
+  return std::move(read.bytes);
 }
 
 // What a job starts from: the window as the job finds it, and for a job that
@@ -51,15 +63,17 @@ struct Prepared {
 // A new job: the list as it stands after the list box lost the focus, in a
 // save location made with its parents if it is not there yet (one that
 // still cannot hold the job folder is refused by the start).
-std::optional<Prepared> PrepareNewJob(const DownloadRequest& request, platform::PathCodec& paths) {
+std::optional<Prepared> PrepareNewJob(const DownloadRequest& request, platform::PathCodec& paths,
+                                      platform::FileSystem& files) {
   std::string fileText;
   if (!request.listFile.empty()) {
-    std::string bytes;
-    if (!ReadListFile(request.listFile, bytes)) {
-      std::fprintf(stderr, "无法读取地址列表：%s\n", request.listFile.c_str());
+    std::string why;
+    const std::optional<std::string> bytes = ReadListFile(request.listFile, files, paths, why);
+    if (!bytes) {
+      std::fprintf(stderr, "无法读取地址列表：%s：%s\n", request.listFile.c_str(), why.c_str());
       return std::nullopt;
     }
-    fileText = job::ListFileText(bytes);
+    fileText = job::ListFileText(*bytes);
   }
   std::vector<std::string> entries;
   for (const std::string& entry : request.entries) entries.push_back(paths.FromNative(entry));
@@ -83,20 +97,15 @@ std::optional<Prepared> PrepareNewJob(const DownloadRequest& request, platform::
 // A recorded job: its folder's parent is the save location.
 std::optional<Prepared> PrepareRecordedJob(const DownloadRequest& request, platform::PathCodec& paths,
                                            platform::FileSystem& files) {
-  std::error_code error;
-  std::filesystem::path folder = std::filesystem::absolute(request.resumeFolder, error).lexically_normal();
-  if (!folder.has_filename()) folder = folder.parent_path();
-  Prepared prepared;
-  prepared.saveFolder = paths.FromNative(folder.parent_path().string());
-  prepared.jobFolder = paths.FromNative(folder.filename().string());
-  if (!error) {
-    prepared.recorded =
-        job::ReadJobRecord(files, job::JobFolderPath(prepared.saveFolder, prepared.jobFolder));
-  }
-  if (!prepared.recorded) {
-    std::fprintf(stderr, "这不是一个淘图任务文件夹：%s\n", request.resumeFolder.c_str());
+  job::RecordedJobPlace place = job::FindRecordedJob(files, paths, request.resumeFolder);
+  if (!place.job) {
+    std::fprintf(stderr, "%s\n", platform::GbkToUtf8(place.refusal).c_str());
     return std::nullopt;
   }
+  Prepared prepared;
+  prepared.saveFolder = std::move(place.saveFolder);
+  prepared.jobFolder = std::move(place.jobFolder);
+  prepared.recorded = std::move(place.job);
   prepared.options = prepared.recorded->options;
   return prepared;
 }
@@ -104,14 +113,14 @@ std::optional<Prepared> PrepareRecordedJob(const DownloadRequest& request, platf
 }  // namespace
 
 int RunDownload(const DownloadRequest& request) {
-  // Before any thread starts, so that every one of them leaves the signals
-  // to the watcher.
+  // Before any other thread starts, so that every one of them leaves the
+  // signals to the watcher.
   StopSignals signals;
 
   platform::PathCodec paths;
   platform::NativeFileSystem files(paths);
   const std::optional<Prepared> prepared = request.resumeFolder.empty()
-                                               ? PrepareNewJob(request, paths)
+                                               ? PrepareNewJob(request, paths, files)
                                                : PrepareRecordedJob(request, paths, files);
   if (!prepared) return 2;
 
@@ -139,6 +148,9 @@ int RunDownload(const DownloadRequest& request) {
   if (const std::string report = control.JobFolder() + job::JobReportFileName(); files.IsFile(report)) {
     std::fprintf(stderr, "任务报告：%s\n", files.NativePath(report).c_str());
   }
+  // A full disk, or a job folder that went away, is a failure, not the
+  // user's stop.
+  if (control.LastEnd() == job::JobEnd::DiskFull || control.LastEnd() == job::JobEnd::FolderGone) return 1;
   if (control.Stopped()) return kStoppedStatus;
   if (finishedAlready) return 0;
   return control.FailedTransfers() > 0 ? 1 : 0;

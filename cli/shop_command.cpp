@@ -95,17 +95,20 @@ int RunShop(const ShopRequest& request) {
 
   const auto http = platform::MakeHttpClient(platform::LimitsFromEnvironment());
   shoplinks::ShopLinkSession session;
-  bool pageCountMissing = false;
+  bool failed = false;
   for (const std::string& address : addresses) {
     window.SetShopAddress(address);
     const auto walker = shoplinks::PrepareWalk(window);
     if (!walker) return 2;
     shoplinks::ShopWalk walk{window, session, *http};
-    if ((*walker)(walk).end == shoplinks::WalkResult::End::NoPageCount) pageCountMissing = true;
+    const shoplinks::WalkResult result = (*walker)(walk);
+    // A 1688 walk goes on past a first page that did not come, and may
+    // list nothing: that is no shop without items.
+    if (result.end == shoplinks::WalkResult::End::NoPageCount || result.firstPageFailed) failed = true;
     window.PrintCount(session.LinkCount());
   }
   window.PrintLinks();
-  return pageCountMissing ? 1 : 0;
+  return failed ? 1 : 0;
 }
 
 }  // namespace taotu::cli

@@ -12,21 +12,27 @@ StopSignals::StopSignals() {
   sigaddset(&signals_, SIGINT);
   sigaddset(&signals_, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &signals_, nullptr);
-}
-
-void StopSignals::WatchWhile(std::function<void()> stop) {
-  watching_ = true;
-  watcher_ = std::thread([this, stop = std::move(stop)] {
+  watcher_ = std::thread([this] {
     bool stopping = false;
     while (watching_) {
       // A short wait, so that the end of the job ends the watcher too.
       const timespec slice{0, 20'000'000};
       if (sigtimedwait(&signals_, nullptr, &slice) < 0) continue;
-      if (stopping) ::_exit(130);
+      std::function<void()> stop;
+      {
+        std::lock_guard lock(mutex_);
+        stop = stop_;
+      }
+      if (stopping || !stop) ::_exit(130);
       stopping = true;
       stop();
     }
   });
+}
+
+void StopSignals::WatchWhile(std::function<void()> stop) {
+  std::lock_guard lock(mutex_);
+  stop_ = std::move(stop);
 }
 
 void StopSignals::StopWatching() {

@@ -1,13 +1,17 @@
 #pragma once
 // SIGINT and SIGTERM as a stop of the job. They are blocked from the
 // construction on, in this thread and every thread started after it, and
-// taken by a watcher of their own: the first one calls the stop, a second
-// ends the process at once with status 130 (what a write had in flight is
-// left under a temporary name, never under its own).
+// taken by a watcher of their own that runs from the construction on: before
+// the job runs (while its list or record is read, its folder made or made
+// ready to go on) a signal ends the process at once with status 130, as no
+// stop could keep anything yet; while it runs the first one calls the stop,
+// and a second ends the process at once (what a write had in flight is left
+// under a temporary name, never under its own).
 #include <signal.h>
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 namespace taotu::cli {
@@ -20,13 +24,15 @@ class StopSignals {
   StopSignals(const StopSignals&) = delete;
   StopSignals& operator=(const StopSignals&) = delete;
 
-  // A signal that came before this is taken now.
+  // From now on the first signal calls `stop`.
   void WatchWhile(std::function<void()> stop);
   void StopWatching();
 
  private:
   sigset_t signals_{};
-  std::atomic<bool> watching_ = false;
+  std::atomic<bool> watching_ = true;
+  std::mutex mutex_;
+  std::function<void()> stop_;  // empty until the job runs
   std::thread watcher_;
 };
 

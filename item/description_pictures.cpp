@@ -3,6 +3,7 @@
 #include "item/page_addresses.h"
 #include "item/steps.h"
 #include "platform/codepage.h"
+#include "platform/file_link.h"
 #include "platform/http.h"
 #include "text/gbk_literal.h"
 #include "text/gbk_text.h"
@@ -33,7 +34,7 @@ std::string NumberedName(int source, int descPictureCount, int fileNumber, const
 }
 
 std::string LocalLink(ItemRun& run, const std::string& path) {
-  return platform::Utf8ToGbk("file://" + run.context.services.files.NativePath(path));
+  return platform::FileLinkOf(run.context.services.files.NativePath(path));
 }
 
 // A description picture taken: where the page names it, and its local copy.

@@ -7,6 +7,7 @@
 #include "item/steps.h"
 #include "job/address_list.h"
 #include "job/login_wall.h"
+#include "job/read_bounds.h"
 #include "platform/file_names.h"
 #include "text/gbk_literal.h"
 #include "text/gbk_text.h"
@@ -28,14 +29,20 @@ void Start(ItemRun& run) {
 }
 
 // A page saved on this disk is read, not fetched, and the item it shows
-// names the folder and the row.
-void ReadSavedPage(ItemRun& run) {
+// names the folder and the row. False, the entry failed, when that page is
+// no regular file, too large or unreadable.
+bool ReadSavedPage(ItemRun& run) {
   run.ItemAddress = run.CurrentEntry();
-  if (!job::IsSavedPageEntry(run.CurrentEntry(), run.context.services.files)) return;
-  const std::optional<std::string> bytes = run.context.services.files.ReadFile(run.CurrentEntry());
-  if (!bytes) return;
-  run.SavedPage = SavedPageInGbk(UpToZero(*bytes));
+  if (!job::IsSavedPageEntry(run.CurrentEntry(), run.context.services.files)) return true;
+  const platform::FileRead read =
+      run.context.services.files.ReadBounded(run.CurrentEntry(), job::kSavedPageBound);
+  if (!read.bytes) {
+    run.context.transfers.ReportFailure(run.CurrentEntry(), job::ReadProblemText(read.problem));
+    return false;
+  }
+  run.SavedPage = SavedPageInGbk(UpToZero(*read.bytes));
   if (auto address = ItemAddressOfSavedPage(run.SavedPage)) run.ItemAddress = std::move(*address);
+  return true;
 }
 
 void NameFolder(ItemRun& run) {
@@ -125,10 +132,11 @@ void RunSteps(ItemRun& run) {
   if (run.IsOn(Option::DownloadOther)) StyleSheetPicturesStep(run);
 }
 
-// Everything before the steps; false when the run ends there (a login wall,
-// or a stop while the page was read).
+// Everything before the steps; false when the run ends there (a saved page
+// that cannot be read, a page that did not come, a login wall, or a stop
+// while the page was read).
 bool ReadPage(ItemRun& run) {
-  ReadSavedPage(run);
+  if (!ReadSavedPage(run)) return false;
   NameFolder(run);
   if (!FetchPage(run) || run.Stopped() || MetLoginWall(run)) return false;
   TakeTitle(run);

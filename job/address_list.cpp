@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "job/read_bounds.h"
 #include "platform/codepage.h"
 #include "text/codecs.h"
 #include "text/gbk_literal.h"
@@ -45,7 +46,9 @@ std::string ListAfterFocusOut(std::string_view listText) {
 bool IsSavedPageEntry(std::string_view entry, platform::FileSystem& files) {
   if (entry.starts_with("http://") || entry.starts_with("https://")) return false;
   if (Right(entry, 5) != ".html" && Right(entry, 4) != ".htm") return false;
-  return files.IsFile(std::string(entry));
+  // Anything there by that name, so that a FIFO or a device is refused as
+  // what it is rather than fetched as an address.
+  return files.Exists(std::string(entry));
 }
 
 namespace {
@@ -79,8 +82,8 @@ std::string ListFileText(std::string_view bytes) {
 std::optional<std::string> ListAfterDrop(std::string_view dropped, std::string_view listText,
                                          platform::FileSystem& files) {
   if (Right(dropped, 4) == ".txt") {
-    const std::optional<std::string> bytes = files.ReadFile(std::string(dropped));
-    return bytes ? ListFileText(*bytes) : std::string();
+    const platform::FileRead read = files.ReadBounded(std::string(dropped), kListFileBound);
+    return read.bytes ? ListFileText(*read.bytes) : std::string();
   }
   if (Right(dropped, 4) == ".csv" || Right(dropped, 5) == ".html" || Right(dropped, 4) == ".htm") {
     std::string list = ListAfterFocusIn(listText);

@@ -1,6 +1,7 @@
 #include "job/csv_package_job.h"
 
 #include "job/paths.h"
+#include "job/read_bounds.h"
 #include "platform/codepage.h"
 #include "platform/file_names.h"
 #include "text/codecs.h"
@@ -85,9 +86,11 @@ void CsvPackageJob(WorkerContext& context) {
                                        "CSV文件淘图\\"_gbk;
   context.services.files.MakeDirectory(csvPictureFolder);
 
-  const auto bytes = context.services.files.ReadFile(context.job.CurrentEntry);
-  if (!bytes) context.transfers.ReportFailure(context.job.CurrentEntry, "无法读取文件"_gbk);
-  const std::string packageText = PackageTextOf(bytes.value_or(""));
+  // A FIFO or a device given as a package would hold the job or fill the
+  // memory: read only a regular file of a package's size.
+  const platform::FileRead read = context.services.files.ReadBounded(context.job.CurrentEntry, kPackageBound);
+  if (!read.bytes) context.transfers.ReportFailure(context.job.CurrentEntry, ReadProblemText(read.problem));
+  const std::string packageText = PackageTextOf(read.bytes.value_or(""));
 
   int newFileCount = 0;
   if (Contains(packageText, "\"http://")) {

@@ -6,6 +6,7 @@
 
 #include "job/address_list.h"
 #include "job/paths.h"
+#include "platform/codepage.h"
 #include "text/gbk_literal.h"
 #include "text/gbk_text.h"
 
@@ -25,6 +26,21 @@ void UnhandledEntryJob(WorkerContext& context) {
 // Item entries whose pages are fetched before their workers ask: enough
 // that a worker rarely waits for a page, few enough to hold little memory.
 constexpr int kEntriesAhead = 4;
+
+// Jobs of one size started in the same second: more than anyone starts.
+constexpr int kJobFolderVariants = 1000;
+
+// Finished entries wait this long for the sync that puts their files on the
+// disk: one sync a second costs a long job little, and a power cut loses at
+// most the last second's entries, which then run again.
+constexpr auto kSyncInterval = std::chrono::seconds(1);
+
+// The final message of a job that did not run to its end.
+const std::string& StoppedMessage(JobEnd end) {
+  if (end == JobEnd::DiskFull) return "磁盘空间不足，下载已停止！"_gbk;
+  if (end == JobEnd::FolderGone) return "任务文件夹已被删除，下载已停止！"_gbk;
+  return "下载已停止！"_gbk;
+}
 
 }  // namespace
 
@@ -66,8 +82,9 @@ StartResult JobControl::Start() {
   transfers_.BeginJob();
 
   const std::string open = "（"_gbk + state_.ProgressText;
+  const bool taken = TakeNewJobFolder(std::string(state_.JobFolder));
   window_.SetStatus(open + "）正在创建文件夹名为："_gbk + state_.JobFolder);
-  if (!services_.files.MakeDirectory(JobFolderPath(window_.SaveFolder(), state_.JobFolder))) {
+  if (!taken) {
     // Every file of the job would fail below it: say so, and do not start.
     window_.SetStatus(open + "）文件夹：《"_gbk + state_.JobFolder + "》创建失败！"_gbk);
     state_.JobFolder.clear();
@@ -94,11 +111,45 @@ StartResult JobControl::Start() {
   return StartResult::Started;
 }
 
-StartResult JobControl::Resume(const RecordedJob& job, const std::string& jobFolder) {
+bool JobControl::TakeNewJobFolder(const std::string& name) {
+  const std::string saveFolder = window_.SaveFolder();
+  for (int variant = 1; variant <= kJobFolderVariants; ++variant) {
+    state_.JobFolder = variant == 1 ? name : name + "_" + Decimal(variant);
+    const std::string path = JobFolderPath(saveFolder, state_.JobFolder);
+    if (!services_.files.MakeDirectory(path)) return false;
+    platform::LockOutcome outcome = platform::LockOutcome::Failed;
+    folderLock_ = services_.files.LockFolder(path, outcome);
+    if (outcome == platform::LockOutcome::Held) continue;
+    // The first fetch waits until the folder has taken a file.
+    if (folderLock_ && services_.files.CanWriteIn(path)) return true;
+    folderLock_.reset();
+    return false;
+  }
+  state_.JobFolder = name;
+  return false;
+}
+
+StartResult JobControl::Resume(const RecordedJob& recorded, const std::string& jobFolder) {
   if (state_.Running) {
     window_.ShowMessage("正在下载中，请等待本次下载完毕！"_gbk);
     return StartResult::Busy;
   }
+  const std::string folderPath = JobFolderPath(window_.SaveFolder(), jobFolder);
+  const std::string shownPath = services_.files.NativePath(folderPath);
+  platform::LockOutcome outcome = platform::LockOutcome::Failed;
+  folderLock_ = services_.files.LockFolder(folderPath, outcome);
+  if (outcome == platform::LockOutcome::Held) {
+    window_.ShowMessage("这个任务文件夹正由另一个淘图任务使用："_gbk + platform::Utf8ToGbk(shownPath));
+    return StartResult::Held;
+  }
+  if (!folderLock_ || !services_.files.CanWriteIn(folderPath)) {
+    folderLock_.reset();
+    window_.ShowMessage("无法写入任务文件夹："_gbk + platform::Utf8ToGbk(shownPath));
+    return StartResult::NoJobFolder;
+  }
+  // Read again under the lock: a job that ran there until now has moved on.
+  const std::optional<RecordedJob> fresh = ReadJobRecord(services_.files, folderPath);
+  const RecordedJob& job = fresh ? *fresh : recorded;
   const int from = job.FirstUnfinished();
   state_.JobList = job.entries;
   state_.Count = static_cast<int>(job.entries.size());
@@ -133,8 +184,13 @@ void JobControl::BeginRun(int from) {
   state_.Running = true;
   stopRequested_ = false;
   stopped_ = false;
+  end_ = JobEnd::Finished;
   nextUnexamined_ = from;
   waiting_.clear();
+  unsynced_.clear();
+  syncing_.clear();
+  lastSync_ = std::chrono::steady_clock::now();
+  services_.files.ForgetDiskFull();
   services_.files.KeepWritesBelow(window_.SaveFolder());
 }
 
@@ -165,16 +221,57 @@ void JobControl::Stop() {
   transfers_.Stop();
 }
 
-void JobControl::RecordFinishedEntries() {
+void JobControl::RecordFinishedEntries(bool closing) {
   for (; nextUnexamined_ < state_.Index; ++nextUnexamined_) waiting_.insert(nextUnexamined_);
   for (auto it = waiting_.begin(); it != waiting_.end();) {
     if (!transfers_.Settled(*it)) {
       ++it;
       continue;
     }
-    if (!transfers_.Cut(*it)) record_.Finished(*it, transfers_.FailuresOf(*it));
+    if (!transfers_.Cut(*it)) unsynced_.push_back(*it);
     it = waiting_.erase(it);
   }
+  // Once the disk is full a write of any entry may have failed: none is
+  // taken as finished from then on, and all of them run again.
+  const bool stuck = end_ == JobEnd::DiskFull || end_ == JobEnd::FolderGone;
+  if (stuck) unsynced_.clear();
+  // The sync runs beside the dispatcher, which goes on handing out entries.
+  if (sync_.valid() && (closing || sync_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)) {
+    if (sync_.get() && !stuck) {
+      for (const int entry : syncing_) record_.Finished(entry, transfers_.FailuresOf(entry));
+    }
+    syncing_.clear();
+  }
+  if (unsynced_.empty()) return;
+  if (closing) {
+    if (services_.files.SyncFileSystemOf(jobFolderPath_)) {
+      for (const int entry : unsynced_) record_.Finished(entry, transfers_.FailuresOf(entry));
+    }
+    unsynced_.clear();
+    // The records themselves, and the report; during the job the next
+    // round's sync takes them.
+    services_.files.SyncFileSystemOf(jobFolderPath_);
+    return;
+  }
+  const auto now = std::chrono::steady_clock::now();
+  if (sync_.valid() || now - lastSync_ < kSyncInterval) return;
+  lastSync_ = now;
+  syncing_.swap(unsynced_);
+  sync_ = std::async(std::launch::async, [&files = services_.files, folder = jobFolderPath_] {
+    return files.SyncFileSystemOf(folder);
+  });
+}
+
+void JobControl::StopWhenStuck() {
+  if (end_ != JobEnd::Finished) return;
+  if (folderLock_ && folderLock_->Gone()) {
+    end_ = JobEnd::FolderGone;
+  } else if (services_.files.DiskFull()) {
+    end_ = JobEnd::DiskFull;
+  } else {
+    return;
+  }
+  Stop();
 }
 
 void JobControl::Tick() {
@@ -182,11 +279,14 @@ void JobControl::Tick() {
   if (worker_.joinable()) worker_.join();  // it has handed back already
   if (!state_.Running) return;
   UpdateFigures(false);
-  RecordFinishedEntries();
+  StopWhenStuck();
+  RecordFinishedEntries(false);
   const bool stopping = stopRequested_;
   if (stopping || state_.Index > state_.Count) {
     if (transfers_.Idle()) {
-      stopping ? EndStoppedJob() : EndJob();
+      StopWhenStuck();
+      if (stopping && end_ == JobEnd::Finished) end_ = JobEnd::Stopped;
+      end_ == JobEnd::Finished ? EndJob() : EndStoppedJob();
     } else {
       // The end waits for the last transfers, off the window's thread.
       worker_ = std::thread([this] {
@@ -214,15 +314,20 @@ void JobControl::Tick() {
 
 void JobControl::EndJob() {
   if (workers_.hooks) workers_.hooks->End(transfers_, services_.files);
-  RecordFinishedEntries();
+  // The package written last may have filled the disk.
+  StopWhenStuck();
+  if (end_ != JobEnd::Finished) return EndStoppedJob();
+  RecordFinishedEntries(true);
   CloseJob("全部下载完毕！"_gbk);
 }
 
 // What the finished entries made stays; what the others began is taken
 // away, with their composite rows, so that the job goes on from the first
-// of them as if it had never run.
+// of them as if it had never run. A job folder that went away holds nothing
+// to go on with, and is not made again.
 void JobControl::EndStoppedJob() {
-  RecordFinishedEntries();
+  RecordFinishedEntries(true);
+  if (end_ == JobEnd::FolderGone) return CloseJob(StoppedMessage(end_));
   if (const std::optional<RecordedJob> job = ReadJobRecord(services_.files, jobFolderPath_)) {
     const int from = job->FirstUnfinished();
     // The stop names the entry the job goes on from, as its report counts
@@ -234,15 +339,21 @@ void JobControl::EndStoppedJob() {
     if (workers_.hooks) workers_.hooks->GoOn(jobFolderPath_, *job, from, transfers_, services_.files);
   }
   stopped_ = true;
-  CloseJob("下载已停止！"_gbk);
+  CloseJob(StoppedMessage(end_));
 }
 
 void JobControl::CloseJob(const std::string& finalMessage) {
   record_.End(finalMessage);
-  WriteFailedEntries();
+  if (end_ != JobEnd::FolderGone) WriteFailedEntries();
+  folderLock_.reset();
   state_.JobFolder.clear();
   state_.Running = false;
-  window_.SetStatus("（"_gbk + state_.ProgressText + "）"_gbk + finalMessage);
+  const std::string status = "（"_gbk + state_.ProgressText + "）"_gbk + finalMessage;
+  if (end_ == JobEnd::DiskFull || end_ == JobEnd::FolderGone) {
+    window_.SetAlarmStatus(status);
+  } else {
+    window_.SetStatus(status);
+  }
   window_.SetStartButtonCaption("立即下载"_gbk);
   window_.SetStartButtonEnabled(true);
   window_.SetAddressListEnabled(true);

@@ -4,6 +4,7 @@
 // of its own.
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -38,8 +39,13 @@ struct Workers {
 };
 
 // NoJobFolder: the job folder could not be made under the save location
-// (missing, not a folder, no rights), so nothing could be saved.
-enum class StartResult { Started, NoPictureKind, NoAddress, Busy, NoJobFolder };
+// (missing, not a folder, no rights), or takes no file, so nothing could be
+// saved. Held: the job folder to go on in is held by another running job.
+enum class StartResult { Started, NoPictureKind, NoAddress, Busy, NoJobFolder, Held };
+
+// How the last job ended. A stop, and a disk that filled up, leave a job to
+// go on with; a job folder that was deleted leaves none.
+enum class JobEnd { Finished, Stopped, DiskFull, FolderGone };
 
 // The text shown at the end of a job in the counter label (透明标签4).
 const std::string& CounterRestingText();
@@ -55,7 +61,8 @@ class JobControl {
   StartResult Start();
   // Goes on with a job recorded in the folder `jobFolder` under the save
   // location, with its entries, from its first unfinished one; the window
-  // shows the job's options already.
+  // shows the job's options already. Refused, with a message, while another
+  // process runs a job there, or when the folder takes no file.
   StartResult Resume(const RecordedJob& job, const std::string& jobFolder);
   // 时钟3 fired.
   void Tick();
@@ -65,8 +72,9 @@ class JobControl {
   void Stop();
 
   bool Running() const { return state_.Running; }
-  // The last job ended by a stop.
+  // The last job ended by a stop (the user's, or a full disk's), and can go on.
   bool Stopped() const { return stopped_; }
+  JobEnd LastEnd() const { return end_; }
   // From any thread: the figures of the job that runs (or ran last).
   JobFigures Figures() const;
   // The folder of the job that runs or ran last: its GBK path, ending with a
@@ -79,14 +87,24 @@ class JobControl {
   // What every run of a job starts with, new or going on from entry `from`.
   void BeginRun(int from);
   void EndJob();
+  // The final status names why it stopped (LastEnd).
   void EndStoppedJob();
   // The job's last steps: its record closed, its failure list written, the
   // final status "（i/N）" + `finalMessage`, the window back at rest.
   void CloseJob(const std::string& finalMessage);
   void WriteFailedEntries();
+  // The job folder: `name`, or where a running job holds a folder of that
+  // name, the first of name_2, name_3, ... that none holds; held for this
+  // job. False when none could be made and held.
+  bool TakeNewJobFolder(const std::string& name);
+  // A disk that filled up or a job folder that went away stops the job.
+  void StopWhenStuck();
   // Records as finished each entry whose worker handed back and whose
-  // transfers and later work ended, none cut by a stop.
-  void RecordFinishedEntries();
+  // transfers and later work ended, none cut by a stop, once its files are
+  // on the disk: the entries settled since the last round wait until a
+  // second has passed (or the job ends), then one sync of the file system,
+  // beside the dispatcher, covers them all before their records are written.
+  void RecordFinishedEntries(bool closing);
   // The entries of the figures, as the dispatcher moves on.
   void UpdateFigures(bool starting);
   void StartWorker(Worker worker);
@@ -102,8 +120,14 @@ class JobControl {
   JobRecord record_;
   OrderedMainWindow orderedWindow_;  // the window as the workers see it
   transfer::TransferService transfers_;
+  std::unique_ptr<platform::FolderLock> folderLock_;  // the job folder, while the job runs
   std::atomic<bool> stopRequested_ = false;
   bool stopped_ = false;
+  JobEnd end_ = JobEnd::Finished;
+  std::vector<int> unsynced_;  // settled, to be recorded once their files are on the disk
+  std::vector<int> syncing_;   // settled, their files being synced by `sync_`
+  std::future<bool> sync_;     // the sync under way, if any
+  std::chrono::steady_clock::time_point lastSync_{};
   int nextUnexamined_ = 1;  // entries before it have handed back
   mutable std::mutex figuresMutex_;
   JobFigures figures_;

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "job/paths.h"
+#include "job/read_bounds.h"
 #include "platform/codepage.h"
 #include "text/gbk_literal.h"
 #include "text/gbk_text.h"
@@ -82,19 +83,41 @@ bool IsInside(std::string_view relative) {
   return !relative.empty();
 }
 
-std::optional<OptionStates> ReadOptions(std::string_view text) {
+// A line that names no option, or no state of one, is refused rather than
+// taken as the option's start state: the job would go on as another job.
+// `unknown` gets the first such line.
+std::optional<OptionStates> ReadOptions(std::string_view text, std::string& unknown) {
   const std::vector<std::string> lines = Split(text, "\r\n");
-  if (lines.empty() || lines[0] != kAllOptionsHeader) return std::nullopt;
+  if (lines.empty() || lines[0] != kAllOptionsHeader) {
+    unknown = lines.empty() ? std::string() : lines[0];
+    return std::nullopt;
+  }
   OptionStates options;
   for (std::size_t i = 1; i < lines.size(); ++i) {
+    bool known = false;
     for (Option option : kAllOptions) {
       const std::string name = FactsOf(option).controlName;
       if (lines[i] == name + " 1") options.At(option) = true;
       if (lines[i] == name + " 0") options.At(option) = false;
+      known = known || lines[i] == name + " 1" || lines[i] == name + " 0";
+    }
+    if (!known) {
+      unknown = lines[i];
+      return std::nullopt;
     }
   }
   options.packageKindEnabled = options.exportCsv;
   return options;
+}
+
+// A record file's bytes; nullopt with `problem` set when it is there but
+// cannot be taken.
+std::optional<std::string> ReadRecordFile(platform::FileSystem& files, const std::string& folder,
+                                          const std::string& name, std::size_t bound, std::string& problem) {
+  platform::FileRead read = files.ReadBounded(folder + name, bound);
+  if (read.problem != platform::ReadProblem::None && read.problem != platform::ReadProblem::Missing)
+    problem = name + "："_gbk + ReadProblemText(read.problem);
+  return std::move(read.bytes);
 }
 
 std::string OptionsText(const OptionStates& options) {
@@ -123,17 +146,32 @@ int RecordedJob::FirstUnfinished() const {
   return entry;
 }
 
-std::optional<RecordedJob> ReadJobRecord(platform::FileSystem& files, const std::string& jobFolderPath) {
-  const std::optional<std::string> list = files.ReadFile(jobFolderPath + JobListFileName());
-  const std::optional<std::string> optionsText = files.ReadFile(jobFolderPath + kOptionsFile);
-  if (!list || !optionsText) return std::nullopt;
-  const std::optional<OptionStates> options = ReadOptions(*optionsText);
-  if (!options) return std::nullopt;
+std::optional<RecordedJob> ReadJobRecord(platform::FileSystem& files, const std::string& jobFolderPath,
+                                         std::string* problem) {
+  std::string why;
+  const auto refuse = [&]() -> std::optional<RecordedJob> {
+    if (problem) *problem = why;
+    return std::nullopt;
+  };
+  const std::optional<std::string> list =
+      ReadRecordFile(files, jobFolderPath, JobListFileName(), kListFileBound, why);
+  if (!why.empty()) return refuse();
+  const std::optional<std::string> optionsText =
+      ReadRecordFile(files, jobFolderPath, kOptionsFile, kJobOptionsBound, why);
+  if (!why.empty() || !list || !optionsText) return refuse();
+  std::string unknown;
+  const std::optional<OptionStates> options = ReadOptions(*optionsText, unknown);
+  if (!options) {
+    why = kOptionsFile + "：无法识别的选项："_gbk + unknown;
+    return refuse();
+  }
+  const std::string journal =
+      ReadRecordFile(files, jobFolderPath, JobJournalFileName(), kJournalBound, why).value_or("");
+  if (!why.empty()) return refuse();
 
   RecordedJob job;
   job.entries = Split(*list, "\r\n");
   job.options = *options;
-  const std::string journal = files.ReadFile(jobFolderPath + JobJournalFileName()).value_or("");
   JournalReader reader(journal);
   char kind = 0;
   std::vector<long long> numbers;
@@ -303,7 +341,9 @@ void JobRecord::Finished(int entry, int failures) {
 
 void JobRecord::Append(const std::string& record) {
   std::lock_guard lock(mutex_);
-  if (journal_) journal_->Append(record);
+  // A failed append may have left part of a record: nothing may follow it,
+  // or a later record would be read as its rest.
+  if (journal_ && !journal_->Append(record)) journal_.reset();
 }
 
 }  // namespace taotu::job

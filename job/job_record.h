@@ -9,7 +9,9 @@
 //                    and its end. A record cut short
 //                    by a kill or a power cut is ignored, so the journal
 //                    always tells which entries finished.
-//   淘图报告.html     the report (JobReport), written as entries finish.
+//   淘图报告.html     the report (JobReport), written as entries finish;
+//   .taotu-lock      empty, locked by the process that runs the job, so that
+//                    no second one runs it at the same time.
 // An entry finished when its worker handed back and all its transfers ended,
 // none of them cut by a stop. A job goes on from its first unfinished entry;
 // what the entries from there on made is taken away first, so each of them
@@ -61,8 +63,12 @@ struct RecordedJob {
 };
 
 // Reads the job of a folder (the GBK path of the job folder, ending with a
-// backslash); nullopt when the folder holds no job.
-std::optional<RecordedJob> ReadJobRecord(platform::FileSystem& files, const std::string& jobFolderPath);
+// backslash); nullopt when the folder holds no job, or a record that cannot
+// be taken: then `problem` (when given) names the file and what is wrong
+// with it, GBK ("淘图任务.txt：不是普通文件"); it stays empty when the
+// folder holds no record at all.
+std::optional<RecordedJob> ReadJobRecord(platform::FileSystem& files, const std::string& jobFolderPath,
+                                         std::string* problem = nullptr);
 
 // Writes the record of the job that runs. Thread-safe: workers and the
 // transfer loop add to the journal while the dispatcher does.

@@ -21,6 +21,9 @@ class MainWindowPort {
   virtual void SetAddressListEnabled(bool enabled) = 0;
 
   virtual void SetStatus(const std::string& text) = 0;                 // 标签1
+  // A status that must not be missed (the disk is full): in red where the
+  // window can show it so, until the next status.
+  virtual void SetAlarmStatus(const std::string& text) { SetStatus(text); }
   virtual void SetStartButtonCaption(const std::string& caption) = 0;  // 按钮2
   virtual void SetStartButtonEnabled(bool enabled) = 0;
   virtual void SetProgress(int position) = 0;  // 进度条1, 0 to 100

@@ -1,14 +1,14 @@
 #include "platform/file_system.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "platform/codepage.h"
 
@@ -39,6 +39,12 @@ std::string TempNameBeside(const std::string& target) {
          std::string(kTempSuffix);
 }
 
+// A write refused because the disk or the user's quota is full, or the
+// file size limit is reached: the job stops rather than fail file after file.
+void NoteIfFull(std::atomic<bool>& full) {
+  if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) full = true;
+}
+
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -52,26 +58,33 @@ bool WriteAll(int fd, std::string_view bytes) {
 // Pieces go straight to an open temporary file.
 class TempFileWriter final : public FileWriter {
  public:
-  TempFileWriter(std::string target, std::string temp, int fd)
-      : target_(std::move(target)), temp_(std::move(temp)), fd_(fd) {}
+  TempFileWriter(std::string target, std::string temp, int fd, std::atomic<bool>& full)
+      : target_(std::move(target)), temp_(std::move(temp)), fd_(fd), full_(full) {}
   ~TempFileWriter() override {
     if (fd_ >= 0) ::close(fd_);
     if (!committed_) ::unlink(temp_.c_str());
   }
 
-  bool Append(std::string_view bytes) override { return fd_ >= 0 && WriteAll(fd_, bytes); }
+  bool Append(std::string_view bytes) override {
+    if (fd_ < 0) return false;
+    if (WriteAll(fd_, bytes)) return true;
+    NoteIfFull(full_);
+    return false;
+  }
 
   bool Commit() override {
     if (fd_ < 0) return false;
     const bool closed = ::close(fd_) == 0;
     fd_ = -1;
     committed_ = closed && ::rename(temp_.c_str(), target_.c_str()) == 0;
+    if (!committed_) NoteIfFull(full_);
     return committed_;
   }
 
  private:
   std::string target_, temp_;
   int fd_;
+  std::atomic<bool>& full_;
   bool committed_ = false;
 };
 
@@ -104,13 +117,66 @@ class RewritingAppender final : public FileAppender {
 
 class DescriptorAppender final : public FileAppender {
  public:
-  explicit DescriptorAppender(int fd) : fd_(fd) {}
+  DescriptorAppender(int fd, std::atomic<bool>& full) : fd_(fd), full_(full) {}
   ~DescriptorAppender() override { ::close(fd_); }
-  bool Append(std::string_view bytes) override { return WriteAll(fd_, bytes); }
+  bool Append(std::string_view bytes) override {
+    if (WriteAll(fd_, bytes)) return true;
+    NoteIfFull(full_);
+    return false;
+  }
 
  private:
   int fd_;
+  std::atomic<bool>& full_;
 };
+
+class DescriptorLock final : public FolderLock {
+ public:
+  DescriptorLock(int folder, int lock) : folder_(folder), lock_(lock) {}
+  ~DescriptorLock() override {
+    ::close(lock_);
+    ::close(folder_);
+  }
+  // A deleted folder keeps no link to it.
+  bool Gone() const override {
+    struct stat info {};
+    return ::fstat(folder_, &info) != 0 || info.st_nlink == 0;
+  }
+
+ private:
+  int folder_, lock_;
+};
+
+class OpenLock final : public FolderLock {};
+
+// Reads what the descriptor gives, up to one byte past `bound`.
+FileRead ReadOpened(int fd, std::size_t bound) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return {std::nullopt, ReadProblem::Unreadable};
+  if (!S_ISREG(info.st_mode)) return {std::nullopt, ReadProblem::NotRegular};
+  if (static_cast<unsigned long long>(info.st_size) > bound) return {std::nullopt, ReadProblem::TooLarge};
+  std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
+  std::size_t have = 0;
+  // The file may grow while it is read: at most one byte past the bound.
+  for (;;) {
+    if (have == bytes.size()) {
+      if (bytes.size() > bound) return {std::nullopt, ReadProblem::TooLarge};
+      bytes.resize(std::min(bound + 1, std::max<std::size_t>(bytes.size() * 2, 4096)));
+    }
+    const ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return {std::nullopt, ReadProblem::Unreadable};
+    if (n == 0) break;
+    have += static_cast<std::size_t>(n);
+  }
+  if (have > bound) return {std::nullopt, ReadProblem::TooLarge};
+  bytes.resize(have);
+  return {std::move(bytes), ReadProblem::None};
+}
+
+// The most a file read without a bound of its own may hold: the largest
+// body a download may bring.
+constexpr std::size_t kAnyFileBound = std::size_t{1} << 30;
 
 }  // namespace
 
@@ -125,6 +191,18 @@ bool FileSystem::CopyFile(const std::string& from, const std::string& to) {
 
 std::unique_ptr<FileAppender> FileSystem::OpenForAppend(const std::string& path) {
   return std::make_unique<RewritingAppender>(*this, path);
+}
+
+FileRead FileSystem::ReadBounded(const std::string& path, std::size_t bound) {
+  std::optional<std::string> bytes = ReadFile(path);
+  if (!bytes) return {std::nullopt, IsFile(path) ? ReadProblem::Unreadable : ReadProblem::Missing};
+  if (bytes->size() > bound) return {std::nullopt, ReadProblem::TooLarge};
+  return {std::move(bytes), ReadProblem::None};
+}
+
+std::unique_ptr<FolderLock> FileSystem::LockFolder(const std::string& /*folder*/, LockOutcome& outcome) {
+  outcome = LockOutcome::Taken;
+  return std::make_unique<OpenLock>();
 }
 
 std::string PathCodec::FromNative(const std::string& native) {
@@ -183,6 +261,7 @@ bool NativeFileSystem::MakeDirectory(const std::string& path) {
   const std::string target = WriteTarget(path);
   if (target.empty()) return false;
   if (::mkdir(target.c_str(), 0777) == 0) return true;
+  NoteIfFull(diskFull_);
   struct stat info {};
   return errno == EEXIST && ::lstat(target.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
@@ -192,12 +271,24 @@ bool NativeFileSystem::IsFile(const std::string& path) {
   return ::stat(codec_.ToNative(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+bool NativeFileSystem::Exists(const std::string& path) {
+  struct stat info {};
+  return ::lstat(codec_.ToNative(path).c_str(), &info) == 0;
+}
+
 std::optional<std::string> NativeFileSystem::ReadFile(const std::string& path) {
-  std::ifstream in(codec_.ToNative(path), std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
+  return ReadBounded(path, kAnyFileBound).bytes;
+}
+
+FileRead NativeFileSystem::ReadBounded(const std::string& path, std::size_t bound) {
+  // Without O_NONBLOCK the open of a FIFO would wait for a writer.
+  const int fd = ::open(codec_.ToNative(path).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    return {std::nullopt, errno == ENOENT || errno == ENOTDIR ? ReadProblem::Missing : ReadProblem::Unreadable};
+  }
+  FileRead read = ReadOpened(fd, bound);
+  ::close(fd);
+  return read;
 }
 
 bool NativeFileSystem::CopyFile(const std::string& from, const std::string& to) {
@@ -208,6 +299,7 @@ bool NativeFileSystem::CopyFile(const std::string& from, const std::string& to) 
   const std::string temp = TempNameBeside(target);
   if (::link(codec_.ToNative(from).c_str(), temp.c_str()) == 0) {
     if (::rename(temp.c_str(), target.c_str()) == 0) return true;
+    NoteIfFull(diskFull_);
     ::unlink(temp.c_str());
   }
   return FileSystem::CopyFile(from, to);
@@ -223,16 +315,22 @@ std::unique_ptr<FileWriter> NativeFileSystem::CreateFile(const std::string& path
   if (target.empty()) return nullptr;
   std::string temp = TempNameBeside(target);
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return nullptr;
-  return std::make_unique<TempFileWriter>(std::move(target), std::move(temp), fd);
+  if (fd < 0) {
+    NoteIfFull(diskFull_);
+    return nullptr;
+  }
+  return std::make_unique<TempFileWriter>(std::move(target), std::move(temp), fd, diskFull_);
 }
 
 std::unique_ptr<FileAppender> NativeFileSystem::OpenForAppend(const std::string& path) {
   const std::string target = WriteTarget(path);
   if (target.empty()) return nullptr;
   const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-  if (fd < 0) return nullptr;
-  return std::make_unique<DescriptorAppender>(fd);
+  if (fd < 0) {
+    NoteIfFull(diskFull_);
+    return nullptr;
+  }
+  return std::make_unique<DescriptorAppender>(fd, diskFull_);
 }
 
 bool NativeFileSystem::RemoveFile(const std::string& path) {
@@ -250,6 +348,56 @@ void NativeFileSystem::RemoveLeftoverTemporaries(const std::string& folder) {
     if (name.starts_with(kTempPrefix) && name.ends_with(kTempSuffix))
       std::filesystem::remove(it->path(), ignored);
   }
+}
+
+std::unique_ptr<FolderLock> NativeFileSystem::LockFolder(const std::string& folder, LockOutcome& outcome) {
+  outcome = LockOutcome::Failed;
+  const std::string native = WriteTarget(folder);
+  if (native.empty()) return nullptr;
+  const int folderFd = ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (folderFd < 0) return nullptr;
+  // Read-only is enough for flock, and opens a lock file left in a folder
+  // that has become read-only since (the write probe tells that apart).
+  const int lockFd = ::openat(folderFd, ".taotu-lock", O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (lockFd < 0) {
+    NoteIfFull(diskFull_);
+    ::close(folderFd);
+    return nullptr;
+  }
+  int locked = 0;
+  while ((locked = ::flock(lockFd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+  }
+  if (locked != 0) {
+    if (errno == EWOULDBLOCK) outcome = LockOutcome::Held;
+    ::close(lockFd);
+    ::close(folderFd);
+    return nullptr;
+  }
+  outcome = LockOutcome::Taken;
+  return std::make_unique<DescriptorLock>(folderFd, lockFd);
+}
+
+bool NativeFileSystem::CanWriteIn(const std::string& folder) {
+  const std::string native = WriteTarget(folder);
+  if (native.empty()) return false;
+  const std::string probe = TempNameBeside(native + "/probe");
+  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    NoteIfFull(diskFull_);
+    return false;
+  }
+  bool written = WriteAll(fd, "-");
+  if (!written) NoteIfFull(diskFull_);
+  written = ::close(fd) == 0 && written;
+  return ::unlink(probe.c_str()) == 0 && written;
+}
+
+bool NativeFileSystem::SyncFileSystemOf(const std::string& folder) {
+  const int fd = ::open(codec_.ToNative(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = ::syncfs(fd) == 0;
+  ::close(fd);
+  return synced;
 }
 
 std::string NativeFileSystem::NativePath(const std::string& path) {

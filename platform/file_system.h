@@ -1,6 +1,8 @@
 #pragma once
 // Files, reached by the paths the program builds: GBK text in which every
 // backslash is a separator. This layer alone turns them into native paths.
+#include <atomic>
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -46,6 +48,25 @@ class FileAppender {
   virtual bool Append(std::string_view bytes) = 0;
 };
 
+// Why a file read by name gave no bytes.
+enum class ReadProblem { None, Missing, Unreadable, NotRegular, TooLarge };
+
+struct FileRead {
+  std::optional<std::string> bytes;  // set exactly when `problem` is None
+  ReadProblem problem = ReadProblem::None;
+};
+
+// Holds a folder for one process: no other holds it while this lives, and
+// the kernel lets go when the process ends, however it ends.
+class FolderLock {
+ public:
+  virtual ~FolderLock() = default;
+  // True once the folder held was deleted (with its save location, say).
+  virtual bool Gone() const { return false; }
+};
+
+enum class LockOutcome { Taken, Held, Failed };
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -56,6 +77,13 @@ class FileSystem {
   // True when a regular file of that name exists.
   virtual bool IsFile(const std::string& path) = 0;
   virtual std::optional<std::string> ReadFile(const std::string& path) = 0;
+  // A file named from outside (a list, a package, a page, a job's record):
+  // read only when it is a regular file of at most `bound` bytes, and never
+  // waiting for a writer, as a FIFO would make it. This default reads it
+  // with ReadFile.
+  virtual FileRead ReadBounded(const std::string& path, std::size_t bound);
+  // True when anything at all is there under that name.
+  virtual bool Exists(const std::string& path) { return IsFile(path); }
   // Replaces the file whole and atomically: the bytes go to a temporary file
   // in the same folder, which is then renamed, so no reader ever sees a
   // truncated file under the target name.
@@ -76,6 +104,20 @@ class FileSystem {
   virtual void RemoveLeftoverTemporaries(const std::string& /*folder*/) {}
   // The absolute native spelling of a path, for links to local files.
   virtual std::string NativePath(const std::string& path) = 0;
+  // Holds the folder for this process; `outcome` tells Held when another
+  // process holds it, Failed when the lock cannot be made there. This
+  // default always takes it.
+  virtual std::unique_ptr<FolderLock> LockFolder(const std::string& folder, LockOutcome& outcome);
+  // Writes a probe file into the folder and deletes it again: false when
+  // the folder cannot take a file now.
+  virtual bool CanWriteIn(const std::string& /*folder*/) { return true; }
+  // Puts everything written so far on the file system of the folder onto
+  // the disk; false when it could not.
+  virtual bool SyncFileSystemOf(const std::string& /*folder*/) { return true; }
+  // True once a write failed because the disk (or the user's quota, or the
+  // process's file size limit) was full, since the last ForgetDiskFull.
+  virtual bool DiskFull() const { return false; }
+  virtual void ForgetDiskFull() {}
   // Below this folder (the save location) no write goes through a symbolic
   // link, so a link planted there cannot lead a file outside it.
   virtual void KeepWritesBelow(const std::string& /*folder*/) {}
@@ -87,6 +129,8 @@ class NativeFileSystem final : public FileSystem {
   bool MakeDirectory(const std::string& path) override;
   bool IsFile(const std::string& path) override;
   std::optional<std::string> ReadFile(const std::string& path) override;
+  FileRead ReadBounded(const std::string& path, std::size_t bound) override;
+  bool Exists(const std::string& path) override;
   bool WriteFile(const std::string& path, std::string_view bytes) override;
   std::unique_ptr<FileWriter> CreateFile(const std::string& path) override;
   std::unique_ptr<FileAppender> OpenForAppend(const std::string& path) override;
@@ -96,6 +140,12 @@ class NativeFileSystem final : public FileSystem {
   void RemoveLeftoverTemporaries(const std::string& folder) override;
   std::string NativePath(const std::string& path) override;
   void KeepWritesBelow(const std::string& folder) override;
+  // A file ".taotu-lock" in the folder, under flock.
+  std::unique_ptr<FolderLock> LockFolder(const std::string& folder, LockOutcome& outcome) override;
+  bool CanWriteIn(const std::string& folder) override;
+  bool SyncFileSystemOf(const std::string& folder) override;
+  bool DiskFull() const override { return diskFull_; }
+  void ForgetDiskFull() override { diskFull_ = false; }
 
  private:
   // The native path of a write, or "" when it would pass a symbolic link
@@ -105,6 +155,7 @@ class NativeFileSystem final : public FileSystem {
   PathCodec& codec_;
   std::mutex mutex_;
   std::string writeRoot_;  // native, without a final "/"
+  std::atomic<bool> diskFull_ = false;
 };
 
 }  // namespace taotu::platform

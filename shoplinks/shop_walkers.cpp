@@ -110,6 +110,7 @@ WalkResult Walk(ShopWalk& walk, const SiteWalk& site) {
   const platform::HttpResult firstPage = FetchListing(walk, first);
   if (walk.session.StopRequested()) return stopped();
   if (!firstPage.ok()) window.ShowNote(FailureNote(first, firstPage));
+  result.firstPageFailed = !firstPage.ok();
   const std::string_view firstText = firstPage.ok() ? UpToZero(firstPage.body) : std::string_view();
 
   long long pages = 1;

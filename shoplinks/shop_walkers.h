@@ -20,6 +20,9 @@ struct WalkResult {
     Stopped,      // the session was stopped; the window was left alone from then on
   };
   End end = End::Walked;
+  // The first listing page did not come (a login wall, an HTTP error): a
+  // walk that goes on without it may list nothing, yet it failed.
+  bool firstPageFailed = false;
   int pagesFetched = 0;  // listing pages that came
   int pagesFailed = 0;   // listing pages that did not
   int linksAdded = 0;

@@ -6,6 +6,9 @@
 #include <atomic>
 #include <filesystem>
 #include <future>
+#include <map>
+#include <mutex>
+#include <thread>
 
 #include "fake_window.h"
 #include "item/default_workers.h"
@@ -189,6 +192,150 @@ TEST_F(DispatcherTest, UnhandledKindsAreReportedAsFailures) {
   ASSERT_EQ(window.logLines.size(), 1u);
   EXPECT_TRUE(window.logLines[0].starts_with("下载失败：/data/shop.csv"_gbk));
   EXPECT_EQ(window.reportedFailures, 1);
+}
+
+// The native file system, with a log of what reached which file: each file
+// that took its name, each append to a file, each sync.
+class LoggingFiles final : public platform::FileSystem {
+ public:
+  explicit LoggingFiles(platform::FileSystem& files) : files_(files) {}
+
+  struct Event {
+    enum Kind { Named, Appended, Synced } kind;
+    std::string text;  // the path named, or the bytes appended
+  };
+  std::vector<Event> Log() {
+    std::lock_guard lock(mutex_);
+    return log_;
+  }
+
+  bool MakeDirectory(const std::string& path) override { return files_.MakeDirectory(path); }
+  bool IsFile(const std::string& path) override { return files_.IsFile(path); }
+  bool Exists(const std::string& path) override { return files_.Exists(path); }
+  std::optional<std::string> ReadFile(const std::string& path) override { return files_.ReadFile(path); }
+  platform::FileRead ReadBounded(const std::string& path, std::size_t bound) override {
+    return files_.ReadBounded(path, bound);
+  }
+  bool WriteFile(const std::string& path, std::string_view bytes) override {
+    return Note(Event::Named, path, files_.WriteFile(path, bytes));
+  }
+  std::unique_ptr<platform::FileWriter> CreateFile(const std::string& path) override {
+    struct Writer final : platform::FileWriter {
+      Writer(LoggingFiles& owner, std::string path, std::unique_ptr<platform::FileWriter> inner)
+          : owner(owner), path(std::move(path)), inner(std::move(inner)) {}
+      bool Append(std::string_view bytes) override { return inner->Append(bytes); }
+      bool Commit() override { return owner.Note(Event::Named, path, inner->Commit()); }
+      LoggingFiles& owner;
+      std::string path;
+      std::unique_ptr<platform::FileWriter> inner;
+    };
+    auto inner = files_.CreateFile(path);
+    return inner ? std::make_unique<Writer>(*this, path, std::move(inner)) : nullptr;
+  }
+  std::unique_ptr<platform::FileAppender> OpenForAppend(const std::string& path) override {
+    struct Appender final : platform::FileAppender {
+      Appender(LoggingFiles& owner, std::unique_ptr<platform::FileAppender> inner)
+          : owner(owner), inner(std::move(inner)) {}
+      bool Append(std::string_view bytes) override {
+        return owner.Note(Event::Appended, std::string(bytes), inner->Append(bytes));
+      }
+      LoggingFiles& owner;
+      std::unique_ptr<platform::FileAppender> inner;
+    };
+    auto inner = files_.OpenForAppend(path);
+    return inner ? std::make_unique<Appender>(*this, std::move(inner)) : nullptr;
+  }
+  bool CopyFile(const std::string& from, const std::string& to) override {
+    return Note(Event::Named, to, files_.CopyFile(from, to));
+  }
+  bool RemoveFile(const std::string& path) override { return files_.RemoveFile(path); }
+  void RemoveLeftoverTemporaries(const std::string& folder) override {
+    files_.RemoveLeftoverTemporaries(folder);
+  }
+  std::string NativePath(const std::string& path) override { return files_.NativePath(path); }
+  void KeepWritesBelow(const std::string& folder) override { files_.KeepWritesBelow(folder); }
+  std::unique_ptr<platform::FolderLock> LockFolder(const std::string& folder,
+                                                   platform::LockOutcome& outcome) override {
+    return files_.LockFolder(folder, outcome);
+  }
+  bool CanWriteIn(const std::string& folder) override { return files_.CanWriteIn(folder); }
+  bool SyncFileSystemOf(const std::string& folder) override {
+    return Note(Event::Synced, "", files_.SyncFileSystemOf(folder));
+  }
+
+ private:
+  bool Note(Event::Kind kind, const std::string& text, bool done) {
+    std::lock_guard lock(mutex_);
+    if (done) log_.push_back({kind, text});
+    return done;
+  }
+
+  platform::FileSystem& files_;
+  std::mutex mutex_;
+  std::vector<Event> log_;
+};
+
+// Echoes each address as a picture after a wait.
+class SlowHttp final : public platform::HttpClient {
+ public:
+  platform::HttpResult Get(const std::string& address) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    return echo_.Get(address);
+  }
+
+ private:
+  testing::EchoHttp echo_;
+};
+
+// A power cut keeps what was synced and may lose anything else: so the
+// journal says an entry finished ("D k") only after a sync that came after
+// the last of the entry's files ("F k") took its name. The job lasts some
+// seconds, so that most entries are journaled during it, a sync a second.
+TEST_F(DispatcherTest, AnEntryIsJournaledFinishedOnlyAfterItsFilesAreSynced) {
+  std::string list;
+  for (int k = 1; k <= 40; ++k) list += "http://img.alicdn.com/s/" + std::to_string(k) + ".jpg\r\n";
+  window.addressList = list;
+  LoggingFiles logging(files);
+  SlowHttp slow;
+  job::JobControl control(window, {slow, logging, clock}, item::DefaultWorkers());
+  ASSERT_EQ(control.Start(), job::StartResult::Started);
+  ASSERT_TRUE(window.RunJob(control));
+  ASSERT_EQ(window.statuses.back(), "（40/40）全部下载完毕！"_gbk);
+
+  const std::vector<LoggingFiles::Event> log = logging.Log();
+  std::map<std::string, std::vector<std::string>> filesOf;  // entry -> relative paths
+  std::map<std::string, std::size_t> namedAt;               // relative path -> last naming
+  std::size_t lastSync = 0, finished = 0, syncs = 0;
+  bool synced = false;
+  for (std::size_t i = 0; i < log.size(); ++i) {
+    const LoggingFiles::Event& event = log[i];
+    if (event.kind == LoggingFiles::Event::Synced) {
+      lastSync = i;
+      synced = true;
+      ++syncs;
+    } else if (event.kind == LoggingFiles::Event::Named) {
+      for (auto& [entry, paths] : filesOf) {
+        for (const std::string& path : paths) {
+          if (event.text.ends_with("\\" + path)) namedAt[path] = i;
+        }
+      }
+    } else if (event.text.starts_with("F ")) {
+      const std::vector<std::string> head = Split(event.text, "\n");
+      filesOf[Split(head[0], " ")[1]].push_back(head[1]);
+    } else if (event.text.find("D ") != std::string::npos) {
+      const std::string record = event.text.substr(event.text.find("\nD ") + 1);
+      const std::string entry = Split(record, " ")[1];
+      ++finished;
+      ASSERT_TRUE(synced) << "entry " << entry << " journaled finished before any sync";
+      ASSERT_FALSE(filesOf[entry].empty()) << entry;
+      for (const std::string& path : filesOf[entry]) {
+        ASSERT_TRUE(namedAt.contains(path)) << path;
+        EXPECT_LT(namedAt[path], lastSync) << "entry " << entry << ": " << path << " not synced";
+      }
+    }
+  }
+  EXPECT_EQ(finished, 40u);
+  EXPECT_GE(syncs, 3u);  // rounds during the job, and the end's two
 }
 
 }  // namespace

@@ -365,5 +365,44 @@ TEST_F(ItemDescriptionTest, WorkerGoesOnWhileTheDescriptionPicturesCome) {
   EXPECT_NE(ReadFileBytes(JobPath() + "/岚川淘图CSV复合数据包.csv").find(link), std::string::npos);
 }
 
+// A save location whose name holds a quote, a "%", a blank and a byte that
+// is no UTF-8: each link of 详情.html stays whole in its attribute and,
+// its escapes undone, names the picture's very path.
+TEST_F(ItemDescriptionTest, DetailPageLinksSurviveAnyBytesOfTheSaveLocation) {
+  const std::string odd = dir.Path() + "/a\"b %c\xFF淘";
+  std::filesystem::create_directory(odd);
+  const std::string item = "http://item.taobao.com/item.htm?id=539001";
+  const std::string desc = "http://desc.alicdn.com/i/539001";
+  const std::string picture = "http://img.alicdn.com/odd/p.jpg";
+  site.ServePicture(picture, 30);
+  ServeGbkPage(item, Page(kDescUrl, desc));
+  ServeGbkPage(desc, Description({picture}));
+  const testing::CliRun run = Download(InOrder(Args({item, "--save", odd})));
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+
+  std::string job;
+  for (const auto& entry : std::filesystem::directory_iterator(odd)) job = entry.path().string();
+  const std::string folder = job + "/539001_岚川淘图/宝贝描述";
+  const std::string page = ReadFileBytes(folder + "/详情.html");
+  const std::string open = "<p><img src=\"", close = "\"></p>";
+  ASSERT_TRUE(page.starts_with(open) && page.ends_with(close)) << page;
+  const std::string link = page.substr(open.size(), page.size() - open.size() - close.size());
+  EXPECT_EQ(link.find_first_of("\" "), std::string::npos) << link;
+  EXPECT_NE(link.find(platform::Utf8ToGbk("淘")), std::string::npos) << link;  // GBK spells it: kept
+  // As a browser reads it: the page's GBK characters, then the escapes as
+  // the bytes they stand for.
+  const std::string characters = platform::GbkToUtf8(link);
+  std::string path;
+  for (std::size_t i = 0; i < characters.size(); ++i) {
+    if (characters[i] == '%' && i + 2 < characters.size()) {
+      path += static_cast<char>(std::stoi(characters.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      path += characters[i];
+    }
+  }
+  EXPECT_EQ(path, "file://" + std::filesystem::canonical(folder).string() + "/A0.jpg");
+}
+
 }  // namespace
 }  // namespace taotu

@@ -65,19 +65,32 @@ TEST_F(LoginWallTest, ItemBehindALoginOrRobotCheckFailsAndBuildsNothing) {
   EXPECT_EQ(package.Field(0, "num_id"), "910005");
 }
 
+// A shop whose first listing page is a login wall fails with exit 1, also
+// on 1688, whose walk goes on without a page count.
 TEST_F(LoginWallTest, ShopListingBehindALoginSaysSo) {
-  const std::string first = "http://wall.taobao.com/search.htm?search=y";
   const std::string login = "http://login.taobao.com/member/login.jhtml?redirectURL=shop";
-  site.Serve(first, Redirect(login));
   site.Serve(login, Answer(200, Fixture("login_page.html")));
-  testing::CliOptions options;
-  options.env = {{"http_proxy", site.ProxyUrl()}, {"TAOTU_STALL_TIMEOUT", "2"}};
-  const testing::CliRun run = testing::RunCli(TAOTU_CLI_PATH, {"shop", "wall.taobao.com"}, options);
-  EXPECT_EQ(run.exitCode, 1) << run.err;
-  EXPECT_EQ(run.out, "");
-  const auto err = run.ErrLines();
-  EXPECT_EQ(std::count(err.begin(), err.end(), "页面获取失败：" + first + " 需要登录或验证"), 1) << run.err;
-  EXPECT_EQ(std::count(err.begin(), err.end(), "网络超时，请重试！"), 1) << run.err;
+  const struct {
+    const char* shop;
+    std::string first;
+    int timeoutLines;  // "网络超时，请重试！": the page count is required
+  } cases[] = {
+      {"wall.taobao.com", "http://wall.taobao.com/search.htm?search=y", 1},
+      {"wall.1688.com", "http://wall.1688.com/page/offerlist.htm", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shop);
+    site.Serve(c.first, Redirect(login));
+    site.Serve("http://wall.1688.com/page/offerlist.htm?pageNum=1", Redirect(login));
+    testing::CliOptions options;
+    options.env = {{"http_proxy", site.ProxyUrl()}, {"TAOTU_STALL_TIMEOUT", "2"}};
+    const testing::CliRun run = testing::RunCli(TAOTU_CLI_PATH, {"shop", c.shop}, options);
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(run.out, "");
+    const auto err = run.ErrLines();
+    EXPECT_EQ(std::count(err.begin(), err.end(), "页面获取失败：" + c.first + " 需要登录或验证"), 1) << run.err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), "网络超时，请重试！"), c.timeoutLines) << run.err;
+  }
 }
 
 // The way around a login: the page saved from the browser, given as an

@@ -3,7 +3,11 @@
 // uninterrupted job leaves it, file for file and byte for byte, times aside,
 // and its report shows the same.
 #include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -225,6 +229,108 @@ TEST_F(StopResumeTest, FinishedJobFetchesNothingAndAFolderWithoutAJobIsRefused) 
   EXPECT_EQ(site.Requests().size(), requests);
 }
 
+// The save location as a disk that fills up: a small tmpfs where the tests
+// may mount one (as root), else a file size limit on the job's process,
+// which its writes meet the same way.
+class SmallDisk {
+ public:
+  SmallDisk(const std::string& folder, const char* size) : folder_(folder) {
+    const std::string options = std::string("size=") + size;
+    mounted_ = ::geteuid() == 0 && ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
+  }
+  ~SmallDisk() {
+    if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
+  }
+  bool Mounted() const { return mounted_; }
+  // Room for everything from now on.
+  void Grow() {
+    if (mounted_) ::mount("tmpfs", folder_.c_str(), "tmpfs", MS_REMOUNT, "size=64m");
+  }
+
+ private:
+  std::string folder_;
+  bool mounted_ = false;
+};
+
+// Runs `run` under a file size limit of `bytes`, with SIGXFSZ ignored so
+// that a write beyond it fails instead of ending the process.
+template <class Run>
+auto UnderFileSizeLimit(rlim_t bytes, Run run) {
+  rlimit before{};
+  getrlimit(RLIMIT_FSIZE, &before);
+  const rlimit small{bytes, before.rlim_max};
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &small);
+  auto result = run();
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, oldHandler);
+  return result;
+}
+
+// A disk that fills up stops the job and says so; what the cut entries
+// began is taken away, and once there is room the job goes on to the
+// uninterrupted result.
+TEST_F(StopResumeTest, AFullDiskStopsTheJobAndItsEntriesRunAgain) {
+  ASSERT_EQ(RunJob().exitCode, 1);
+  const Snapshot expected = Take();
+  std::filesystem::remove_all(save);
+  std::filesystem::create_directory(save);
+
+  // About half the job: its files take some 25 pages of 4 KiB there.
+  SmallDisk disk(save, "60k");
+  const testing::CliRun full =
+      disk.Mounted() ? Download(entries) : UnderFileSizeLimit(2000, [&] { return Download(entries); });
+  EXPECT_EQ(full.exitCode, 1) << full.out << full.err;
+  const std::string last = full.OutLines().empty() ? "" : full.OutLines().back();
+  EXPECT_TRUE(last.ends_with("/7）磁盘空间不足，下载已停止！")) << full.out;
+  std::printf("full disk: %s\n", last.c_str());
+  EXPECT_EQ(full.out.find("写入文件失败"), std::string::npos) << full.out;
+  EXPECT_EQ(PartFiles(), std::vector<std::string>{});
+
+  disk.Grow();
+  const testing::CliRun resumed = Resume();
+  EXPECT_EQ(resumed.exitCode, 1) << resumed.out << resumed.err;
+  EXPECT_EQ(resumed.OutLines().back(), "（7/7）全部下载完毕！");
+  ExpectSame(Take(), expected);
+}
+
+// The job folder deleted under a running job (with its save location):
+// the job stops and says why, and makes neither of them again.
+TEST_F(StopResumeTest, AJobFolderDeletedMidJobStopsTheJob) {
+  testing::CliOptions options;
+  auto removed = std::make_shared<bool>(false);
+  options.signalOn = [this, removed](const std::string& out) {
+    if (!*removed && out.find("（3/7）正在") != std::string::npos) {
+      std::filesystem::remove_all(save);
+      *removed = true;
+    }
+    return 0;
+  };
+  const testing::CliRun gone = RunJob(options);
+  ASSERT_TRUE(*removed);
+  EXPECT_EQ(gone.exitCode, 1) << gone.out << gone.err;
+  EXPECT_TRUE(gone.OutLines().back().ends_with("/7）任务文件夹已被删除，下载已停止！")) << gone.out;
+  EXPECT_FALSE(std::filesystem::exists(save));
+}
+
+// Before the job runs (here: a list read from a standard input that never
+// ends) SIGINT and SIGTERM end the program at once.
+TEST_F(StopResumeTest, ASignalBeforeTheJobRunsEndsTheProgram) {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    testing::CliOptions options;
+    options.keepStdinOpen = true;
+    options.signalAfter = std::chrono::milliseconds(300);
+    options.signalAfterStart = signal;
+    options.deadline = std::chrono::milliseconds(10000);
+    const testing::CliRun run = Download({"--list", "-"}, options);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 130);
+    EXPECT_GE(run.afterSignal.count(), 0);
+    EXPECT_LT(run.afterSignal, std::chrono::milliseconds(2000));
+  }
+}
+
 // The record lists the entries as a list file takes them.
 TEST_F(StopResumeTest, TheJobFolderRecordsItsEntries) {
   ASSERT_EQ(RunJob().exitCode, 1);
@@ -253,7 +359,7 @@ TEST_F(BigPageStopTest, ASignalInTheWorkOnAPageEndsTheJobAtOnce) {
   }
   testing::CliOptions options;
   options.signalAfter = std::chrono::seconds(1);
-  options.signalAfterSignal = SIGINT;
+  options.signalAfterStart = SIGINT;
   const testing::CliRun stopped = Download(items, options);
   ASSERT_EQ(stopped.exitCode, 130) << stopped.out << stopped.err;
   EXPECT_LT(stopped.afterSignal, std::chrono::milliseconds(2000));

@@ -257,6 +257,7 @@ void TransferService::EndDownload(const std::shared_ptr<DownloadState>& state,
     if (!ok) reason = "写入文件失败"_gbk;
   }
   state->writer.reset();  // a failed one leaves nothing behind
+  if (!ok && reason == "写入文件失败"_gbk && CutByFullDisk(state->entry)) return CutShort(state);
   Conclude(state, ok, reason);
 }
 
@@ -298,6 +299,7 @@ void TransferService::TakeBytesOf(const std::shared_ptr<DownloadState>& state, c
   if (IsPictureName(state->path) && !LooksLikePicture(source.head))
     return Conclude(state, false, "不是图片"_gbk);
   const bool copied = files_.CopyFile(source.path, state->path);
+  if (!copied && CutByFullDisk(state->entry)) return CutShort(state);
   Conclude(state, copied, copied ? std::string() : "写入文件失败"_gbk);
 }
 
@@ -315,6 +317,16 @@ void TransferService::Counted(int entry, const std::string& failure) {
   ++failed_;
   ++failuresOf_[entry];
   record_.Failure(entry, failure);
+}
+
+bool TransferService::CutByFullDisk(int entry) {
+  if (!files_.DiskFull()) return false;
+  {
+    std::lock_guard lock(mutex_);
+    cut_.insert(entry);
+  }
+  Stop();
+  return true;
 }
 
 bool TransferService::Stopped() const {
@@ -485,6 +497,12 @@ void TransferService::ReportFailure(const std::string& address, const std::strin
 }
 
 void TransferService::ReportWriteFailure(const std::string& path) {
+  int entry = 0;
+  {
+    std::lock_guard lock(mutex_);
+    entry = CallerEntry();
+  }
+  if (CutByFullDisk(entry)) return;
   ReportFailure(platform::Utf8ToGbk(files_.NativePath(path)), "写入文件失败"_gbk);
 }
 

@@ -71,8 +71,8 @@ class TransferService {
   // Records `path` as made by the entry under way when it is not there yet;
   // called before the file is written.
   void NoteNewFile(const std::string& path);
-  // Writes a whole file for the entry under way; a failure is reported in
-  // the download log.
+  // Writes a whole file for the entry under way; a failure is reported as
+  // ReportWriteFailure reports it.
   void Save(const std::string& path, const std::string& bytes);
 
   // Starts fetching `address` into `path`; the body streams to a temporary
@@ -112,7 +112,7 @@ class TransferService {
   // The address is shown as AddressLogLine shows it.
   void ReportFailure(const std::string& address, const std::string& reason);
   // The same for a file of the job that could not be written, shown as this
-  // disk names it.
+  // disk names it; when the disk is full, the job stops instead (see Stop).
   void ReportWriteFailure(const std::string& path);
 
   // True when no transfer runs and the window has been shown everything.
@@ -130,7 +130,8 @@ class TransferService {
 
   // Stop: every transfer running or waiting ends at once, and none starts
   // from now on. What a stop cut short is neither shown nor counted as a
-  // failure; its entry is cut.
+  // failure; its entry is cut. A write that fails for a full disk stops
+  // the same way, its entry cut too.
   void Stop();
   // For work between transfers (a page's text, a loop over its links): true
   // once the job is stopped, and then the entry the caller works for is cut,
@@ -174,6 +175,9 @@ class TransferService {
   // under the lock.
   void Release(const std::shared_ptr<DownloadState>& state);
   bool Stopped() const;
+  // After a failed write: when the disk is full, the entry is cut (it runs
+  // again when the job goes on) and everything stops; false otherwise.
+  bool CutByFullDisk(int entry);
   // The entry the calling thread works for: that of its later work on the
   // service's own thread, else the entry under way. Under the lock.
   int CallerEntry() const;

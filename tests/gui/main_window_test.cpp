@@ -2,6 +2,9 @@
 // focus changes, drops and a job against the local test site.
 #include "app/main_window.h"
 
+#include <sys/mount.h>
+#include <unistd.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopServices>
@@ -156,6 +159,7 @@ class MainWindowTest : public QObject {
   void jobReportOffered();
   void stopButtonStopsAndGoesOn();
   void closingMidJobStopsIt();
+  void fullDiskStopsInRed();
 
  private:
   UrlCatcher urls_;
@@ -911,6 +915,36 @@ void MainWindowTest::stopButtonStopsAndGoesOn() {
   QCOMPARE(QDir(rig.saveFolder.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), jobs);
   QVERIFY(!stop->isEnabled());
   QCOMPARE(stop->text(), QString("停止"));
+}
+
+// A disk that fills up stops the job with a status in red, and the job can
+// go on once there is room.
+void MainWindowTest::fullDiskStopsInRed() {
+  testing::TestSite site;
+  UseSite(site);
+  const std::string first = "http://img.alicdn.com/full/1.jpg";
+  const std::string second = "http://img.alicdn.com/full/2.jpg";
+  site.ServePicture(first, 2000);
+  site.ServePicture(second, 200000);  // more than the disk below holds
+  Rig rig;
+  const QByteArray folder = QFile::encodeName(rig.saveFolder.path());
+  if (::geteuid() != 0 || ::mount("tmpfs", folder.constData(), "tmpfs", 0, "size=64k") != 0)
+    QSKIP("no small file system can be mounted here");
+  struct Unmount {
+    const QByteArray& folder;
+    ~Unmount() { ::umount2(folder.constData(), MNT_DETACH); }
+  } unmount{folder};
+  QVERIFY(rig.ShowAndActivate());
+  QVERIFY(RunJob(rig, first + "\r\n" + second));
+  auto* status = rig.Find<QLabel>("标签1");
+  QCOMPARE(status->text(), QString("（2/2）磁盘空间不足，下载已停止！"));
+  QCOMPARE(status->palette().color(QPalette::WindowText), QColor(0xd0, 0, 0));
+  QCOMPARE(rig.Button("停止按钮")->text(), QString("继续下载"));
+
+  ::mount("tmpfs", folder.constData(), "tmpfs", MS_REMOUNT, "size=4m");
+  UserClick(rig.Button("停止按钮"));
+  QTRY_COMPARE_WITH_TIMEOUT(status->text(), QString("（2/2）全部下载完毕！"), 10000);
+  QVERIFY(status->palette().color(QPalette::WindowText) != QColor(0xd0, 0, 0));
 }
 
 void MainWindowTest::closingMidJobStopsIt() {

@@ -241,9 +241,7 @@ CliRun RunCli(const std::string& program, const std::vector<std::string>& args, 
 
   CliRun run;
   std::optional<Clock::time_point> signalled;
-  const Clock::time_point started = Clock::now();
-  auto deadline = started + options.deadline;
-  bool timedSignalSent = options.signalAfterSignal == 0;
+  auto deadline = Clock::now() + options.deadline;
   auto killOnDeadline = [&] {
     if (run.timedOut || Clock::now() < deadline) return false;
     KillGroup(pid);
@@ -256,19 +254,23 @@ CliRun RunCli(const std::string& program, const std::vector<std::string>& args, 
   SetNonBlocking(outRead);
   SetNonBlocking(errRead);
   std::string_view pending = options.stdinText;
-  if (pending.empty()) inWrite.Reset();
+  if (pending.empty() && !options.keepStdinOpen) inWrite.Reset();
+  bool signalDue = options.signalAfter.count() >= 0;
+  const Clock::time_point signalAt =
+      Clock::now() + std::max(options.signalAfter, std::chrono::milliseconds(0));
   while (outRead.Get() >= 0 || errRead.Get() >= 0) {
     if (killOnDeadline()) inWrite.Reset();
     if (run.timedOut && Clock::now() >= deadline) break;  // the pipes outlived the kill
-    const Clock::time_point wake =
-        timedSignalSent ? deadline : std::min(deadline, started + options.signalAfter);
-    auto left = std::chrono::ceil<std::chrono::milliseconds>(wake - Clock::now()).count();
-    pollfd fds[3] = {{outRead.Get(), POLLIN, 0}, {errRead.Get(), POLLIN, 0}, {inWrite.Get(), POLLOUT, 0}};
-    if (poll(fds, 3, int(std::clamp<long long>(left, 0, 60'000))) < 0) continue;  // EINTR
-    if (!timedSignalSent && Clock::now() >= started + options.signalAfter) {
-      timedSignalSent = true;
-      if (kill(pid, options.signalAfterSignal) == 0) signalled = Clock::now();
+    if (signalDue && Clock::now() >= signalAt) {
+      if (kill(pid, options.signalAfterStart) == 0) signalled = Clock::now();
+      signalDue = false;
     }
+    const Clock::time_point wakeUp = signalDue ? std::min(deadline, signalAt) : deadline;
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(wakeUp - Clock::now()).count();
+    pollfd fds[3] = {{outRead.Get(), POLLIN, 0},
+                     {errRead.Get(), POLLIN, 0},
+                     {pending.empty() ? -1 : inWrite.Get(), POLLOUT, 0}};
+    if (poll(fds, 3, int(std::clamp<long long>(left, 0, 60'000))) < 0) continue;  // EINTR
     if (fds[0].revents != 0) {
       const std::size_t before = run.out.size();
       Drain(outRead, run.out);

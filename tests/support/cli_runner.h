@@ -30,10 +30,13 @@ struct CliOptions {
   // Called with everything on stdout so far each time more comes; a signal
   // number it gives back is sent to the child (0: none).
   std::function<int(const std::string& out)> signalOn;
-  // A signal sent once this long has passed since the start, whatever the
-  // child printed (none when the signal is 0).
-  std::chrono::milliseconds signalAfter{0};
-  int signalAfterSignal = 0;
+  // `signalAfterStart` is sent once this long after the start (negative:
+  // never), whatever the child says.
+  std::chrono::milliseconds signalAfter{-1};
+  int signalAfterStart = 0;
+  // The child's stdin stays open, with nothing written to it, until the
+  // child ends (stdinText must then be empty).
+  bool keepStdinOpen = false;
 };
 
 // The child gets the parent's environment without any proxy variable, then
