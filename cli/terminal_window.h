@@ -21,6 +21,7 @@ class TerminalWindow final : public job::MainWindowPort {
 
   bool IsOn(job::Option option) override;
   std::string SaveFolder() override;
+  job::SignInNote SignIn() override;
   std::string AddressList() override;
   void SetAddressList(const std::string& text) override;
   void SetAddressListEnabled(bool) override {}
@@ -41,6 +42,8 @@ class TerminalWindow final : public job::MainWindowPort {
   // Blocks until the dispatcher timer is armed, then disarms it: one tick.
   // Meanwhile the live display shows the job's figures anew every second.
   void WaitForTimerTick();
+  // What the job's record notes of its sign-in.
+  void SetSignIn(job::SignInNote note);
   // Where the live display takes the whole job's figures from.
   void ShowFiguresOf(std::function<job::JobFigures()> figures);
 
@@ -53,6 +56,7 @@ class TerminalWindow final : public job::MainWindowPort {
   std::condition_variable timerArmed_;
   bool armed_ = false;
   job::OptionStates options_;
+  job::SignInNote signIn_;
   std::string saveFolder_, addressList_, scratch_, counter_, pendingLog_;
   std::function<job::JobFigures()> figures_;
   job::JobProgress jobProgress_;

@@ -87,7 +87,7 @@ StartResult JobControl::Start() {
   heading_ = {state_.JobFolder, options, services_.clock.Now()};
   const std::vector<std::string> runRows =
       workers_.hooks ? workers_.hooks->NewJob() : std::vector<std::string>();
-  if (!record_.Begin(jobFolderPath_, state_.JobList, options, runRows, heading_)) {
+  if (!record_.Begin(jobFolderPath_, state_.JobList, options, runRows, heading_, window_.SignIn())) {
     transfers_.ReportWriteFailure(jobFolderPath_ + JobListFileName());
   }
   window_.SetDispatcherTimer(1);
@@ -116,7 +116,7 @@ StartResult JobControl::Resume(const RecordedJob& job, const std::string& jobFol
   orderedWindow_.Reset();
   transfers_.BeginJob(failures);
   heading_ = {jobFolder, job.options, services_.clock.Now()};
-  if (!record_.Continue(jobFolderPath_, job, from, heading_))
+  if (!record_.Continue(jobFolderPath_, job, from, heading_, window_.SignIn()))
     transfers_.ReportWriteFailure(jobFolderPath_ + JobJournalFileName());
   if (workers_.hooks) workers_.hooks->GoOn(jobFolderPath_, job, from, transfers_, services_.files);
 
@@ -225,7 +225,7 @@ void JobControl::EndStoppedJob() {
   RecordFinishedEntries();
   if (const std::optional<RecordedJob> job = ReadJobRecord(services_.files, jobFolderPath_)) {
     const int from = job->FirstUnfinished();
-    record_.Continue(jobFolderPath_, *job, from, heading_);
+    record_.Continue(jobFolderPath_, *job, from, heading_, job->signIn);
     transfers_.ForgetFrom(from);
     if (workers_.hooks) workers_.hooks->GoOn(jobFolderPath_, *job, from, transfers_, services_.files);
   }
