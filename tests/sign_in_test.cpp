@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <set>
 
-#include "cli_test_fixture.h"
+#include "sign_in_fixture.h"
 #include "text/gbk_text.h"
 
 namespace taotu {
@@ -16,21 +16,13 @@ namespace {
 
 using testing::Answer;
 using testing::CliRun;
+using testing::FilesHolding;
+using testing::Item;
+using testing::ItemPage;
+using testing::kLater;
+using testing::kLogin;
 using testing::Reply;
-
-const std::string kLogin = "http://login.taobao.com/member/login.jhtml";
-// Far in the future, in Unix seconds: a cookie that has not expired.
-constexpr const char* kLater = "4102444800";
-
-// An item page with one main picture and a description of one picture.
-std::string ItemPage(const std::string& id) {
-  return "<html><head><title>宝贝" + id +
-         "-淘宝网</title></head><body><script>var g_config={\"descUrl\":\"http://desc.alicdn.com/s/" + id +
-         "\"};</script><ul><li class=\"tb-selected\"><img src=\"http://img.alicdn.com/s/" + id +
-         ".jpg_60x60q90.jpg\"></li></ul></body></html>";
-}
-
-std::string Item(const std::string& id) { return "http://item.taobao.com/item.htm?id=" + id; }
+using testing::SignInTest;
 
 // The cookie names of a Cookie header, sorted.
 std::set<std::string> CookieNames(const std::string& header) {
@@ -41,49 +33,6 @@ std::set<std::string> CookieNames(const std::string& header) {
   }
   return names;
 }
-
-// Every file below `root`, hidden ones included, whose bytes hold `secret`.
-std::vector<std::string> FilesHolding(const std::string& root, const std::string& secret) {
-  std::vector<std::string> holding;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-    if (!entry.is_regular_file()) continue;
-    if (testing::ReadFileBytes(entry.path().string()).find(secret) != std::string::npos) {
-      holding.push_back(entry.path().string());
-    }
-  }
-  return holding;
-}
-
-class SignInTest : public testing::CliTest {
- protected:
-  // An item page served only to a request that carries `cookie`, else a
-  // redirect to the login page; its pictures and description served to all.
-  void ServeGatedItem(const std::string& id, const std::string& cookie,
-                      std::chrono::milliseconds pictureDelay = {}) {
-    Reply page = Answer(200, platform::Utf8ToGbk(ItemPage(id)));
-    page.onlyWithCookie = cookie;
-    page.loginPage = kLogin;
-    site.Serve(Item(id), page);
-    ServeGbkPage("http://desc.alicdn.com/s/" + id, "var desc='<p>描述</p>';");
-    Reply picture = Answer(200, testing::PictureBytes(id, 2000));
-    picture.delay = pictureDelay;
-    site.Serve("http://img.alicdn.com/s/" + id + ".jpg", picture);
-  }
-
-  std::string WriteCookieFile(const std::string& name, const std::string& text) {
-    const std::string path = dir.Path() + "/" + name;
-    testing::WriteFileBytes(path, text);
-    return path;
-  }
-
-  // The requests the site had for `url`.
-  std::vector<testing::RecordedRequest> RequestsFor(const std::string& url) const {
-    std::vector<testing::RecordedRequest> found;
-    for (const auto& request : site.Requests())
-      if (request.url == url) found.push_back(request);
-    return found;
-  }
-};
 
 TEST_F(SignInTest, CookieFileCookiesGoOnlyWhereTheyBelong) {
   const struct {
