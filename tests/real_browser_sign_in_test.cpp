@@ -1,10 +1,21 @@
 // A real browser signs in on the test site: its login page sets a session
 // cookie, and the profile the browser leaves behind signs taotu-cli in, so it
-// gets an item page that the site shows only to that cookie. The browser
-// reaches the site through --proxy-server and nothing else.
-#include <filesystem>
+// gets an item page that the site shows only to that cookie. Each browser
+// has the test site as its proxy (Chromium's --proxy-server, Firefox's
+// prefs) and reaches nothing else.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <thread>
+
+#include "platform/browser_cookies.h"
 #include "sign_in_fixture.h"
+
+extern char** environ;
 
 namespace taotu {
 namespace {
@@ -13,8 +24,8 @@ using testing::CliRun;
 using testing::Item;
 using testing::kLogin;
 
-// Long enough for a cold browser start on a busy machine.
-constexpr std::chrono::milliseconds kBrowserDeadline{120000};
+// Chromium commits its cookies every 30 s; a busy machine may take longer.
+constexpr int kStoreWrittenWithin = 60;
 
 const std::string kSecret = "Br0wser-Sess10n-5ecret";
 
@@ -65,22 +76,76 @@ bool Installed(const std::string& program) {
   return false;
 }
 
-TEST_F(RealBrowserSignInTest, ChromiumProfileSignsInTaotuCli) {
+// A program left running in the background until the object goes: then
+// SIGTERM, and SIGKILL when it has not ended within 10 s.
+class Background {
+ public:
+  Background(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+    std::vector<char*> args, envp;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    for (const std::string& pair : env) envp.push_back(const_cast<char*>(pair.c_str()));
+    for (char** e = environ; *e; ++e) {
+      const std::string_view pair(*e);
+      if (!pair.starts_with("HOME=") && pair.find("_proxy=") == std::string_view::npos &&
+          pair.find("_PROXY=") == std::string_view::npos)
+        envp.push_back(*e);
+    }
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    if (posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~Background() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    for (int i = 0; i < 100; ++i) {
+      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  bool Started() const { return pid_ > 0; }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// Waits up to `seconds` for `done`.
+template <typename Done>
+bool WaitFor(int seconds, Done done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  return true;
+}
+
+// Chromium writes its cookies to the store within 30 s, and drops the
+// session ones from it as it closes (unless it is to continue where it left
+// off): taotu-cli reads the store of the browser while it runs.
+TEST_F(RealBrowserSignInTest, ChromiumProfileSignsInTaotuCliWhileItRuns) {
   if (!Installed("chromium")) GTEST_SKIP() << "chromium is not installed (./setup.sh test installs it)";
   const std::string userData = home + "/.config/chromium";
-  testing::CliOptions browser;
-  browser.env = {{"HOME", home}};
-  browser.deadline = kBrowserDeadline;
-  const CliRun signIn =
-      testing::RunCli("chromium",
-                      {"--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-                       "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                       "--user-data-dir=" + userData, "--password-store=basic",
-                       "--proxy-server=" + site.ProxyUrl(), "--dump-dom", kLogin},
-                      browser);
-  ASSERT_EQ(signIn.exitCode, 0) << signIn.err;
-  ASSERT_NE(signIn.out.find("signed in"), std::string::npos) << signIn.out;
-  ASSERT_EQ(site.RequestCount(kLogin), 1);
+  Background chromium(
+      {"chromium", "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+       "--disable-background-networking", "--disable-component-update", "--disable-sync",
+       "--user-data-dir=" + userData, "--password-store=basic", "--proxy-server=" + site.ProxyUrl(), kLogin},
+      {"HOME=" + home});
+  ASSERT_TRUE(chromium.Started());
+  ASSERT_TRUE(WaitFor(60, [&] { return site.RequestCount(kLogin) > 0; }));
+  const std::string store = userData + "/Default/Cookies";
+  ASSERT_TRUE(WaitFor(kStoreWrittenWithin, [&] {
+    for (const platform::Cookie& cookie : platform::ReadChromiumCookies(store, nullptr).cookies) {
+      if (cookie.name == "_tb_token_") return true;
+    }
+    return false;
+  }));
 
   const CliRun anonymous = DownloadAsUser({});
   EXPECT_EQ(anonymous.exitCode, 1);
@@ -99,6 +164,71 @@ TEST_F(RealBrowserSignInTest, ChromiumProfileSignsInTaotuCli) {
     ASSERT_FALSE(requests.empty());
     // As the browser it carries: a Chrome User-Agent of the version that wrote the profile.
     EXPECT_NE(requests.back().Header("User-Agent").find("Chrome/"), std::string::npos);
+  }
+}
+
+// Firefox keeps a cookie without an expiry in its session store only, so the
+// login answer here sets one that lasts. The browser keeps running while
+// taotu-cli reads its store.
+TEST_F(RealBrowserSignInTest, FirefoxProfileSignsInTaotuCliWhileItRuns) {
+  if (!Installed("firefox-esr")) GTEST_SKIP() << "firefox-esr is not installed (./setup.sh test installs it)";
+  testing::Reply login = testing::Answer(200, "<html><body>signed in</body></html>");
+  login.headers = {{"Content-Type", "text/html"},
+                   {"Set-Cookie", "_tb_token_=" + kSecret + "; Domain=.taobao.com; Path=/; Max-Age=86400"}};
+  site.Serve(kLogin, login);
+  const std::string root = home + "/.mozilla/firefox";
+  const std::string profile = root + "/k3x9.default-esr";
+  std::filesystem::create_directories(profile);
+  testing::WriteFileBytes(root + "/profiles.ini",
+                          "[Profile0]\nName=default-esr\nIsRelative=1\nPath=k3x9.default-esr\nDefault=1\n");
+  // The test site as the proxy of every scheme, the login page as the home
+  // page, and none of the start-up pages and services that would go out.
+  std::string prefs;
+  for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
+           {"network.proxy.type", "1"},
+           {"network.proxy.http", "\"127.0.0.1\""},
+           {"network.proxy.http_port", std::to_string(site.Port())},
+           {"network.proxy.ssl", "\"127.0.0.1\""},
+           {"network.proxy.ssl_port", std::to_string(site.Port())},
+           {"network.proxy.no_proxies_on", "\"\""},
+           {"browser.startup.page", "1"},
+           {"browser.startup.homepage", "\"" + kLogin + "\""},
+           {"browser.startup.homepage_override.mstone", "\"ignore\""},
+           {"startup.homepage_welcome_url", "\"\""},
+           {"browser.aboutwelcome.enabled", "false"},
+           {"datareporting.policy.dataSubmissionEnabled", "false"},
+           {"toolkit.telemetry.enabled", "false"},
+           {"app.update.enabled", "false"},
+           {"extensions.update.enabled", "false"},
+           {"browser.search.update", "false"},
+           {"browser.shell.checkDefaultBrowser", "false"},
+           {"network.captive-portal-service.enabled", "false"},
+           {"network.connectivity-service.enabled", "false"},
+           {"browser.safebrowsing.malware.enabled", "false"},
+           {"browser.safebrowsing.phishing.enabled", "false"},
+       }) {
+    prefs += "user_pref(\"" + name + "\", " + value + ");\n";
+  }
+  testing::WriteFileBytes(profile + "/user.js", prefs);
+
+  Background firefox({"firefox-esr", "--headless", "--no-remote", "--profile", profile}, {"HOME=" + home});
+  ASSERT_TRUE(firefox.Started());
+  ASSERT_TRUE(WaitFor(90, [&] { return site.RequestCount(kLogin) > 0; }));
+  // Firefox writes its store a moment after the answer.
+  const std::string store = profile + "/cookies.sqlite";
+  ASSERT_TRUE(WaitFor(30, [&] {
+    for (const platform::Cookie& cookie : platform::ReadFirefoxCookies(store).cookies) {
+      if (cookie.name == "_tb_token_") return true;
+    }
+    return false;
+  }));
+
+  for (const std::string& given :
+       {std::string("firefox"), std::string("firefox:default-esr"), "firefox:" + profile}) {
+    SCOPED_TRACE(given);
+    const CliRun run = DownloadAsUser({"--cookies-from-browser", given});
+    ExpectSignedIn(run);
+    EXPECT_NE(RequestsFor(Item("4401")).back().Header("User-Agent").find("Firefox/"), std::string::npos);
   }
 }
 
