@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
 
   taotu::job::JobControl control(window, {*http, files, clock}, taotu::item::DefaultWorkers());
   window.SetJobControl(&control);
+  window.SetHttpClient(http.get());
   window.show();
 
   const int code = application.exec();

@@ -106,7 +106,7 @@ std::optional<Prepared> PrepareRecordedJob(const DownloadRequest& request, platf
 // cookies replace cookies, a User-Agent a User-Agent.
 platform::SignInSource ResumedSignIn(const DownloadRequest& request, const job::RecordedJob& recorded,
                                      const platform::PathCodec& paths) {
-  platform::SignInSource source = SourceOf(recorded.signIn, paths);
+  platform::SignInSource source = job::SourceOf(recorded.signIn, paths);
   if (!request.signIn.cookieFile.empty() || !request.signIn.browser.empty()) {
     source.cookieFile = request.signIn.cookieFile;
     source.browser = request.signIn.browser;
@@ -139,7 +139,7 @@ int RunDownload(const DownloadRequest& request) {
 
   TerminalWindow window(prepared->options, prepared->saveFolder, prepared->list,
                         ::isatty(STDERR_FILENO) == 1);
-  window.SetSignIn(NoteOf(signIn->source, paths));
+  window.SetSignIn(job::NoteOf(signIn->source, paths));
   platform::HttpLimits limits = platform::LimitsFromEnvironment();
   limits.connections = request.connections;
   const auto http = platform::MakeHttpClient(limits);

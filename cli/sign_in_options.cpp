@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-#include "platform/codepage.h"
-
 namespace taotu::cli {
 
 void AddSignInOptions(CLI::App& command, platform::SignInSource& source) {
@@ -43,20 +41,6 @@ std::optional<platform::LoadedSignIn> LoadSignInOrRefuse(const platform::SignInS
     std::fprintf(stderr, "登录信息：%zu 个 Cookie，来自 %s\n", loaded.cookies, from.c_str());
   }
   return loaded;
-}
-
-job::SignInNote NoteOf(const platform::SignInSource& source, platform::PathCodec& paths) {
-  return {source.cookieFile.empty() ? "" : paths.FromNative(source.cookieFile),
-          source.browser.empty() ? "" : paths.FromNative(source.browser),
-          platform::Utf8ToGbk(source.userAgent)};
-}
-
-platform::SignInSource SourceOf(const job::SignInNote& note, const platform::PathCodec& paths) {
-  platform::SignInSource source;
-  source.cookieFile = note.cookies.empty() ? "" : paths.ToNative(note.cookies);
-  source.browser = note.cookiesFromBrowser.empty() ? "" : paths.ToNative(note.cookiesFromBrowser);
-  source.userAgent = platform::GbkToUtf8(note.userAgent);
-  return source;
 }
 
 }  // namespace taotu::cli

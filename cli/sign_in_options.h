@@ -4,8 +4,6 @@
 #include <CLI/CLI.hpp>
 #include <optional>
 
-#include "job/sign_in_note.h"
-#include "platform/file_system.h"
 #include "platform/sign_in.h"
 
 namespace taotu::cli {
@@ -19,9 +17,5 @@ bool IsSignInOption(const std::string& name);
 // The cookies and User-Agent of `source`; nullopt after a refusal on
 // standard error. What was read is said on standard error, never a value.
 std::optional<platform::LoadedSignIn> LoadSignInOrRefuse(const platform::SignInSource& source);
-
-// Between what the job record keeps (GBK) and the native source.
-job::SignInNote NoteOf(const platform::SignInSource& source, platform::PathCodec& paths);
-platform::SignInSource SourceOf(const job::SignInNote& note, const platform::PathCodec& paths);
 
 }  // namespace taotu::cli

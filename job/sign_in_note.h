@@ -4,6 +4,9 @@
 // cookies again from there.
 #include <string>
 
+#include "platform/file_system.h"
+#include "platform/sign_in.h"
+
 namespace taotu::job {
 
 // GBK, each one line; "" for none.
@@ -14,5 +17,10 @@ struct SignInNote {
 
   bool operator==(const SignInNote&) const = default;
 };
+
+// Between the note and the source as the command line and the window name it
+// (native paths, UTF-8 text).
+SignInNote NoteOf(const platform::SignInSource& source, platform::PathCodec& paths);
+platform::SignInSource SourceOf(const SignInNote& note, const platform::PathCodec& paths);
 
 }  // namespace taotu::job
