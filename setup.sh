@@ -15,12 +15,12 @@ mode=${1:-start}
 shift || true
 
 packages=(build-essential cmake ninja-build pkg-config
-          libcurl4-openssl-dev libpcre2-dev libssl-dev libcli11-dev
+          libcurl4-openssl-dev libpcre2-dev libssl-dev libcli11-dev libsqlite3-dev libsecret-1-dev
           libgtest-dev libgmock-dev qt6-base-dev libgl-dev)
 case "$mode" in
   start) packages+=(fonts-noto-cjk qt6-translations-l10n) ;;
   test) packages+=(clang-format desktop-file-utils appstream man-db file lintian qt6-translations-l10n
-                  xvfb xauth fonts-noto-cjk chromium) ;;
+                  xvfb xauth fonts-noto-cjk chromium firefox-esr) ;;
   sanitize|threads) packages+=(clang-format) ;;
   install) packages+=("$@") ;;
   fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
