@@ -45,13 +45,15 @@ class RealBrowserSignInTest : public testing::SignInTest {
 
   // taotu-cli download of the gated item into a fresh save location, as the
   // user `home` with its own temporary folder.
-  CliRun DownloadAsUser(const std::vector<std::string>& flags) {
+  CliRun DownloadAsUser(const std::vector<std::string>& flags,
+                        const std::vector<std::pair<std::string, std::string>>& env = {}) {
     std::filesystem::remove_all(save);
     std::filesystem::create_directory(save);
     std::vector<std::string> args = flags;
     args.push_back(Item("4401"));
     testing::CliOptions options;
     options.env = {{"HOME", home}, {"TMPDIR", tmp}};
+    options.env.insert(options.env.end(), env.begin(), env.end());
     return Download(args, options);
   }
 
@@ -80,20 +82,26 @@ bool Installed(const std::string& program) {
 // SIGTERM, and SIGKILL when it has not ended within 10 s.
 class Background {
  public:
-  Background(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+  // `env` ("NAME=value") in place of the tester's own of those names, and
+  // without the tester's proxy settings; standard input from `input`.
+  Background(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+             const std::string& input = "/dev/null") {
     std::vector<char*> args, envp;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
     for (const std::string& pair : env) envp.push_back(const_cast<char*>(pair.c_str()));
     for (char** e = environ; *e; ++e) {
       const std::string_view pair(*e);
-      if (!pair.starts_with("HOME=") && pair.find("_proxy=") == std::string_view::npos &&
-          pair.find("_PROXY=") == std::string_view::npos)
-        envp.push_back(*e);
+      bool replaced =
+          pair.find("_proxy=") != std::string_view::npos || pair.find("_PROXY=") != std::string_view::npos;
+      for (const std::string& given : env)
+        replaced = replaced || pair.starts_with(given.substr(0, given.find('=') + 1));
+      if (!replaced) envp.push_back(*e);
     }
     envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     if (posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid_ = -1;
@@ -230,6 +238,46 @@ TEST_F(RealBrowserSignInTest, FirefoxProfileSignsInTaotuCliWhileItRuns) {
     ExpectSignedIn(run);
     EXPECT_NE(RequestsFor(Item("4401")).back().Header("User-Agent").find("Firefox/"), std::string::npos);
   }
+}
+
+// Chromium with the desktop's Secret Service encrypts its cookies as "v11"
+// under a key it keeps there: a session bus and an unlocked GNOME Keyring are
+// started for the browser and taotu-cli alone.
+TEST_F(RealBrowserSignInTest, ChromiumV11ProfileSignsInThroughTheKeyring) {
+  for (const char* program : {"chromium", "dbus-daemon", "gnome-keyring-daemon"}) {
+    if (!Installed(program)) GTEST_SKIP() << program << " is not installed (./setup.sh test installs it)";
+  }
+  const std::string socket = dir.Path() + "/bus";
+  const std::string bus = "DBUS_SESSION_BUS_ADDRESS=unix:path=" + socket;
+  Background session({"dbus-daemon", "--session", "--nofork", "--address=unix:path=" + socket}, {});
+  ASSERT_TRUE(WaitFor(10, [&] { return std::filesystem::exists(socket); }));
+  const std::string password = dir.Path() + "/keyring-password";
+  testing::WriteFileBytes(password, "test keyring password");
+  Background keyring({"gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"},
+                     {"HOME=" + home, bus, "XDG_RUNTIME_DIR=" + dir.Path()}, password);
+  // Its control socket, in the runtime folder, once it serves.
+  ASSERT_TRUE(WaitFor(10, [&] { return std::filesystem::exists(dir.Path() + "/keyring/control"); }));
+
+  const std::string userData = home + "/.config/chromium";
+  Background chromium({"chromium", "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
+                       "--no-first-run", "--disable-background-networking", "--disable-component-update",
+                       "--disable-sync", "--user-data-dir=" + userData, "--password-store=gnome-libsecret",
+                       "--proxy-server=" + site.ProxyUrl(), kLogin},
+                      {"HOME=" + home, bus, "XDG_RUNTIME_DIR=" + dir.Path()});
+  ASSERT_TRUE(chromium.Started());
+  ASSERT_TRUE(WaitFor(60, [&] { return site.RequestCount(kLogin) > 0; }));
+  // Without the keyring's key the store's values do not open: they are v11.
+  const std::string store = userData + "/Default/Cookies";
+  ASSERT_TRUE(WaitFor(kStoreWrittenWithin, [&] {
+    return platform::ReadChromiumCookies(store, nullptr).error.find("v11") != std::string::npos;
+  }));
+
+  const CliRun locked = DownloadAsUser({"--cookies-from-browser", "chromium"});
+  EXPECT_EQ(locked.exitCode, 2);  // no session bus, no key
+  EXPECT_NE(locked.err.find("v11"), std::string::npos) << locked.err;
+  const CliRun run = DownloadAsUser({"--cookies-from-browser", "chromium"},
+                                    {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + socket}});
+  ExpectSignedIn(run);
 }
 
 }  // namespace
