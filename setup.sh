@@ -15,7 +15,7 @@ mode=${1:-start}
 shift || true
 
 packages=(build-essential cmake ninja-build pkg-config
-          libcurl4-openssl-dev libpcre2-dev libssl-dev libcli11-dev libsqlite3-dev libsecret-1-dev
+          libcurl4-openssl-dev libpcre2-dev libssl-dev libcli11-dev libsqlite3-dev libsecret-1-dev liblz4-dev
           libgtest-dev libgmock-dev qt6-base-dev libgl-dev)
 case "$mode" in
   start) packages+=(fonts-noto-cjk qt6-translations-l10n) ;;

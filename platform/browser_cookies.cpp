@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "platform/chromium_crypt.h"
+#include "platform/firefox_session.h"
 #include "platform/keyring.h"
 #include "platform/sqlite_copy.h"
 
@@ -199,7 +200,12 @@ CookiesRead ReadFirefoxCookies(const std::string& store) {
 CookiesRead ReadProfileCookies(const BrowserProfile& profile) {
   const std::string store = CookieStoreOf(*profile.browser, profile.folder);
   if (store.empty()) return {{}, "浏览器资料中没有 Cookie 存储：" + profile.folder};
-  if (profile.browser->store == CookieStore::Firefox) return ReadFirefoxCookies(store);
+  if (profile.browser->store == CookieStore::Firefox) {
+    CookiesRead read = ReadFirefoxCookies(store);
+    if (!read.error.empty()) return read;
+    for (Cookie& cookie : FirefoxSessionCookies(profile.folder)) read.cookies.push_back(std::move(cookie));
+    return read;
+  }
   const BrowserFacts& browser = *profile.browser;
   return ReadChromiumCookies(store,
                              [&browser](std::string& why) { return SafeStoragePassword(browser, why); });

@@ -26,8 +26,9 @@ CookiesRead ReadChromiumCookies(const std::string& store, const KeyringPassword&
 // Every cookie of a Firefox store ("cookies.sqlite") that ordinary tabs use.
 CookiesRead ReadFirefoxCookies(const std::string& store);
 
-// The cookies of a profile found by FindProfile, its v11 key from the
-// desktop's Secret Service.
+// The cookies of a profile found by FindProfile: a Chromium store's v11 key
+// from the desktop's Secret Service; Firefox's session cookies from its
+// session store.
 CookiesRead ReadProfileCookies(const BrowserProfile& profile);
 
 // The User-Agent of the browser that owns `profile`, of the version it last

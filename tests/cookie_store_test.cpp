@@ -3,6 +3,7 @@
 // both read while a browser holds the store, without a temporary file left;
 // and the profiles found where each browser keeps them.
 #include <gtest/gtest.h>
+#include <lz4.h>
 #include <openssl/evp.h>
 #include <sqlite3.h>
 
@@ -12,6 +13,7 @@
 #include "platform/browser_cookies.h"
 #include "platform/browser_profiles.h"
 #include "platform/chromium_crypt.h"
+#include "platform/firefox_session.h"
 #include "support/temp_dir.h"
 
 namespace taotu {
@@ -315,6 +317,55 @@ TEST_F(CookieStoreTest, ProfilesAreFoundByNameByFolderAndByDefault) {
   EXPECT_EQ(found, (std::vector<std::string>{"chromium:Default", "chromium:Profile 1", "brave:Default",
                                              "firefox:default-release", "firefox:default", "firefox:work"}));
   EXPECT_EQ(platform::BrowserNamed("netscape"), nullptr);
+}
+
+// `text` in Mozilla's LZ4 frame, as Firefox writes its session store.
+std::string MozLz4(const std::string& text) {
+  std::string block(static_cast<std::size_t>(LZ4_compressBound(static_cast<int>(text.size()))), '\0');
+  const int n = LZ4_compress_default(text.data(), block.data(), static_cast<int>(text.size()),
+                                     static_cast<int>(block.size()));
+  block.resize(static_cast<std::size_t>(n));
+  const auto size = static_cast<std::uint32_t>(text.size());
+  std::string file("mozLz40\0", 8);
+  for (int shift = 0; shift < 32; shift += 8) file += static_cast<char>((size >> shift) & 0xFF);
+  return file + block;
+}
+
+TEST(FirefoxSessionStoreTest, SessionCookiesOfOrdinaryTabsAreRead) {
+  const std::string ordinary =
+      R"({"firstPartyDomain":"","geckoViewSessionContextId":"","partitionKey":"","privateBrowsingId":0,"userContextId":0})";
+  const std::string json =
+      R"({"version":["sessionrestore",1],"windows":[{"tabs":[{"entries":[{"url":"http://x/?a=[1,{2}]"}]}]}],)"
+      R"("cookies":[)"
+      R"({"host":".taobao.com","value":"v\"1\u00e9\ud83d\ude00","path":"/","name":"_tb_token_","httponly":true,)"
+      R"("originAttributes":)" +
+      ordinary + R"(,"sameSite":256,"schemeMap":1},)" +
+      R"({"host":"item.taobao.com","value":"v2","path":"/x","name":"hostonly","secure":true,"originAttributes":)" +
+      ordinary + R"(},)" +
+      R"({"host":".taobao.com","value":"c","path":"/","name":"container","originAttributes":{"userContextId":2}},)"
+      R"~({"host":".taobao.com","value":"p","path":"/","name":"partitioned","originAttributes":{"partitionKey":"(http,a.com)"}},)~"
+      R"({"host":".taobao.com","value":"q","path":"/","name":"private","originAttributes":{"privateBrowsingId":1}}]})";
+  const std::optional<std::string> text = platform::MozLz4Text(MozLz4(json));
+  ASSERT_EQ(text, json);
+  const std::vector<Cookie> cookies = platform::SessionStoreCookies(*text);
+  ASSERT_EQ(cookies.size(), 2u);
+  EXPECT_EQ(cookies[0].name, "_tb_token_");
+  EXPECT_EQ(cookies[0].value, "v\"1\xC3\xA9\xF0\x9F\x98\x80");
+  EXPECT_TRUE(cookies[0].includeSubdomains);
+  EXPECT_TRUE(cookies[0].httpOnly);
+  EXPECT_FALSE(cookies[0].secure);
+  EXPECT_EQ(cookies[0].expires, 0);
+  EXPECT_EQ(cookies[1].domain, "item.taobao.com");
+  EXPECT_FALSE(cookies[1].includeSubdomains);
+  EXPECT_TRUE(cookies[1].secure);
+  EXPECT_EQ(cookies[1].path, "/x");
+
+  // Broken stores give nothing rather than half.
+  EXPECT_EQ(platform::MozLz4Text("not a session store"), std::nullopt);
+  const std::string whole = MozLz4(json);
+  EXPECT_EQ(platform::MozLz4Text(whole.substr(0, whole.size() / 2)), std::nullopt);
+  EXPECT_EQ(platform::SessionStoreCookies(json.substr(0, json.size() - 2)).size(), 0u);
+  EXPECT_EQ(platform::SessionStoreCookies(std::string(100000, '[')).size(), 0u);
 }
 
 }  // namespace

@@ -9,10 +9,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <thread>
 
 #include "platform/browser_cookies.h"
+#include "platform/firefox_session.h"
 #include "sign_in_fixture.h"
 
 extern char** environ;
@@ -175,14 +177,15 @@ TEST_F(RealBrowserSignInTest, ChromiumProfileSignsInTaotuCliWhileItRuns) {
   }
 }
 
-// Firefox keeps a cookie without an expiry in its session store only, so the
-// login answer here sets one that lasts. The browser keeps running while
-// taotu-cli reads its store.
+// Firefox keeps a session cookie in its session store, not in
+// cookies.sqlite: the login answer sets one of each kind, and the item needs
+// the session one. The browser keeps running while taotu-cli reads both.
 TEST_F(RealBrowserSignInTest, FirefoxProfileSignsInTaotuCliWhileItRuns) {
   if (!Installed("firefox-esr")) GTEST_SKIP() << "firefox-esr is not installed (./setup.sh test installs it)";
   testing::Reply login = testing::Answer(200, "<html><body>signed in</body></html>");
   login.headers = {{"Content-Type", "text/html"},
-                   {"Set-Cookie", "_tb_token_=" + kSecret + "; Domain=.taobao.com; Path=/; Max-Age=86400"}};
+                   {"Set-Cookie", "_tb_token_=" + kSecret + "; Domain=.taobao.com; Path=/; HttpOnly"},
+                   {"Set-Cookie", "t=remembered; Domain=.taobao.com; Path=/; Max-Age=86400"}};
   site.Serve(kLogin, login);
   const std::string root = home + "/.mozilla/firefox";
   const std::string profile = root + "/k3x9.default-esr";
@@ -212,6 +215,7 @@ TEST_F(RealBrowserSignInTest, FirefoxProfileSignsInTaotuCliWhileItRuns) {
            {"browser.shell.checkDefaultBrowser", "false"},
            {"network.captive-portal-service.enabled", "false"},
            {"network.connectivity-service.enabled", "false"},
+           {"browser.sessionstore.interval", "1000"},  // the session store written every second
            {"browser.safebrowsing.malware.enabled", "false"},
            {"browser.safebrowsing.phishing.enabled", "false"},
        }) {
@@ -222,13 +226,14 @@ TEST_F(RealBrowserSignInTest, FirefoxProfileSignsInTaotuCliWhileItRuns) {
   Background firefox({"firefox-esr", "--headless", "--no-remote", "--profile", profile}, {"HOME=" + home});
   ASSERT_TRUE(firefox.Started());
   ASSERT_TRUE(WaitFor(90, [&] { return site.RequestCount(kLogin) > 0; }));
-  // Firefox writes its store a moment after the answer.
-  const std::string store = profile + "/cookies.sqlite";
+  // Firefox writes both stores a moment after the answer.
+  const auto holds = [](const std::vector<platform::Cookie>& cookies, const std::string& name) {
+    return std::any_of(cookies.begin(), cookies.end(),
+                       [&](const platform::Cookie& c) { return c.name == name; });
+  };
   ASSERT_TRUE(WaitFor(30, [&] {
-    for (const platform::Cookie& cookie : platform::ReadFirefoxCookies(store).cookies) {
-      if (cookie.name == "_tb_token_") return true;
-    }
-    return false;
+    return holds(platform::ReadFirefoxCookies(profile + "/cookies.sqlite").cookies, "t") &&
+           holds(platform::FirefoxSessionCookies(profile), "_tb_token_");
   }));
 
   for (const std::string& given :
