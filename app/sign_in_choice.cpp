@@ -30,7 +30,10 @@ SignInChoice::SignInChoice(const std::string& home, QWidget* parent) : QComboBox
     setItemData(index, Native(profile.folder), Qt::ToolTipRole);
   }
   addItem(QStringLiteral("Cookie 文件…"), kChooseFile);
-  setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  // As wide as a short profile name, whatever this machine's names are, so
+  // the window's least size stays as it is; the list opens wider.
+  setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  setMinimumContentsLength(10);
   connect(this, &QComboBox::activated, this, &SignInChoice::OnActivated);
 }
 
