@@ -15,12 +15,13 @@ mode=${1:-start}
 shift || true
 
 packages=(build-essential cmake ninja-build pkg-config
-          libcurl4-openssl-dev libpcre2-dev libssl-dev libcli11-dev
+          libcurl4-openssl-dev libpcre2-dev libssl-dev libcli11-dev libsqlite3-dev libsecret-1-dev liblz4-dev
           libgtest-dev libgmock-dev qt6-base-dev libgl-dev nlohmann-json3-dev)
 case "$mode" in
   start) packages+=(fonts-noto-cjk qt6-translations-l10n) ;;
   test) packages+=(clang-format desktop-file-utils appstream man-db file lintian qt6-translations-l10n
-                  xvfb xauth fonts-noto-cjk chromium) ;;
+                  xvfb xauth fonts-noto-cjk chromium firefox-esr
+                  gnome-keyring dbus-daemon) ;;
   sanitize|threads) packages+=(clang-format) ;;
   install) packages+=("$@") ;;
   fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
@@ -71,7 +72,7 @@ case "$mode" in
     build build-threads -DTAOTU_BUILD_GUI=OFF -DTAOTU_BUILD_BENCHMARKS=OFF \
       -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
     ctest --test-dir build-threads --output-on-failure -j "$jobs" --timeout 300 \
-      -R '^(Dispatcher|OrderedWindow|Http|ConcurrentJob|CliDownload|Item|Fault|CsvPackageJob|StopResume|FetchOnce|JobReport)'
+      -R '^(Dispatcher|OrderedWindow|Http|ConcurrentJob|CliDownload|Item|Fault|CsvPackageJob|StopResume|FetchOnce|JobReport|SignIn)'
     ;;
   fuzz)
     seconds=${1:-600}

@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
   taotu::job::JobControl control(window, {*http, files, clock}, taotu::item::DefaultWorkers());
   window.SetJobControl(&control);
   memory->PlaceWindow();
+  window.SetHttpClient(http.get());
   window.show();
 
   const int code = application.exec();

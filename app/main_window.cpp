@@ -33,12 +33,14 @@
 #include "app/address_list_box.h"
 #include "app/qt_text.h"
 #include "app/shop_link_window.h"
+#include "app/sign_in_choice.h"
 #include "app/tray_and_menu.h"
 #include "app/window_thread.h"
 #include "job/job_record.h"
 #include "job/job_report.h"
 #include "job/paths.h"
 #include "job/recorded_job_place.h"
+#include "platform/browser_profiles.h"
 #include "platform/version.h"
 #include "text/gbk_literal.h"
 
@@ -164,7 +166,7 @@ QLayout* MainWindow::BuildListArea(QLabel* caption, platform::PathCodec& paths, 
   auto* shopButton = MakeButton(this, "按钮3", QStringLiteral("整店宝贝下载"), {120, 32});
   // Modal over this window; a new window each time, with an empty list.
   connect(shopButton, &QPushButton::clicked, this, [this] {
-    auto* shopWindow = new ShopLinkWindow(*this, this);
+    auto* shopWindow = new ShopLinkWindow(*this, this, [this] { return ChosenSignIn(); });
     shopWindow->setAttribute(Qt::WA_DeleteOnClose);
     shopWindow->open();
   });
@@ -196,11 +198,18 @@ QLayout* MainWindow::BuildSaveRow() {
   open->setToolTip(QStringLiteral("打开最近一次下载的文件夹，还没有下载时打开保存位置"));
   connect(open, &QPushButton::clicked, this, &MainWindow::OnOpenFolderClicked);
 
+  auto* signInCaption = Named(new QLabel(QStringLiteral("登录信息："), this), "登录信息标签");
+  signInChoice_ = new SignInChoice(platform::HomeFolder(), this);
+  signInCaption->setBuddy(signInChoice_);
+
   auto* saveRow = new QHBoxLayout;
   saveRow->setSpacing(8);
   saveRow->addWidget(saveFolderEdit_, 1);
   saveRow->addWidget(browse);
   saveRow->addWidget(open);
+  saveRow->addSpacing(8);
+  saveRow->addWidget(signInCaption);
+  saveRow->addWidget(signInChoice_);
   return saveRow;
 }
 
@@ -408,6 +417,8 @@ void MainWindow::OnStartClicked() {
   // A click from the keyboard or the program leaves the focus where it was;
   // the list's blank lines are collapsed as it loses the focus.
   if (list_->hasFocus()) startButton_->setFocus(Qt::OtherFocusReason);
+  // A running job keeps its sign-in; the start refuses itself then.
+  if (control_ && !control_->Running() && !ApplySignIn()) return;
   if (control_ && control_->Start() == job::StartResult::Started) emit JobStarted();
 }
 
@@ -429,6 +440,21 @@ void MainWindow::ShowJobFigures() {
   setWindowTitle(jobRunning_
                      ? QStringLiteral("%1/%2 · 岚川淘图").arg(figures.entriesDone).arg(figures.entries)
                      : QString::fromUtf8(kCaption));
+}
+
+platform::LoadedSignIn MainWindow::ChosenSignIn() const {
+  return platform::LoadSignIn(signInChoice_->Source());
+}
+
+bool MainWindow::ApplySignIn() {
+  const platform::LoadedSignIn loaded = ChosenSignIn();
+  if (!loaded.error.empty()) {
+    ShowMessage(platform::Utf8ToGbk(loaded.error));
+    return false;
+  }
+  if (http_) http_->UseSignIn(loaded.signIn);
+  signInNote_ = job::NoteOf(loaded.source, paths_);
+  return true;
 }
 
 void MainWindow::OnStopClicked() {
@@ -461,6 +487,9 @@ void MainWindow::ResumeJobFolder(const std::string& nativeFolder) {
   std::string list;
   for (const std::string& entry : place.job->entries) list += (list.empty() ? "" : "\r\n") + entry;
   list_->SetText(list);
+  // The job goes on with the cookies its record names.
+  signInChoice_->Select(job::SourceOf(place.job->signIn, paths_));
+  if (!ApplySignIn()) return;
   if (control_->Resume(*place.job, place.jobFolder) == job::StartResult::Started) emit JobStarted();
 }
 

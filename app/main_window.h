@@ -16,6 +16,8 @@
 #include "job/main_window_port.h"
 #include "job/option_interlocks.h"
 #include "platform/file_system.h"
+#include "platform/http.h"
+#include "platform/sign_in.h"
 
 class QAbstractButton;
 class QHBoxLayout;
@@ -29,6 +31,7 @@ class QPushButton;
 namespace taotu::app {
 
 class AddressListBox;
+class SignInChoice;
 
 class MainWindow final : public QWidget, public job::MainWindowPort {
   Q_OBJECT
@@ -38,6 +41,11 @@ class MainWindow final : public QWidget, public job::MainWindowPort {
 
   // The job that 按钮2 starts and 时钟3 drives; set once, before the first click.
   void SetJobControl(job::JobControl* control) { control_ = control; }
+  // The client of the jobs, signed in by 登录信息 as each job starts.
+  void SetHttpClient(platform::HttpClient* http) { http_ = http; }
+  // The cookies of 登录信息, read now, for the main job and the shop
+  // window's walks; `error` (UTF-8) says why they cannot be had.
+  platform::LoadedSignIn ChosenSignIn() const;
   // 编辑框2, from a native path.
   void SetSaveFolder(const std::string& nativePath);
   // Before the job control goes: stops the job that runs and waits, serving
@@ -77,6 +85,7 @@ class MainWindow final : public QWidget, public job::MainWindowPort {
  public:
   bool IsOn(job::Option option) override;
   std::string SaveFolder() override;
+  job::SignInNote SignIn() override { return signInNote_; }
   std::string AddressList() override;
   void SetAddressList(const std::string& text) override;
   void SetAddressListEnabled(bool enabled) override;
@@ -112,6 +121,9 @@ class MainWindow final : public QWidget, public job::MainWindowPort {
   job::OptionStates CurrentOptions() const;
   void ApplyOptions(const job::OptionStates& states);
   void OnStartClicked();
+  // Signs the client in as 登录信息 says; false after a message saying why
+  // it cannot.
+  bool ApplySignIn();
   void OnStopClicked();
   void OnBrowseClicked();
   void OnOpenFolderClicked();
@@ -126,20 +138,23 @@ class MainWindow final : public QWidget, public job::MainWindowPort {
   platform::PathCodec& paths_;
   platform::FileSystem& files_;
   job::JobControl* control_ = nullptr;
+  platform::HttpClient* http_ = nullptr;
+  job::SignInNote signInNote_;  // of the job that runs or ran last
 
-  AddressListBox* list_ = nullptr;       // 编辑框4
-  QLineEdit* saveFolderEdit_ = nullptr;  // 编辑框2
-  QPushButton* startButton_ = nullptr;   // 按钮2
-  QPushButton* stopButton_ = nullptr;    // beside it: stops the job, or goes on with the one stopped
-  QLabel* status_ = nullptr;             // 标签1
-  QLabel* counter_ = nullptr;            // 透明标签4
-  QLabel* failures_ = nullptr;           // beside 标签1, after a job with failures: opens their list
-  QLabel* reportLink_ = nullptr;         // beside it, after a job whose report page is there
-  QLabel* unfinished_ = nullptr;         // at start-up: an unfinished job under the save location
-  QString unfinishedFolder_;             // its native path
-  QFileSystemWatcher reportWatcher_;     // the last job's folder, while no job runs
-  QLabel* figures_ = nullptr;            // in its place while a job runs: the whole job's figures
-  QTimer figuresTimer_;                  // samples them
+  AddressListBox* list_ = nullptr;        // 编辑框4
+  QLineEdit* saveFolderEdit_ = nullptr;   // 编辑框2
+  SignInChoice* signInChoice_ = nullptr;  // 登录信息, beside it
+  QPushButton* startButton_ = nullptr;    // 按钮2
+  QPushButton* stopButton_ = nullptr;     // beside it: stops the job, or goes on with the one stopped
+  QLabel* status_ = nullptr;              // 标签1
+  QLabel* counter_ = nullptr;             // 透明标签4
+  QLabel* failures_ = nullptr;            // beside 标签1, after a job with failures: opens their list
+  QLabel* reportLink_ = nullptr;          // beside it, after a job whose report page is there
+  QLabel* unfinished_ = nullptr;          // at start-up: an unfinished job under the save location
+  QString unfinishedFolder_;              // its native path
+  QFileSystemWatcher reportWatcher_;      // the last job's folder, while no job runs
+  QLabel* figures_ = nullptr;             // the whole job's figures, while it runs and after
+  QTimer figuresTimer_;                   // samples them
   job::JobProgress jobProgress_;
   // Samples the job's figures for the figures line, the progress bar (the
   // job's entries done of all) and the window's title.

@@ -41,8 +41,12 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, 
 
 }  // namespace
 
-ShopLinkWindow::ShopLinkWindow(job::MainWindowPort& main, QWidget* parent)
-    : QDialog(parent), main_(main), http_(platform::MakeHttpClient(platform::LimitsFromEnvironment())) {
+ShopLinkWindow::ShopLinkWindow(job::MainWindowPort& main, QWidget* parent,
+                               std::function<platform::LoadedSignIn()> signIn)
+    : QDialog(parent),
+      main_(main),
+      signIn_(std::move(signIn)),
+      http_(platform::MakeHttpClient(platform::LimitsFromEnvironment())) {
   setWindowTitle(QStringLiteral("批量获取宝贝链接"));
   setModal(true);
   BuildControls();
@@ -135,6 +139,14 @@ void ShopLinkWindow::OnFetchClicked() {
   JoinWalker();
   const auto walker = shoplinks::PrepareWalk(*this);
   if (!walker) return;
+  if (signIn_) {
+    const platform::LoadedSignIn loaded = signIn_();
+    if (!loaded.error.empty()) {
+      ShowMessage(platform::Utf8ToGbk(loaded.error));
+      return;
+    }
+    http_->UseSignIn(loaded.signIn);
+  }
   walking_ = true;
   walker_ = std::thread([this, walker = *walker] {
     shoplinks::ShopWalk walk{*this, session_, *http_};

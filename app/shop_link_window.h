@@ -5,12 +5,14 @@
 // it waits.
 #include <QDialog>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 
 #include "job/main_window_port.h"
 #include "platform/http.h"
+#include "platform/sign_in.h"
 #include "shoplinks/shop_link_session.h"
 #include "shoplinks/shop_window_port.h"
 
@@ -27,8 +29,10 @@ class ShopLinkWindow final : public QDialog, public shoplinks::ShopWindowPort {
 
  public:
   // `main` receives the links on 确定. The pages are fetched with a client
-  // of the window's own, set up from the environment.
-  explicit ShopLinkWindow(job::MainWindowPort& main, QWidget* parent = nullptr);
+  // of the window's own, set up from the environment and signed in, as each
+  // walk starts, with what `signIn` gives.
+  explicit ShopLinkWindow(job::MainWindowPort& main, QWidget* parent = nullptr,
+                          std::function<platform::LoadedSignIn()> signIn = {});
   // Stops a running walker and waits for it, serving its calls.
   ~ShopLinkWindow() override;
 
@@ -62,6 +66,7 @@ class ShopLinkWindow final : public QDialog, public shoplinks::ShopWindowPort {
   void JoinWalker();
 
   job::MainWindowPort& main_;
+  std::function<platform::LoadedSignIn()> signIn_;
   std::unique_ptr<platform::HttpClient> http_;
   shoplinks::ShopLinkSession session_;  // ShopLinkCount, for as long as the window lives
 

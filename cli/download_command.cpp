@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "cli/list_file.h"
+#include "cli/sign_in_options.h"
 #include "cli/stop_signals.h"
 #include "cli/terminal_window.h"
 #include "item/default_workers.h"
@@ -110,6 +111,19 @@ std::optional<Prepared> PrepareRecordedJob(const DownloadRequest& request, platf
   return prepared;
 }
 
+// The recorded job's sign-in, with what the command line gives in its place:
+// cookies replace cookies, a User-Agent a User-Agent.
+platform::SignInSource ResumedSignIn(const DownloadRequest& request, const job::RecordedJob& recorded,
+                                     const platform::PathCodec& paths) {
+  platform::SignInSource source = job::SourceOf(recorded.signIn, paths);
+  if (!request.signIn.cookieFile.empty() || !request.signIn.browser.empty()) {
+    source.cookieFile = request.signIn.cookieFile;
+    source.browser = request.signIn.browser;
+  }
+  if (!request.signIn.userAgent.empty()) source.userAgent = request.signIn.userAgent;
+  return source;
+}
+
 }  // namespace
 
 int RunDownload(const DownloadRequest& request) {
@@ -119,16 +133,26 @@ int RunDownload(const DownloadRequest& request) {
 
   platform::PathCodec paths;
   platform::NativeFileSystem files(paths);
+  // A new job's cookies are read before its save location is made; a
+  // recorded job's once its record named them.
+  std::optional<platform::LoadedSignIn> signIn;
+  if (request.resumeFolder.empty() && !(signIn = LoadSignInOrRefuse(request.signIn))) return 2;
   const std::optional<Prepared> prepared = request.resumeFolder.empty()
                                                ? PrepareNewJob(request, paths, files)
                                                : PrepareRecordedJob(request, paths, files);
   if (!prepared) return 2;
+  if (prepared->recorded &&
+      !(signIn = LoadSignInOrRefuse(ResumedSignIn(request, *prepared->recorded, paths)))) {
+    return 2;
+  }
 
   TerminalWindow window(prepared->options, prepared->saveFolder, prepared->list,
                         ::isatty(STDERR_FILENO) == 1);
+  window.SetSignIn(job::NoteOf(signIn->source, paths));
   platform::HttpLimits limits = platform::LimitsFromEnvironment();
   limits.connections = request.connections;
   const auto http = platform::MakeHttpClient(limits);
+  http->UseSignIn(signIn->signIn);
   platform::SystemClock clock;
   job::JobControl control(window, {*http, files, clock}, item::DefaultWorkers());
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "job/option_interlocks.h"
+#include "platform/sign_in.h"
 
 namespace taotu::cli {
 
@@ -14,6 +15,9 @@ struct DownloadRequest {
   job::OptionStates options;         // after the flags' clicks
   int connections = 16;              // transfers at once
   std::string resumeFolder;          // native; a recorded job to go on with, "" for a new job
+  // Cookies and User-Agent; with a recorded job, what is given here replaces
+  // what its record names.
+  platform::SignInSource signIn;
 };
 
 // Runs the job; the exit status: 0 done, 1 done with failed transfers,

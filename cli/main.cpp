@@ -6,6 +6,7 @@
 
 #include "cli/download_command.h"
 #include "cli/shop_command.h"
+#include "cli/sign_in_options.h"
 #include "job/options.h"
 #include "platform/version.h"
 
@@ -39,14 +40,17 @@ int main(int argc, char** argv) {
       download
           ->add_option("--resume", request.resumeFolder,
                        "go on with the job recorded in JOBFOLDER where it stopped, with its own entries and "
-                       "options (no entries, --list, --save or option flags with it)")
+                       "options (no entries, --list, --save or option flags with it; --cookies, "
+                       "--cookies-from-browser and --user-agent replace what its record names)")
           ->type_name("JOBFOLDER");
+  taotu::cli::AddSignInOptions(*download, request.signIn);
 
   taotu::cli::ShopRequest shopRequest;
   CLI::App* shop =
       app.add_subcommand("shop", "print the item links of every item of Tmall, Taobao or 1688 shops");
   shop->add_option("ADDRESS", shopRequest.addresses, "shop address, such as http://lanchuan.taobao.com")
       ->required();
+  taotu::cli::AddSignInOptions(*shop, shopRequest.signIn);
 
   try {
     app.parse(argc, argv);
@@ -61,6 +65,7 @@ int main(int argc, char** argv) {
   if (resume->count() > 0) {
     for (const CLI::Option* given : download->parse_order()) {
       if (given == resume || given->get_name() == "--connections") continue;
+      if (taotu::cli::IsSignInOption(given->get_name())) continue;
       std::fprintf(stderr, "--resume takes no %s\n", given->get_name().c_str());
       return 2;
     }

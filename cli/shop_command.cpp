@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "cli/sign_in_options.h"
 #include "platform/codepage.h"
 #include "platform/http.h"
 #include "shoplinks/shop_link_collector.h"
@@ -93,7 +94,10 @@ int RunShop(const ShopRequest& request) {
     }
   }
 
+  const std::optional<platform::LoadedSignIn> signIn = LoadSignInOrRefuse(request.signIn);
+  if (!signIn) return 2;
   const auto http = platform::MakeHttpClient(platform::LimitsFromEnvironment());
+  http->UseSignIn(signIn->signIn);
   shoplinks::ShopLinkSession session;
   bool failed = false;
   for (const std::string& address : addresses) {

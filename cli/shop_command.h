@@ -4,10 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/sign_in.h"
+
 namespace taotu::cli {
 
 struct ShopRequest {
   std::vector<std::string> addresses;  // UTF-8, as given
+  platform::SignInSource signIn;       // the walks' cookies and User-Agent
 };
 
 // Walks every shop; the exit status: 0 done, 1 a shop's page count did not

@@ -46,6 +46,16 @@ std::string TerminalWindow::SaveFolder() {
   return saveFolder_;
 }
 
+job::SignInNote TerminalWindow::SignIn() {
+  std::lock_guard lock(mutex_);
+  return signIn_;
+}
+
+void TerminalWindow::SetSignIn(job::SignInNote note) {
+  std::lock_guard lock(mutex_);
+  signIn_ = std::move(note);
+}
+
 std::string TerminalWindow::AddressList() {
   std::lock_guard lock(mutex_);
   return addressList_;

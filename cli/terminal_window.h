@@ -25,6 +25,7 @@ class TerminalWindow final : public job::MainWindowPort {
 
   bool IsOn(job::Option option) override;
   std::string SaveFolder() override;
+  job::SignInNote SignIn() override;
   std::string AddressList() override;
   void SetAddressList(const std::string& text) override;
   void SetAddressListEnabled(bool) override {}
@@ -44,6 +45,8 @@ class TerminalWindow final : public job::MainWindowPort {
 
   // Blocks until the dispatcher timer is armed, then disarms it: one tick.
   void WaitForTimerTick();
+  // What the job's record notes of its sign-in.
+  void SetSignIn(job::SignInNote note);
   // Where the live display takes the whole job's figures from. A thread of
   // the window's own samples them every second, whatever the job does, until
   // they are taken away (nullptr): before the job they come from ends.
@@ -58,6 +61,7 @@ class TerminalWindow final : public job::MainWindowPort {
   std::condition_variable timerArmed_;
   bool armed_ = false;
   job::OptionStates options_;
+  job::SignInNote signIn_;
   std::string saveFolder_, addressList_, scratch_, counter_, pendingLog_;
   std::function<job::JobFigures()> figures_;
   std::condition_variable samplerWake_;

@@ -104,7 +104,7 @@ StartResult JobControl::Start() {
   heading_ = {state_.JobFolder, options, services_.clock.Now()};
   const std::vector<std::string> runRows =
       workers_.hooks ? workers_.hooks->NewJob() : std::vector<std::string>();
-  if (!record_.Begin(jobFolderPath_, state_.JobList, options, runRows, heading_)) {
+  if (!record_.Begin(jobFolderPath_, state_.JobList, options, runRows, heading_, window_.SignIn())) {
     transfers_.ReportWriteFailure(jobFolderPath_ + JobListFileName());
   }
   window_.SetDispatcherTimer(1);
@@ -167,7 +167,7 @@ StartResult JobControl::Resume(const RecordedJob& recorded, const std::string& j
   orderedWindow_.Reset();
   transfers_.BeginJob(failures);
   heading_ = {jobFolder, job.options, services_.clock.Now()};
-  if (!record_.Continue(jobFolderPath_, job, from, heading_))
+  if (!record_.Continue(jobFolderPath_, job, from, heading_, window_.SignIn()))
     transfers_.ReportWriteFailure(jobFolderPath_ + JobJournalFileName());
   if (workers_.hooks) workers_.hooks->GoOn(jobFolderPath_, job, from, transfers_, services_.files);
 
@@ -334,7 +334,7 @@ void JobControl::EndStoppedJob() {
     // the entries before it done: with transfers beside the workers, later
     // entries may have been under way too.
     if (from <= state_.Count) state_.ProgressText = Decimal(from) + "/" + Decimal(state_.Count);
-    record_.Continue(jobFolderPath_, *job, from, heading_);
+    record_.Continue(jobFolderPath_, *job, from, heading_, job->signIn);
     transfers_.ForgetFrom(from);
     if (workers_.hooks) workers_.hooks->GoOn(jobFolderPath_, *job, from, transfers_, services_.files);
   }

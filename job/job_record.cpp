@@ -83,9 +83,19 @@ bool IsInside(std::string_view relative) {
   return !relative.empty();
 }
 
+// The sign-in's lines beside the options, named as the command line names them.
+constexpr std::string_view kCookiesKey = "cookies ";
+constexpr std::string_view kBrowserKey = "cookies-from-browser ";
+constexpr std::string_view kUserAgentKey = "user-agent ";
+
+bool IsSignInLine(std::string_view line) {
+  return line.starts_with(kCookiesKey) || line.starts_with(kBrowserKey) || line.starts_with(kUserAgentKey);
+}
+
 // A line that names no option, or no state of one, is refused rather than
 // taken as the option's start state: the job would go on as another job.
-// `unknown` gets the first such line.
+// The sign-in's lines are the record's too. `unknown` gets the first line
+// that is neither.
 std::optional<OptionStates> ReadOptions(std::string_view text, std::string& unknown) {
   const std::vector<std::string> lines = Split(text, "\r\n");
   if (lines.empty() || lines[0] != kAllOptionsHeader) {
@@ -94,6 +104,7 @@ std::optional<OptionStates> ReadOptions(std::string_view text, std::string& unkn
   }
   OptionStates options;
   for (std::size_t i = 1; i < lines.size(); ++i) {
+    if (IsSignInLine(lines[i])) continue;
     bool known = false;
     for (Option option : kAllOptions) {
       const std::string name = FactsOf(option).controlName;
@@ -120,10 +131,28 @@ std::optional<std::string> ReadRecordFile(platform::FileSystem& files, const std
   return std::move(read.bytes);
 }
 
-std::string OptionsText(const OptionStates& options) {
+SignInNote ReadSignIn(std::string_view text) {
+  SignInNote note;
+  for (const std::string& line : Split(text, "\r\n")) {
+    if (line.starts_with(kCookiesKey)) note.cookies = line.substr(kCookiesKey.size());
+    if (line.starts_with(kBrowserKey)) note.cookiesFromBrowser = line.substr(kBrowserKey.size());
+    if (line.starts_with(kUserAgentKey)) note.userAgent = line.substr(kUserAgentKey.size());
+  }
+  return note;
+}
+
+std::string OptionsText(const OptionStates& options, const SignInNote& signIn) {
   std::string text = std::string(kAllOptionsHeader) + "\r\n";
   for (Option option : kAllOptions)
     text += std::string(FactsOf(option).controlName) + (options.IsOn(option) ? " 1" : " 0") + "\r\n";
+  // A line end inside a value would make a line of its own.
+  const auto line = [&text](std::string_view key, const std::string& value) {
+    if (!value.empty() && value.find_first_of("\r\n") == std::string::npos)
+      text += std::string(key) + value + "\r\n";
+  };
+  line(kCookiesKey, signIn.cookies);
+  line(kBrowserKey, signIn.cookiesFromBrowser);
+  line(kUserAgentKey, signIn.userAgent);
   return text;
 }
 
@@ -172,6 +201,7 @@ std::optional<RecordedJob> ReadJobRecord(platform::FileSystem& files, const std:
   RecordedJob job;
   job.entries = Split(*list, "\r\n");
   job.options = *options;
+  job.signIn = ReadSignIn(*optionsText);
   JournalReader reader(journal);
   char kind = 0;
   std::vector<long long> numbers;
@@ -205,13 +235,13 @@ std::optional<RecordedJob> ReadJobRecord(platform::FileSystem& files, const std:
 
 bool JobRecord::Begin(const std::string& jobFolderPath, const std::vector<std::string>& entries,
                       const OptionStates& options, const std::vector<std::string>& inheritedRows,
-                      const JobHeading& heading) {
+                      const JobHeading& heading, const SignInNote& signIn) {
   std::string list;
   for (const std::string& entry : entries) list += entry + "\r\n";
   std::string journal;
   for (const std::string& row : inheritedRows) journal += InheritedRecord(row);
   const bool written = files_.WriteFile(jobFolderPath + JobListFileName(), list) &&
-                       files_.WriteFile(jobFolderPath + kOptionsFile, OptionsText(options)) &&
+                       files_.WriteFile(jobFolderPath + kOptionsFile, OptionsText(options, signIn)) &&
                        files_.WriteFile(jobFolderPath + JobJournalFileName(), journal);
   Open(jobFolderPath);
   report_.Begin(jobFolderPath, heading, entries);
@@ -220,7 +250,7 @@ bool JobRecord::Begin(const std::string& jobFolderPath, const std::vector<std::s
 }
 
 bool JobRecord::Continue(const std::string& jobFolderPath, const RecordedJob& job, int from,
-                         const JobHeading& heading) {
+                         const JobHeading& heading, const SignInNote& signIn) {
   report_.Begin(jobFolderPath, heading, job.entries);
   // The job folder itself: a killed process may have been writing the
   // report or the composite package.
@@ -245,7 +275,10 @@ bool JobRecord::Continue(const std::string& jobFolderPath, const RecordedJob& jo
   report_.Write();
   // What a killed process was writing there never got its name.
   for (const std::string& folder : folders) files_.RemoveLeftoverTemporaries(folder);
-  const bool written = files_.WriteFile(jobFolderPath + JobJournalFileName(), journal);
+  // The sign-in of this run is the one a later run reads again.
+  const bool noted = signIn == job.signIn ||
+                     files_.WriteFile(jobFolderPath + kOptionsFile, OptionsText(job.options, signIn));
+  const bool written = files_.WriteFile(jobFolderPath + JobJournalFileName(), journal) && noted;
   Open(jobFolderPath);
   return written;
 }

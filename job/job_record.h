@@ -3,7 +3,8 @@
 // moment goes on where it stopped:
 //   淘图任务.txt     the entries, GBK, one a line ended by CR LF: a list file
 //                    that runs the same entries again as a new job;
-//   .taotu-job       the options the job started with;
+//   .taotu-job       the options the job started with, and where its cookies
+//                    come from (never a cookie);
 //   .taotu-progress  a journal, one record an append: the files each entry
 //                    made, its composite rows, what the report shows of it,
 //                    and its end. A record cut short
@@ -26,6 +27,7 @@
 #include "job/entry_facts.h"
 #include "job/job_report.h"
 #include "job/option_interlocks.h"
+#include "job/sign_in_note.h"
 #include "platform/file_system.h"
 #include "transfer/transfer_record.h"
 
@@ -53,6 +55,7 @@ struct EntryRecord {
 struct RecordedJob {
   std::vector<std::string> entries;  // entry k is entries[k - 1]
   OptionStates options;
+  SignInNote signIn;
   // Composite rows the job started with (from earlier jobs of the same run
   // of the program), newest first.
   std::vector<std::string> inheritedRows;
@@ -80,13 +83,14 @@ class JobRecord final : public transfer::TransferRecord {
   // holds the inherited rows. False when a file could not be written.
   bool Begin(const std::string& jobFolderPath, const std::vector<std::string>& entries,
              const OptionStates& options, const std::vector<std::string>& inheritedRows,
-             const JobHeading& heading);
+             const JobHeading& heading, const SignInNote& signIn = {});
   // Goes on with `job`, recorded in `jobFolderPath`: the files that its
   // entries from `from` on made are deleted, with the temporary files beside
   // them, and the journal keeps only the entries before `from`. The same
-  // after a stop, with the job read back from the folder.
-  bool Continue(const std::string& jobFolderPath, const RecordedJob& job, int from,
-                const JobHeading& heading);
+  // after a stop, with the job read back from the folder. The record then
+  // names `signIn` as the job's sign-in.
+  bool Continue(const std::string& jobFolderPath, const RecordedJob& job, int from, const JobHeading& heading,
+                const SignInNote& signIn = {});
   // Ends the recording with the job's final message (GBK); the files stay
   // for a later look.
   void End(const std::string& finalMessage);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "job/options.h"
+#include "job/sign_in_note.h"
 
 namespace taotu::job {
 
@@ -15,6 +16,9 @@ class MainWindowPort {
 
   virtual bool IsOn(Option option) = 0;
   virtual std::string SaveFolder() = 0;  // 编辑框2
+  // 登录信息: where the job's cookies come from, for its record. A window
+  // without the choice signs nothing in.
+  virtual SignInNote SignIn() { return {}; }
 
   virtual std::string AddressList() = 0;  // 编辑框4
   virtual void SetAddressList(const std::string& text) = 0;

@@ -1,7 +1,7 @@
 # bash completion for taotu-cli
 _taotu_cli() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
-  local download_options="--help --list --save --connections --no-main --no-detail --no-other --flat --title --no-csv --csv --independent --composite --keep-links --resume"
+  local download_options="--help --list --save --connections --no-main --no-detail --no-other --flat --title --no-csv --csv --independent --composite --keep-links --resume --cookies --cookies-from-browser --user-agent"
   if ((COMP_CWORD == 1)); then
     COMPREPLY=($(compgen -W "download shop --help --version" -- "$cur"))
     return
@@ -12,6 +12,9 @@ _taotu_cli() {
         --list) COMPREPLY=($(compgen -f -- "$cur")); return ;;
         --save|--resume) COMPREPLY=($(compgen -d -- "$cur")); return ;;
         --connections) COMPREPLY=($(compgen -W "1 4 8 16 32" -- "$cur")); return ;;
+        --cookies) COMPREPLY=($(compgen -f -- "$cur")); return ;;
+        --cookies-from-browser) COMPREPLY=($(compgen -W "chromium chrome edge brave firefox" -- "$cur")); return ;;
+        --user-agent) return ;;
       esac
       if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W "$download_options" -- "$cur"))
@@ -19,7 +22,14 @@ _taotu_cli() {
         COMPREPLY=($(compgen -f -- "$cur"))  # a CSV package, or an address typed whole
       fi
       ;;
-    shop) COMPREPLY=($(compgen -W "--help" -- "$cur")) ;;
+    shop)
+      case $prev in
+        --cookies) COMPREPLY=($(compgen -f -- "$cur")); return ;;
+        --cookies-from-browser) COMPREPLY=($(compgen -W "chromium chrome edge brave firefox" -- "$cur")); return ;;
+        --user-agent) return ;;
+      esac
+      COMPREPLY=($(compgen -W "--help --cookies --cookies-from-browser --user-agent" -- "$cur"))
+      ;;
   esac
 }
 complete -F _taotu_cli taotu-cli

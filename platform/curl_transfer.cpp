@@ -1,6 +1,9 @@
 #include "platform/curl_transfer.h"
 
 #include <cstdlib>
+#include <mutex>
+
+#include "platform/cookie_jar.h"
 
 namespace taotu::platform {
 namespace {
@@ -55,7 +58,7 @@ CurlTransfer::CurlTransfer(const std::string& address, TransferHandlers handlers
       https(address.starts_with("https://")),
       handlers(std::move(handlers)) {}
 
-bool CurlTransfer::Prepare() {
+bool CurlTransfer::Prepare(const SignIn& signIn) {
   Release();
   received = 0;
   overCap = sinkRefused = false;
@@ -70,7 +73,7 @@ bool CurlTransfer::Prepare() {
 
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_0);
-  curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
+  curl_easy_setopt(curl, CURLOPT_USERAGENT, signIn.userAgent.empty() ? kUserAgent : signIn.userAgent.c_str());
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -85,12 +88,15 @@ bool CurlTransfer::Prepare() {
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
   SetProxy(curl, https);
+  cookies = signIn.cookies;
+  if (cookies) cookies->AttachTo(curl);
   return true;
 }
 
 void CurlTransfer::Release() {
   if (easy) curl_easy_cleanup(easy);
   easy = nullptr;
+  cookies.reset();
   curl_slist_free_all(headers);
   headers = nullptr;
 }
@@ -115,6 +121,11 @@ HttpResult CurlTransfer::ResultOf(CURLcode code) const {
     result.error = "HTTP " + std::to_string(result.status);
   }
   return result;
+}
+
+void InitCurlOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 bool WorthRetrying(const HttpResult& result) {

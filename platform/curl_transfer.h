@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -19,8 +20,9 @@ struct CurlTransfer {
   CurlTransfer(const CurlTransfer&) = delete;
   CurlTransfer& operator=(const CurlTransfer&) = delete;
 
-  // A fresh easy handle for the next attempt; false when none can be made.
-  bool Prepare();
+  // A fresh easy handle for the next attempt, signed in as `signIn`; false
+  // when none can be made.
+  bool Prepare(const SignIn& signIn);
   // Frees the easy handle of the ended attempt.
   void Release();
   // The result of the attempt that ended with `code`.
@@ -35,11 +37,15 @@ struct CurlTransfer {
   std::chrono::steady_clock::time_point notBefore;  // a retry waits for this
 
   CURL* easy = nullptr;
+  std::shared_ptr<CookieJar> cookies;  // the jar `easy` shares, kept while it may use it
   curl_slist* headers = nullptr;
   std::size_t received = 0;
   bool overCap = false;
   bool sinkRefused = false;
 };
+
+// curl's global set-up, once for the process, before the first handle.
+void InitCurlOnce();
 
 // True for a failure that another attempt may mend: a timeout, 429 or 5xx.
 bool WorthRetrying(const HttpResult& result);

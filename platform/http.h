@@ -57,6 +57,15 @@ struct TransferHandlers {
   bool waitedFor = false;
 };
 
+class CookieJar;
+
+// Who the requests say they come from: a signed-in browser's cookies and a
+// browser's User-Agent. Empty, the program's own plain requests.
+struct SignIn {
+  std::shared_ptr<CookieJar> cookies;  // null: no cookies
+  std::string userAgent;               // "": the program's own
+};
+
 class HttpClient {
  public:
   virtual ~HttpClient() = default;
@@ -73,6 +82,8 @@ class HttpClient {
   // without waiting for that. This default cancels nothing: its Start and
   // Get have ended before they return.
   virtual void CancelAll() {}
+  // The cookies and User-Agent of the transfers started from now on.
+  virtual void UseSignIn(SignIn signIn) { (void)signIn; }
 };
 
 // An address as a browser takes it from a page: without the tabs, CRs and
@@ -90,7 +101,7 @@ std::string PercentEncoded(std::string_view bytes, bool (*plain)(unsigned char b
 // nullopt for any other text.
 std::optional<std::string> WebAddress(std::string_view text);
 
-// The real client: HTTP/1.0, the program's user agent, "Accept: */*", no
+// The real client: HTTP/1.0, the program's user agent (or the sign-in's), "Accept: */*", no
 // cache, redirects followed only to http and https, http_proxy, HTTP_PROXY,
 // https_proxy, HTTPS_PROXY and no_proxy honoured. Transfers run on a thread
 // of the client's own, at most limits.connections at once; a GET waits its

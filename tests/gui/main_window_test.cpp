@@ -35,6 +35,7 @@
 
 #include "app/application_setup.h"
 #include "app/qt_text.h"
+#include "app/sign_in_choice.h"
 #include "app/tray_and_menu.h"
 #include "item/default_workers.h"
 #include "job/address_list.h"
@@ -43,6 +44,7 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/http.h"
+#include "support/temp_dir.h"
 #include "support/test_site.h"
 #include "url_catcher.h"
 #include "window_rig.h"
@@ -154,6 +156,7 @@ class MainWindowTest : public QObject {
   void browseCancelKeepsFolder();
   void saveLocationLegibleNotTyped();
   void jobRunsToItsEnd();
+  void jobSignedInByTheChoice();
   void openFolderGoesToLastJob();
   void failuresClearedAndListed();
   void jobReportOffered();
@@ -662,6 +665,51 @@ void MainWindowTest::saveLocationLegibleNotTyped() {
   QTest::keyClick(folder, Qt::Key_V, Qt::ControlModifier);
   QCOMPARE(folder->text(), before);
   QCOMPARE(rig.window.SaveFolder(), rig.paths.FromNative(QFile::encodeName(before).toStdString()));
+}
+
+// 登录信息 signs each job in as it starts: a picture that the site gives
+// only with a session cookie comes with the cookie file chosen, the record
+// names the file, and a job with 不使用 sends no cookie.
+void MainWindowTest::jobSignedInByTheChoice() {
+  testing::TestSite site;
+  qputenv("http_proxy", site.ProxyUrl().c_str());
+  qunsetenv("no_proxy");
+  qunsetenv("NO_PROXY");
+  const std::string picture = "http://img.alicdn.com/walled/1.jpg";
+  testing::Reply walled = testing::Answer(200, testing::PictureBytes(picture, 3000));
+  walled.onlyWithCookie = "cookie2=gui-session";
+  walled.loginPage = "http://login.taobao.com/member/login.jhtml";
+  site.Serve(picture, walled);
+  testing::TempDir dir;
+  const std::string cookies = dir.Path() + "/cookies.txt";
+  testing::WriteFileBytes(cookies, ".alicdn.com\tTRUE\t/\tFALSE\t0\tcookie2\tgui-session\n");
+
+  Rig rig;
+  QVERIFY(rig.ShowAndActivate());
+  auto* choice = rig.Find<app::SignInChoice>("登录信息");
+  platform::SignInSource source;
+  source.cookieFile = cookies;
+  choice->Select(source);
+  rig.List()->setPlainText(QString::fromStdString(picture));
+  auto* status = rig.Find<QLabel>("标签1");
+  UserClick(rig.Button("按钮2"));
+  QTRY_COMPARE_WITH_TIMEOUT(status->text(), QString("（1/1）全部下载完毕！"), 20000);
+  const QString job = rig.window.LastJobFolder();
+  QVERIFY(QFileInfo::exists(job + "/1.jpg"));
+  QVERIFY(testing::ReadFileBytes(QFile::encodeName(job + "/.taotu-job").toStdString())
+              .find("cookies " + cookies + "\r\n") != std::string::npos);
+
+  choice->setCurrentIndex(0);
+  QCOMPARE(choice->currentText(), QString("不使用"));
+  // A job folder of the same second would take the next free name.
+  QTest::qWait(1100);
+  UserClick(rig.Button("按钮2"));
+  QTRY_VERIFY_WITH_TIMEOUT(rig.window.LastJobFolder() != job && status->text().endsWith("全部下载完毕！"),
+                           20000);
+  const auto requests = site.Requests();
+  QCOMPARE(requests.size(), size_t(3));  // with the cookie; without it, then the login page
+  QCOMPARE(QString::fromStdString(requests[0].Header("Cookie")), QString("cookie2=gui-session"));
+  QCOMPARE(QString::fromStdString(requests[1].Header("Cookie")), QString());
 }
 
 void MainWindowTest::jobRunsToItsEnd() {

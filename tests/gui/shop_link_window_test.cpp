@@ -14,12 +14,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QtTest>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
 #include "app/application_setup.h"
 #include "app/main_window.h"
 #include "app/qt_text.h"
+#include "app/sign_in_choice.h"
 #include "layout_checks.h"
 #include "platform/codepage.h"
 #include "platform/file_system.h"
@@ -54,15 +56,22 @@ struct TmallShop {
     return platform::Utf8ToGbk(text::ReplaceAll(page, "@ITEMS@", items));
   }
 
-  // Page i lists pages[i - 1]; the first page shows page 1's items.
+  // Page i lists pages[i - 1]; the first page shows page 1's items. With a
+  // cookie ("name=value"), only to a request that carries it: others are
+  // sent to the login page.
   void Serve(testing::TestSite& site, const std::vector<std::vector<std::string>>& pages,
-             std::optional<int> slowPage = std::nullopt) const {
+             std::optional<int> slowPage = std::nullopt, const std::string& cookie = "") const {
     const int n = static_cast<int>(pages.size());
-    site.Serve(FirstPage(), testing::Answer(200, Listing(n, pages[0])));
+    const auto gated = [&cookie](testing::Reply reply) {
+      reply.onlyWithCookie = cookie;
+      reply.loginPage = "http://login.taobao.com/member/login.jhtml";
+      return reply;
+    };
+    site.Serve(FirstPage(), gated(testing::Answer(200, Listing(n, pages[0]))));
     for (int i = 1; i <= n; ++i) {
       testing::Reply reply = testing::Answer(200, Listing(n, pages[i - 1]));
       if (slowPage == i) reply.delay = std::chrono::milliseconds(800);
-      site.Serve(Page(i), reply);
+      site.Serve(Page(i), gated(reply));
     }
   }
 
@@ -147,6 +156,7 @@ class ShopLinkWindowTest : public QObject {
   void refusedAddresses_data();
   void refusedAddresses();
   void walkFillsListAndCount();
+  void walkBehindALoginWallWithTheCookiesChosen();
   void walkerMessageFromItsThread();
   void confirmHandsOverLinks();
   void closingMidWalk_data();
@@ -360,6 +370,45 @@ void ShopLinkWindowTest::walkFillsListAndCount() {
   QTRY_VERIFY_WITH_TIMEOUT(fetch->isEnabled() && rig.site.RequestCount(tmall.Page(2)) == 2, 20000);
   QCOMPARE(list->toPlainText(), TmallShop::ListText({"301", "302", "303", "304"}));
   QCOMPARE(count->text(), QString("共获得 8 个宝贝链接！"));
+}
+
+// 登录信息 of the main window signs the walks in: a shop whose pages the
+// site shows only with a session cookie is collected with the cookie file
+// chosen there, and not without it.
+void ShopLinkWindowTest::walkBehindALoginWallWithTheCookiesChosen() {
+  Rig rig;
+  const TmallShop tmall{"http://walled.tmall.com"};
+  tmall.Serve(rig.site, {{"501", "502"}, {"503"}}, std::nullopt, "cookie2=gui-session");
+  testing::TempDir dir;
+  const std::string cookies = dir.Path() + "/cookies.txt";
+  testing::WriteFileBytes(cookies, ".tmall.com\tTRUE\t/\tFALSE\t0\tcookie2\tgui-session\n");
+  auto* choice = Find<app::SignInChoice>(rig.window.get(), "登录信息");
+  QCOMPARE(choice->currentText(), QString("不使用"));
+
+  app::ShopLinkWindow* shop = rig.Open();
+  QVERIFY(shop);
+  auto* address = Find<QLineEdit>(shop, "编辑框1");
+  auto* fetch = Find<QAbstractButton>(shop, "按钮1");
+  auto* list = Find<QPlainTextEdit>(shop, "编辑框2");
+  address->setText("http://walled.tmall.com");
+  fetch->click();
+  QTRY_VERIFY_WITH_TIMEOUT(fetch->isEnabled() && rig.site.RequestCount(tmall.FirstPage()) == 1, 20000);
+  QCOMPARE(list->toPlainText(), QString());
+  TakeMessage(shop);  // whatever the walk said of the login page
+
+  platform::SignInSource source;
+  source.cookieFile = cookies;
+  choice->Select(source);
+  QCOMPARE(choice->currentText(), QString("Cookie 文件：cookies.txt"));
+  fetch->click();
+  QTRY_VERIFY_WITH_TIMEOUT(fetch->isEnabled() && rig.site.RequestCount(tmall.Page(2)) == 1, 20000);
+  QCOMPARE(list->toPlainText(), TmallShop::ListText({"501", "502", "503"}));
+
+  // A cookie file that is gone: the walk does not start, and says why.
+  std::filesystem::remove(cookies);
+  fetch->click();
+  QVERIFY(TakeMessage(shop).contains("cookies.txt"));
+  QCOMPARE(rig.site.RequestCount(tmall.FirstPage()), 2);
 }
 
 void ShopLinkWindowTest::walkerMessageFromItsThread() {

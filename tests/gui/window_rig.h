@@ -29,6 +29,7 @@ struct Rig {
   Rig() {
     window.SetSaveFolder(QFile::encodeName(saveFolder.path()).toStdString());
     window.SetJobControl(&control);
+    window.SetHttpClient(http.get());
   }
   ~Rig() { window.StopJobAndWait(); }
 

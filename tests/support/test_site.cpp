@@ -218,6 +218,21 @@ void Drip(int fd, std::string_view bytes, int stopFd) {
   CloseGracefully(fd, stopFd);
 }
 
+// True when one of the request's Cookie pairs is exactly `pair`.
+bool CarriesCookie(const RecordedRequest& request, std::string_view pair) {
+  const std::string header = request.Header("Cookie");
+  std::size_t at = 0;
+  while (at <= header.size()) {
+    std::size_t end = header.find(';', at);
+    if (end == std::string::npos) end = header.size();
+    std::string_view piece = std::string_view(header).substr(at, end - at);
+    while (piece.starts_with(' ')) piece.remove_prefix(1);
+    if (piece == pair) return true;
+    at = end + 1;
+  }
+  return false;
+}
+
 Reply Plain(int status, std::string body) {
   Reply reply;
   reply.status = status;
@@ -336,6 +351,12 @@ Reply TestSite::Route(const RecordedRequest& request) {
   std::vector<Reply>& inTurn = found->second;
   Reply reply = inTurn.front();
   if (inTurn.size() > 1) inTurn.erase(inTurn.begin());
+  if (!reply.onlyWithCookie.empty() && !CarriesCookie(request, reply.onlyWithCookie)) {
+    Reply login;
+    login.status = 302;
+    login.headers.emplace_back("Location", reply.loginPage);
+    return login;
+  }
   return reply;
 }
 

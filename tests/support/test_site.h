@@ -26,6 +26,11 @@ struct Reply {
   // without one the reply is a 504 instead. Shows that a client asks for
   // something else while this reply is still to come.
   std::string heldUntilAskedFor;
+  // "name=value": a request whose Cookie header lacks it is sent to
+  // `loginPage` with a 302 instead, as the sites send a visitor who is not
+  // signed in.
+  std::string onlyWithCookie;
+  std::string loginPage;
   enum class Fault {
     None,
     ResetMidBody,  // full Content-Length, half the body, then a TCP reset

@@ -1,0 +1,21 @@
+#include "job/sign_in_note.h"
+
+#include "platform/codepage.h"
+
+namespace taotu::job {
+
+SignInNote NoteOf(const platform::SignInSource& source, platform::PathCodec& paths) {
+  return {source.cookieFile.empty() ? "" : paths.FromNative(source.cookieFile),
+          source.browser.empty() ? "" : paths.FromNative(source.browser),
+          platform::Utf8ToGbk(source.userAgent)};
+}
+
+platform::SignInSource SourceOf(const SignInNote& note, const platform::PathCodec& paths) {
+  platform::SignInSource source;
+  source.cookieFile = note.cookies.empty() ? "" : paths.ToNative(note.cookies);
+  source.browser = note.cookiesFromBrowser.empty() ? "" : paths.ToNative(note.cookiesFromBrowser);
+  source.userAgent = platform::GbkToUtf8(note.userAgent);
+  return source;
+}
+
+}  // namespace taotu::job

@@ -1,0 +1,40 @@
+#pragma once
+// The cookies of a browser profile, read from its cookie store.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/browser_profiles.h"
+#include "platform/cookies.h"
+
+namespace taotu::platform {
+
+struct CookiesRead {
+  std::vector<Cookie> cookies;
+  std::string error;  // why the store could not be read or decrypted (UTF-8); "" when it was
+};
+
+// The password that unlocks a Chromium store's "v11" values; nullopt with
+// `why` (UTF-8) when there is none to be had.
+using KeyringPassword = std::function<std::optional<std::string>(std::string& why)>;
+
+// Every cookie of a Chromium-family store (the "Cookies" file), decrypted;
+// `v11Password` is asked once, and only when a value needs it.
+CookiesRead ReadChromiumCookies(const std::string& store, const KeyringPassword& v11Password);
+
+// Every cookie of a Firefox store ("cookies.sqlite") that ordinary tabs use.
+CookiesRead ReadFirefoxCookies(const std::string& store);
+
+// The cookies of a profile found by FindProfile: a Chromium store's v11 key
+// from the desktop's Secret Service; Firefox's session cookies from its
+// session store.
+CookiesRead ReadProfileCookies(const BrowserProfile& profile);
+
+// The User-Agent of the browser that owns `profile`, of the version it last
+// ran as; a current one of its kind when that is not recorded.
+std::string BrowserUserAgent(const BrowserProfile& profile);
+// A current desktop Chrome's.
+std::string DesktopUserAgent();
+
+}  // namespace taotu::platform

@@ -1,0 +1,156 @@
+#include "platform/browser_profiles.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace taotu::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool IsFile(const fs::path& path) {
+  std::error_code error;
+  return fs::is_regular_file(path, error);
+}
+
+// One [section] of Firefox's profiles.ini.
+struct IniSection {
+  std::string name;  // "Profile0", "Install4F96D1932A9F858E"
+  std::vector<std::pair<std::string, std::string>> values;
+
+  std::string Value(std::string_view key) const {
+    for (const auto& [k, v] : values)
+      if (k == key) return v;
+    return {};
+  }
+};
+
+std::vector<IniSection> ReadIni(const fs::path& file) {
+  std::vector<IniSection> sections;
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.starts_with("[") && line.ends_with("]")) {
+      sections.push_back({line.substr(1, line.size() - 2), {}});
+    } else if (const std::size_t eq = line.find('='); eq != std::string::npos && !sections.empty()) {
+      sections.back().values.emplace_back(line.substr(0, eq), line.substr(eq + 1));
+    }
+  }
+  return sections;
+}
+
+std::string FirefoxFolder(const fs::path& root, const IniSection& profile) {
+  const std::string path = profile.Value("Path");
+  return (profile.Value("IsRelative") == "0" ? fs::path(path) : root / path).lexically_normal().string();
+}
+
+// Firefox's profiles, the default one first: the one an installation names
+// in its [Install...] section, else the one marked Default=1.
+std::vector<BrowserProfile> FirefoxProfiles(const BrowserFacts& browser, const fs::path& root) {
+  const std::vector<IniSection> ini = ReadIni(root / "profiles.ini");
+  std::string installDefault;
+  for (const IniSection& section : ini) {
+    if (section.name.starts_with("Install") && installDefault.empty())
+      installDefault = section.Value("Default");
+  }
+  std::vector<BrowserProfile> profiles;
+  for (const IniSection& section : ini) {
+    if (!section.name.starts_with("Profile") || section.Value("Path").empty()) continue;
+    BrowserProfile profile{&browser, section.Value("Name"), FirefoxFolder(root, section)};
+    const bool isDefault = installDefault.empty()
+                               ? section.Value("Default") == "1"
+                               : FirefoxFolder(root, {"", {{"Path", installDefault}}}) == profile.folder;
+    profiles.insert(isDefault ? profiles.begin() : profiles.end(), std::move(profile));
+  }
+  return profiles;
+}
+
+// The Chromium family's profiles: the folders of its user data folder that
+// hold a cookie store, "Default" first.
+std::vector<BrowserProfile> ChromiumProfiles(const BrowserFacts& browser, const fs::path& root) {
+  std::vector<BrowserProfile> profiles;
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(root, error)) {
+    const std::string name = entry.path().filename().string();
+    if (CookieStoreOf(browser, entry.path().string()).empty()) continue;
+    profiles.push_back({&browser, name, entry.path().lexically_normal().string()});
+  }
+  std::sort(profiles.begin(), profiles.end(), [](const BrowserProfile& a, const BrowserProfile& b) {
+    return std::pair(a.name != "Default", a.name) < std::pair(b.name != "Default", b.name);
+  });
+  return profiles;
+}
+
+std::vector<BrowserProfile> ProfilesOf(const BrowserFacts& browser, const std::string& home) {
+  const fs::path root = fs::path(home) / browser.userData;
+  return browser.store == CookieStore::Firefox ? FirefoxProfiles(browser, root)
+                                               : ChromiumProfiles(browser, root);
+}
+
+}  // namespace
+
+const BrowserFacts* BrowserNamed(std::string_view name) {
+  for (const BrowserFacts& browser : kBrowsers)
+    if (name == browser.name) return &browser;
+  return nullptr;
+}
+
+std::string CookieStoreOf(const BrowserFacts& browser, const std::string& folder) {
+  const fs::path base(folder);
+  // Newer Chromium builds keep it in "Network".
+  const std::vector<fs::path> candidates =
+      browser.store == CookieStore::Firefox
+          ? std::vector<fs::path>{base / "cookies.sqlite"}
+          : std::vector<fs::path>{base / "Cookies", base / "Network" / "Cookies"};
+  for (const fs::path& candidate : candidates)
+    if (IsFile(candidate)) return candidate.string();
+  return {};
+}
+
+std::optional<BrowserProfile> FindProfile(const BrowserFacts& browser, const std::string& given,
+                                          const std::string& home, std::string& why) {
+  // A path: anything with a separator, or a folder that is there.
+  std::error_code error;
+  if (given.find('/') != std::string::npos) {
+    const fs::path folder = fs::absolute(given, error).lexically_normal();
+    if (!error && !CookieStoreOf(browser, folder.string()).empty()) {
+      std::string trimmed = folder.string();
+      if (trimmed.size() > 1 && trimmed.ends_with('/')) trimmed.pop_back();
+      return BrowserProfile{&browser, fs::path(trimmed).filename().string(), trimmed};
+    }
+    why = std::string("这里没有 ") + browser.title + " 的浏览器资料（找不到 Cookie 存储）：" + given;
+    return std::nullopt;
+  }
+  const std::vector<BrowserProfile> profiles = ProfilesOf(browser, home);
+  if (given.empty()) {
+    if (!profiles.empty()) return profiles.front();
+    why = std::string("找不到 ") + browser.title + " 的默认浏览器资料：" +
+          (fs::path(home) / browser.userData).string();
+    return std::nullopt;
+  }
+  for (const BrowserProfile& profile : profiles)
+    if (profile.name == given) return profile;
+  why = std::string("找不到 ") + browser.title + " 名为“" + given + "”的浏览器资料";
+  return std::nullopt;
+}
+
+std::vector<BrowserProfile> ProfilesFound(const std::string& home) {
+  std::vector<BrowserProfile> found;
+  for (const BrowserFacts& browser : kBrowsers) {
+    for (BrowserProfile& profile : ProfilesOf(browser, home)) {
+      if (!CookieStoreOf(browser, profile.folder).empty()) found.push_back(std::move(profile));
+    }
+  }
+  return found;
+}
+
+std::string HomeFolder() {
+  const char* home = std::getenv("HOME");
+  return home ? home : "";
+}
+
+}  // namespace taotu::platform

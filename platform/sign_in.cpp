@@ -1,0 +1,86 @@
+#include "platform/sign_in.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/browser_cookies.h"
+#include "platform/cookie_jar.h"
+#include "platform/cookies.h"
+
+namespace taotu::platform {
+namespace {
+
+// More than any browser's cookies; a bigger file is not a cookie file.
+constexpr off_t kMaxCookieFileBytes = 16 << 20;
+
+LoadedSignIn Refused(std::string why) {
+  LoadedSignIn loaded;
+  loaded.error = std::move(why);
+  return loaded;
+}
+
+std::optional<std::vector<Cookie>> FileCookies(const std::string& file, std::string& absolute,
+                                               std::string& why) {
+  struct stat facts {};
+  if (::stat(file.c_str(), &facts) != 0 || !S_ISREG(facts.st_mode) || facts.st_size > kMaxCookieFileBytes) {
+    why = "无法读取 Cookie 文件（不存在，不是普通文件，或太大）：" + file;
+    return std::nullopt;
+  }
+  std::ifstream in(file, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in.good() && !in.eof()) {
+    why = "无法读取 Cookie 文件：" + file;
+    return std::nullopt;
+  }
+  std::vector<Cookie> cookies = ParseNetscapeCookies(text);
+  if (cookies.empty()) {
+    why = "Cookie 文件中没有一行 Cookie（应为 Netscape 格式：七个以 Tab 分隔的字段）：" + file;
+    return std::nullopt;
+  }
+  std::error_code error;
+  absolute = std::filesystem::absolute(file, error).lexically_normal().string();
+  if (error) absolute = file;
+  return cookies;
+}
+
+}  // namespace
+
+LoadedSignIn LoadSignIn(const SignInSource& source) {
+  LoadedSignIn loaded;
+  loaded.source.userAgent = source.userAgent;
+  std::vector<Cookie> cookies;
+  std::string why;
+  if (!source.cookieFile.empty()) {
+    std::optional<std::vector<Cookie>> read = FileCookies(source.cookieFile, loaded.source.cookieFile, why);
+    if (!read) return Refused(why);
+    cookies = std::move(*read);
+    loaded.signIn.userAgent = DesktopUserAgent();
+  } else if (!source.browser.empty()) {
+    const std::size_t colon = source.browser.find(':');
+    const std::string name = source.browser.substr(0, colon);
+    const std::string given = colon == std::string::npos ? "" : source.browser.substr(colon + 1);
+    const BrowserFacts* browser = BrowserNamed(name);
+    if (!browser)
+      return Refused("未知的浏览器：" + name + "（可用：chromium、chrome、edge、brave、firefox）");
+    const std::optional<BrowserProfile> profile = FindProfile(*browser, given, HomeFolder(), why);
+    if (!profile) return Refused(why);
+    CookiesRead read = ReadProfileCookies(*profile);
+    if (!read.error.empty()) return Refused(read.error);
+    cookies = std::move(read.cookies);
+    loaded.source.browser = name + ":" + profile->folder;
+    loaded.signIn.userAgent = BrowserUserAgent(*profile);
+  } else {
+    if (!source.userAgent.empty()) loaded.signIn.userAgent = source.userAgent;
+    return loaded;
+  }
+  loaded.signIn.cookies = CookieJar::Of(cookies);
+  if (!loaded.signIn.cookies) return Refused("无法建立 Cookie 存储");
+  loaded.cookies = cookies.size();
+  if (!source.userAgent.empty()) loaded.signIn.userAgent = source.userAgent;
+  return loaded;
+}
+
+}  // namespace taotu::platform

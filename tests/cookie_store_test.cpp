@@ -1,0 +1,372 @@
+// Browser cookie stores read as the browsers write them: Chromium's values
+// decrypted by their prefix and store version, Firefox's taken as they are,
+// both read while a browser holds the store, without a temporary file left;
+// and the profiles found where each browser keeps them.
+#include <gtest/gtest.h>
+#include <lz4.h>
+#include <openssl/evp.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/browser_cookies.h"
+#include "platform/browser_profiles.h"
+#include "platform/chromium_crypt.h"
+#include "platform/firefox_session.h"
+#include "support/temp_dir.h"
+
+namespace taotu {
+namespace {
+
+using platform::Cookie;
+using platform::CookiesRead;
+
+// Unix seconds as Chromium counts time: microseconds from 1601.
+std::int64_t ChromiumTime(std::int64_t unix) { return (unix + 11644473600) * 1000000; }
+
+std::string Sha256(const std::string& bytes) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
+  return std::string(reinterpret_cast<const char*>(digest), length);
+}
+
+class Db {
+ public:
+  explicit Db(const std::string& path) { sqlite3_open(path.c_str(), &db_); }
+  ~Db() { sqlite3_close(db_); }
+  void Exec(const std::string& sql) {
+    ASSERT_EQ(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+  }
+  // One row: the text values bound in order, a blob last.
+  void Insert(const std::string& sql, const std::vector<std::string>& texts, const std::string& blob) {
+    sqlite3_stmt* statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr), SQLITE_OK) << sql;
+    int i = 0;
+    for (const std::string& text : texts)
+      sqlite3_bind_text(statement, ++i, text.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_blob(statement, ++i, blob.data(), static_cast<int>(blob.size()), SQLITE_TRANSIENT);
+    EXPECT_EQ(sqlite3_step(statement), SQLITE_DONE);
+    sqlite3_finalize(statement);
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+struct ChromiumRow {
+  std::string host, name, value;  // value: stored plain when `prefix` is empty
+  std::string prefix = "v10";     // "v10", "v11", ""
+  std::string password = std::string(platform::kChromiumV10Password);
+  std::string hashedHost = "";  // the host whose hash goes in front (from store 24 on); "" = host
+  std::int64_t expires = 0;
+};
+
+ChromiumRow Row(std::string host, std::string name, std::string value, std::string prefix = "v10",
+                std::string password = "peanuts", std::string hashedHost = "") {
+  ChromiumRow row;
+  row.host = std::move(host);
+  row.name = std::move(name);
+  row.value = std::move(value);
+  row.prefix = std::move(prefix);
+  row.password = std::move(password);
+  row.hashedHost = std::move(hashedHost);
+  return row;
+}
+
+// A Chromium cookie store of `version` holding `rows`, encrypted as the
+// browser does.
+void MakeChromiumStore(const std::string& path, int version, const std::vector<ChromiumRow>& rows) {
+  Db db(path);
+  db.Exec("CREATE TABLE meta(key LONGVARCHAR NOT NULL UNIQUE PRIMARY KEY, value LONGVARCHAR)");
+  db.Exec("INSERT INTO meta VALUES('version', '" + std::to_string(version) + "')");
+  db.Exec(
+      "CREATE TABLE cookies(creation_utc INTEGER, host_key TEXT, top_frame_site_key TEXT, name TEXT, value "
+      "TEXT, "
+      "encrypted_value BLOB, path TEXT, expires_utc INTEGER, is_secure INTEGER, is_httponly INTEGER)");
+  for (const ChromiumRow& row : rows) {
+    std::string encrypted;
+    if (!row.prefix.empty()) {
+      const std::string inside =
+          (version >= 24 ? Sha256(row.hashedHost.empty() ? row.host : row.hashedHost) : "") + row.value;
+      encrypted = row.prefix + platform::ChromiumEncrypt(inside, platform::ChromiumKey(row.password));
+    }
+    db.Insert(
+        "INSERT INTO cookies(creation_utc, host_key, top_frame_site_key, name, value, expires_utc, "
+        "encrypted_value, "
+        "path, is_secure, is_httponly) VALUES(1, ?, '', ?, ?, ?, ?, '/', 0, 1)",
+        {row.host, row.name, row.prefix.empty() ? row.value : "", std::to_string(row.expires)}, encrypted);
+  }
+}
+
+class CookieStoreTest : public ::testing::Test {
+ protected:
+  CookieStoreTest() : tmp(dir.Path() + "/tmp") {
+    std::filesystem::create_directories(tmp);
+    const char* old = std::getenv("TMPDIR");
+    if (old) oldTmp = old;
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+  }
+  ~CookieStoreTest() override {
+    if (oldTmp.empty()) {
+      ::unsetenv("TMPDIR");
+    } else {
+      ::setenv("TMPDIR", oldTmp.c_str(), 1);
+    }
+  }
+
+  testing::TempDir dir;
+  std::string tmp, oldTmp;
+};
+
+TEST(ChromiumCryptTest, V10KeyIsPbkdf2OfPeanuts) {
+  // PBKDF2-HMAC-SHA1("peanuts", "saltysalt", 1 round, 16 bytes), as every
+  // description of Chromium's Linux cookies gives it.
+  const std::string key = platform::ChromiumKey("peanuts");
+  std::string hex;
+  for (unsigned char c : key) hex += "0123456789abcdef"[c >> 4], hex += "0123456789abcdef"[c & 15];
+  EXPECT_EQ(hex, "fd621fe5a2b402539dfa147ca9272778");
+  EXPECT_EQ(platform::ChromiumDecrypt("not a multiple of sixteen", key), std::nullopt);
+}
+
+TEST_F(CookieStoreTest, ChromiumValuesAreDecryptedByPrefixAndStoreVersion) {
+  const std::int64_t later = 2000000000;
+  int asked = 0;
+  const platform::KeyringPassword keyring = [&asked](std::string&) -> std::optional<std::string> {
+    ++asked;
+    return "known-keyring-password";
+  };
+  const platform::KeyringPassword locked = [](std::string& why) -> std::optional<std::string> {
+    why = "the keyring is locked";
+    return std::nullopt;
+  };
+  const struct {
+    const char* what;
+    int version;
+    std::vector<ChromiumRow> rows;
+    const platform::KeyringPassword* v11;
+    std::string value;  // of the first row; "" when refused
+    std::string says;   // part of the refusal
+  } cases[] = {
+      {"v10, store 24: the host's hash dropped", 24, {Row(".taobao.com", "t", "v-24")}, &keyring, "v-24", ""},
+      {"v10, store 23: no hash", 23, {Row(".taobao.com", "t", "v-23")}, &keyring, "v-23", ""},
+      {"stored plain", 24, {Row(".taobao.com", "t", "plain", "")}, &keyring, "plain", ""},
+      {"v11 under the keyring's password",
+       24,
+       {Row(".taobao.com", "t", "v-11", "v11", "known-keyring-password"),
+        Row("item.taobao.com", "u", "w-11", "v11", "known-keyring-password")},
+       &keyring,
+       "v-11",
+       ""},
+      {"v11 with the keyring locked",
+       24,
+       {Row(".taobao.com", "t", "v", "v11")},
+       &locked,
+       "",
+       "the keyring is locked"},
+      {"v10 under another key",
+       24,
+       {Row(".taobao.com", "t", "v", "v10", "not peanuts")},
+       &keyring,
+       "",
+       "v10"},
+      {"another host's hash",
+       24,
+       {Row(".taobao.com", "t", "v", "v10", "peanuts", ".tmall.com")},
+       &keyring,
+       "",
+       "v10"},
+      {"an unknown prefix", 24, {Row(".taobao.com", "t", "v", "v99")}, &keyring, "", "v10 或 v11"},
+      {"a store newer than known", 25, {Row(".taobao.com", "t", "v")}, &keyring, "", "25"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string store = dir.Path() + "/Cookies" + std::to_string(++n);
+    MakeChromiumStore(store, c.version, c.rows);
+    asked = 0;
+    const CookiesRead read = platform::ReadChromiumCookies(store, *c.v11);
+    if (c.value.empty()) {
+      EXPECT_TRUE(read.cookies.empty());
+      EXPECT_NE(read.error.find(c.says), std::string::npos) << read.error;
+      continue;
+    }
+    ASSERT_EQ(read.error, "");
+    ASSERT_EQ(read.cookies.size(), c.rows.size());
+    EXPECT_EQ(read.cookies[0].value, c.value);
+    EXPECT_LE(asked, 1);  // the keyring is asked once a store
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(tmp));
+
+  // The other columns, as curl is to take them.
+  const std::string store = dir.Path() + "/CookiesFields";
+  ChromiumRow persistent = Row(".taobao.com", "kept", "1");
+  persistent.expires = ChromiumTime(later);
+  MakeChromiumStore(store, 24, {persistent, Row("item.taobao.com", "session", "2")});
+  const CookiesRead read = platform::ReadChromiumCookies(store, keyring);
+  ASSERT_EQ(read.cookies.size(), 2u);
+  EXPECT_EQ(read.cookies[0].expires, later);
+  EXPECT_TRUE(read.cookies[0].includeSubdomains);
+  EXPECT_TRUE(read.cookies[0].httpOnly);
+  EXPECT_EQ(read.cookies[1].expires, 0);  // a session cookie
+  EXPECT_FALSE(read.cookies[1].includeSubdomains);
+  EXPECT_EQ(platform::ReadChromiumCookies(dir.Path() + "/none", keyring).cookies.size(), 0u);
+}
+
+TEST_F(CookieStoreTest, StoreHeldByARunningBrowserIsReadWithItsJournal) {
+  // Chromium holds its store under an exclusive lock; Firefox writes through
+  // a write-ahead log that the browser has not yet folded into the database.
+  const std::string chromium = dir.Path() + "/Cookies";
+  MakeChromiumStore(chromium, 24, {Row(".taobao.com", "t", "chromium-value")});
+  Db chromiumBrowser(chromium);
+  chromiumBrowser.Exec("PRAGMA locking_mode=EXCLUSIVE");
+  chromiumBrowser.Exec("BEGIN EXCLUSIVE");
+  const CookiesRead chromiumRead = platform::ReadChromiumCookies(chromium, nullptr);
+  ASSERT_EQ(chromiumRead.error, "");
+  ASSERT_EQ(chromiumRead.cookies.size(), 1u);
+  EXPECT_EQ(chromiumRead.cookies[0].value, "chromium-value");
+  chromiumBrowser.Exec("COMMIT");
+
+  const std::string firefox = dir.Path() + "/cookies.sqlite";
+  Db firefoxBrowser(firefox);
+  firefoxBrowser.Exec("PRAGMA journal_mode=WAL");
+  firefoxBrowser.Exec("PRAGMA wal_autocheckpoint=0");
+  firefoxBrowser.Exec(
+      "CREATE TABLE moz_cookies(id INTEGER PRIMARY KEY, originAttributes TEXT NOT NULL DEFAULT '', name "
+      "TEXT, "
+      "value TEXT, host TEXT, path TEXT, expiry INTEGER, isSecure INTEGER, isHttpOnly INTEGER)");
+  firefoxBrowser.Exec(
+      "INSERT INTO moz_cookies(originAttributes, name, value, host, path, expiry, isSecure, isHttpOnly) "
+      "VALUES "
+      "('', 'seconds', 'a', '.taobao.com', '/', 2000000000, 0, 1),"
+      "('', 'milliseconds', 'b', 'item.taobao.com', '/x', 2000000000123, 1, 0),"
+      "('^userContextId=1', 'container', 'c', '.taobao.com', '/', 2000000000, 0, 0)");
+  ASSERT_TRUE(std::filesystem::exists(firefox + "-wal"));
+  const CookiesRead firefoxRead = platform::ReadFirefoxCookies(firefox);
+  ASSERT_EQ(firefoxRead.error, "");
+  ASSERT_EQ(firefoxRead.cookies.size(), 2u);  // the container's cookie is not an ordinary tab's
+  EXPECT_EQ(firefoxRead.cookies[0].name, "seconds");
+  EXPECT_TRUE(firefoxRead.cookies[0].includeSubdomains);
+  EXPECT_TRUE(firefoxRead.cookies[0].httpOnly);
+  EXPECT_EQ(firefoxRead.cookies[1].expires, 2000000000);
+  EXPECT_FALSE(firefoxRead.cookies[1].includeSubdomains);
+  EXPECT_TRUE(firefoxRead.cookies[1].secure);
+  EXPECT_EQ(firefoxRead.cookies[1].path, "/x");
+  EXPECT_TRUE(std::filesystem::is_empty(tmp));
+}
+
+TEST_F(CookieStoreTest, ProfilesAreFoundByNameByFolderAndByDefault) {
+  const std::string home = dir.Path() + "/home";
+  const std::string chromium = home + "/.config/chromium";
+  for (const char* profile : {"Profile 1", "Default"}) {
+    std::filesystem::create_directories(chromium + "/" + profile);
+    testing::WriteFileBytes(chromium + "/" + profile + "/Cookies", "");
+  }
+  std::filesystem::create_directories(chromium + "/Crashpad");  // no store: not a profile
+  std::filesystem::create_directories(home + "/.config/BraveSoftware/Brave-Browser/Default/Network");
+  testing::WriteFileBytes(home + "/.config/BraveSoftware/Brave-Browser/Default/Network/Cookies", "");
+  const std::string firefox = home + "/.mozilla/firefox";
+  const std::string elsewhere = dir.Path() + "/elsewhere.profile";
+  for (const std::string& folder :
+       {firefox + "/aaaa.default", firefox + "/bbbb.default-release", elsewhere}) {
+    std::filesystem::create_directories(folder);
+    testing::WriteFileBytes(folder + "/cookies.sqlite", "");
+  }
+  testing::WriteFileBytes(
+      firefox + "/profiles.ini",
+      "[Profile1]\r\nName=default\r\nIsRelative=1\r\nPath=aaaa.default\r\nDefault=1\r\n\r\n"
+      "[Profile0]\r\nName=default-release\r\nIsRelative=1\r\nPath=bbbb.default-release\r\n\r\n"
+      "[Profile2]\r\nName=work\r\nIsRelative=0\r\nPath=" +
+          elsewhere +
+          "\r\n\r\n"
+          "[Install4F96D1932A9F858E]\r\nDefault=bbbb.default-release\r\nLocked=1\r\n");
+  const struct {
+    const char* browser;
+    std::string given;
+    std::string folder;  // "" when none is found
+  } cases[] = {
+      {"chromium", "", chromium + "/Default"},
+      {"chromium", "Profile 1", chromium + "/Profile 1"},
+      {"chromium", chromium + "/Profile 1/", chromium + "/Profile 1"},
+      {"chromium", "Crashpad", ""},
+      {"chrome", "", ""},
+      {"brave", "Default", home + "/.config/BraveSoftware/Brave-Browser/Default"},
+      {"firefox", "", firefox + "/bbbb.default-release"},  // the installation's default, not Default=1
+      {"firefox", "default", firefox + "/aaaa.default"},
+      {"firefox", "work", elsewhere},
+      {"firefox", elsewhere, elsewhere},
+      {"firefox", "Default", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.browser) + ":" + c.given);
+    std::string why;
+    const auto profile = platform::FindProfile(*platform::BrowserNamed(c.browser), c.given, home, why);
+    if (c.folder.empty()) {
+      EXPECT_FALSE(profile.has_value());
+      EXPECT_NE(why, "");
+    } else {
+      ASSERT_TRUE(profile.has_value()) << why;
+      EXPECT_EQ(profile->folder, c.folder);
+    }
+  }
+  std::vector<std::string> found;
+  for (const platform::BrowserProfile& profile : platform::ProfilesFound(home)) {
+    found.push_back(std::string(profile.browser->name) + ":" + profile.name);
+  }
+  EXPECT_EQ(found, (std::vector<std::string>{"chromium:Default", "chromium:Profile 1", "brave:Default",
+                                             "firefox:default-release", "firefox:default", "firefox:work"}));
+  EXPECT_EQ(platform::BrowserNamed("netscape"), nullptr);
+}
+
+// `text` in Mozilla's LZ4 frame, as Firefox writes its session store.
+std::string MozLz4(const std::string& text) {
+  std::string block(static_cast<std::size_t>(LZ4_compressBound(static_cast<int>(text.size()))), '\0');
+  const int n = LZ4_compress_default(text.data(), block.data(), static_cast<int>(text.size()),
+                                     static_cast<int>(block.size()));
+  block.resize(static_cast<std::size_t>(n));
+  const auto size = static_cast<std::uint32_t>(text.size());
+  std::string file("mozLz40\0", 8);
+  for (int shift = 0; shift < 32; shift += 8) file += static_cast<char>((size >> shift) & 0xFF);
+  return file + block;
+}
+
+TEST(FirefoxSessionStoreTest, SessionCookiesOfOrdinaryTabsAreRead) {
+  const std::string ordinary =
+      R"({"firstPartyDomain":"","geckoViewSessionContextId":"","partitionKey":"","privateBrowsingId":0,"userContextId":0})";
+  const std::string json =
+      R"({"version":["sessionrestore",1],"windows":[{"tabs":[{"entries":[{"url":"http://x/?a=[1,{2}]"}]}]}],)"
+      R"("cookies":[)"
+      R"({"host":".taobao.com","value":"v\"1\u00e9\ud83d\ude00","path":"/","name":"_tb_token_","httponly":true,)"
+      R"("originAttributes":)" +
+      ordinary + R"(,"sameSite":256,"schemeMap":1},)" +
+      R"({"host":"item.taobao.com","value":"v2","path":"/x","name":"hostonly","secure":true,"originAttributes":)" +
+      ordinary + R"(},)" +
+      R"({"host":".taobao.com","value":"c","path":"/","name":"container","originAttributes":{"userContextId":2}},)"
+      R"~({"host":".taobao.com","value":"p","path":"/","name":"partitioned","originAttributes":{"partitionKey":"(http,a.com)"}},)~"
+      R"({"host":".taobao.com","value":"q","path":"/","name":"private","originAttributes":{"privateBrowsingId":1}}]})";
+  const std::optional<std::string> text = platform::MozLz4Text(MozLz4(json));
+  ASSERT_EQ(text, json);
+  const std::vector<Cookie> cookies = platform::SessionStoreCookies(*text);
+  ASSERT_EQ(cookies.size(), 2u);
+  EXPECT_EQ(cookies[0].name, "_tb_token_");
+  EXPECT_EQ(cookies[0].value, "v\"1\xC3\xA9\xF0\x9F\x98\x80");
+  EXPECT_TRUE(cookies[0].includeSubdomains);
+  EXPECT_TRUE(cookies[0].httpOnly);
+  EXPECT_FALSE(cookies[0].secure);
+  EXPECT_EQ(cookies[0].expires, 0);
+  EXPECT_EQ(cookies[1].domain, "item.taobao.com");
+  EXPECT_FALSE(cookies[1].includeSubdomains);
+  EXPECT_TRUE(cookies[1].secure);
+  EXPECT_EQ(cookies[1].path, "/x");
+
+  // Broken stores give nothing rather than half.
+  EXPECT_EQ(platform::MozLz4Text("not a session store"), std::nullopt);
+  const std::string whole = MozLz4(json);
+  EXPECT_EQ(platform::MozLz4Text(whole.substr(0, whole.size() / 2)), std::nullopt);
+  EXPECT_EQ(platform::SessionStoreCookies(json.substr(0, json.size() - 2)).size(), 0u);
+  EXPECT_EQ(platform::SessionStoreCookies(std::string(100000, '[')).size(), 0u);
+}
+
+}  // namespace
+}  // namespace taotu
