@@ -4,6 +4,7 @@
 #include <map>
 #include <utility>
 
+#include "cli/bridge_command.h"
 #include "cli/download_command.h"
 #include "cli/shop_command.h"
 #include "job/options.h"
@@ -48,6 +49,11 @@ int main(int argc, char** argv) {
   shop->add_option("ADDRESS", shopRequest.addresses, "shop address, such as http://lanchuan.taobao.com")
       ->required();
 
+  CLI::App* bridge = app.add_subcommand(
+      "bridge", "the browser extension's native messaging host (messages on standard input and output)");
+  // Browsers add the caller's origin or the host manifest's path.
+  bridge->allow_extras();
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -56,6 +62,7 @@ int main(int argc, char** argv) {
   }
 
   if (shop->parsed()) return taotu::cli::RunShop(shopRequest);
+  if (bridge->parsed()) return taotu::cli::RunBridge();
 
   // A recorded job brings its own entries, options and save location.
   if (resume->count() > 0) {

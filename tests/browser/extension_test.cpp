@@ -1,0 +1,128 @@
+// The extension in Debian's chromium: loaded from browser/, with the host
+// manifest installed for a test HOME, it turns the item page the browser
+// shows (reached through the test site as proxy) into a job when its button
+// is pressed; the job folder holds what taotu-cli download makes of the same
+// page saved from the browser.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "platform/codepage.h"
+#include "support/cli_runner.h"
+#include "support/shown_item.h"
+#include "support/temp_dir.h"
+#include "support/test_site.h"
+
+namespace taotu {
+namespace {
+
+using nlohmann::json;
+
+class ExtensionTest : public ::testing::Test {
+ protected:
+  ExtensionTest() : home(dir.Path() + "/home"), save(dir.Path() + "/save") {
+    std::filesystem::create_directories(home);
+    std::filesystem::create_directories(save);
+  }
+
+  // The launcher the browser starts: the bridge of this build, reaching the
+  // sites through the test site.
+  void InstallHost() {
+    const std::string launcher = dir.Path() + "/taotu-bridge";
+    testing::WriteFileBytes(launcher, "#!/bin/sh\nexport http_proxy=" + site.ProxyUrl() +
+                                          " TAOTU_STALL_TIMEOUT=2 TAOTU_CONNECT_TIMEOUT=2\nexec '" +
+                                          std::string(TAOTU_CLI_PATH) + "' bridge \"$@\"\n");
+    ::chmod(launcher.c_str(), 0755);
+    const json manifest = {{"name", "taotu.bridge"},
+                           {"description", "taotu-cli bridge of the build under test"},
+                           {"path", launcher},
+                           {"type", "stdio"},
+                           {"allowed_origins", {"chrome-extension://" TAOTU_EXTENSION_ID "/"}}};
+    testing::WriteFileBytes(home + "/.config/chromium/NativeMessagingHosts/taotu.bridge.json",
+                            manifest.dump(2));
+  }
+
+  void Remember(const std::string& saveFolder, const std::vector<std::string>& options) {
+    testing::WriteFileBytes(home + "/.config/taotu/settings.json",
+                            json{{"saveFolder", saveFolder}, {"jobOptions", options}}.dump());
+  }
+
+  // The driver's report: how the button was pressed and the job's state.
+  json PressButton(const std::string& url, const std::string& screenshot = "") {
+    std::vector<std::string> args{TAOTU_BROWSER_DRIVER,
+                                  "--chromium",
+                                  TAOTU_CHROMIUM,
+                                  "--extension",
+                                  TAOTU_EXTENSION_DIR,
+                                  "--profile",
+                                  dir.Path() + "/profile",
+                                  "--proxy",
+                                  "127.0.0.1:" + std::to_string(site.Port()),
+                                  "--url",
+                                  url};
+    if (!screenshot.empty()) args.insert(args.end(), {"--screenshot", screenshot});
+    testing::CliOptions options;
+    options.env = {
+        {"HOME", home}, {"XDG_CONFIG_HOME", home + "/.config"}, {"XDG_CACHE_HOME", home + "/.cache"}};
+    options.deadline = std::chrono::seconds(150);
+    const testing::CliRun run = testing::RunCli(TAOTU_NODE, args, options);
+    EXPECT_EQ(run.exitCode, 0) << run.err.substr(0, 4000);
+    const auto lines = run.OutLines();
+    return lines.empty() ? json() : json::parse(lines.back(), nullptr, false);
+  }
+
+  testing::TempDir dir;
+  std::string home, save;
+  testing::TestSite site;
+};
+
+TEST_F(ExtensionTest, ButtonMakesTheShownPageAJob) {
+  const testing::ShownItem item = testing::ItemPage("5710010", "纯棉婴儿连体衣", "http");
+  site.Serve(item.url, testing::Answer(200, platform::Utf8ToGbk(item.Document())));
+  site.ServePicture(item.thumb, 40);
+  site.ServePicture(item.detail, 50);
+  site.Serve(item.desc, testing::Answer(200, platform::Utf8ToGbk("var desc='<p><img src=\"" + item.detail +
+                                                                 "\"></p>';")));
+  InstallHost();
+  Remember(save + "/bridge", {"--no-other"});
+
+  const std::string screenshot = TAOTU_POPUP_SCREENSHOT;
+  const json report = PressButton(item.url, screenshot);
+  ASSERT_TRUE(report.is_object()) << report.dump();
+  std::cout << "the button was pressed through: " << report["pressed"] << "\n";
+  const json& job = report["job"];
+  ASSERT_EQ(job["phase"], "ended") << job.dump();
+  EXPECT_EQ(job["error"], "");
+  ASSERT_TRUE(job["end"].is_object()) << job.dump();
+  EXPECT_EQ(job["end"]["exit"], 0);
+  EXPECT_EQ(job["end"]["status"], "（1/1）全部下载完毕！");
+  EXPECT_EQ(job["lines"].back(), "（1/1）全部下载完毕！");
+  const std::string bridgeJob = job["end"]["job"];
+  EXPECT_EQ(std::filesystem::path(bridgeJob).parent_path(), save + "/bridge");
+
+  // The same page saved from the browser, given to taotu-cli download.
+  const std::string saved = dir.Path() + "/saved/" + item.id + ".html";
+  testing::WriteFileBytes(saved, item.SavedGbk());
+  testing::CliOptions options;
+  options.env = {{"http_proxy", site.ProxyUrl()}, {"TAOTU_STALL_TIMEOUT", "2"}};
+  std::filesystem::create_directories(save + "/cli");
+  const testing::CliRun cli =
+      testing::RunCli(TAOTU_CLI_PATH, {"download", "--no-other", "--save", save + "/cli", saved}, options);
+  ASSERT_EQ(cli.exitCode, 0) << cli.err;
+  std::string cliJob;
+  for (const auto& e : std::filesystem::directory_iterator(save + "/cli")) cliJob = e.path().string();
+
+  const testing::JobSnapshot got = testing::TakeJob(bridgeJob);
+  testing::ExpectSameJob(got, testing::TakeJob(cliJob));
+  EXPECT_TRUE(got.contains(item.id + "_岚川淘图/主图及属性图/1.jpg"));
+  EXPECT_TRUE(got.contains(item.id + "_岚川淘图/宝贝描述/详情.html"));
+  EXPECT_EQ(got.count(item.id + "_岚川淘图/淘图记录.txt") ? got.at(item.id + "_岚川淘图/淘图记录.txt") : "",
+            platform::Utf8ToGbk(item.title + "\r\n" + item.url));
+  EXPECT_TRUE(std::filesystem::is_regular_file(screenshot));
+}
+
+}  // namespace
+}  // namespace taotu

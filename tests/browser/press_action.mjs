@@ -1,0 +1,126 @@
+// Drives Debian's chromium through the DevTools protocol on a pipe (no
+// network port, no packages): loads the extension from browser/, opens an
+// item page through the test site's proxy, presses the extension's button
+// and waits for the job's end. Prints the extension's job state as JSON.
+//
+//   node press_action.mjs --chromium PATH --extension DIR --profile DIR
+//        --proxy HOST:PORT --url ITEM-URL [--screenshot PNG] [--timeout S]
+import { spawn } from 'node:child_process';
+import { writeFileSync } from 'node:fs';
+
+const args = Object.fromEntries(
+  process.argv.slice(2).reduce((pairs, arg, i, all) => (arg.startsWith('--') ? [...pairs, [arg.slice(2), all[i + 1]]] : pairs), []));
+const EXTENSION_ID = 'dkfinanoiapoefklhhkafnifhkmcbiid';
+const deadline = Date.now() + 1000 * Number(args.timeout || 90);
+
+const chromium = spawn(args.chromium, [
+  '--headless=new', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync',
+  '--no-default-browser-check', '--remote-debugging-pipe', '--enable-unsafe-extension-debugging',
+  `--user-data-dir=${args.profile}`, `--proxy-server=http://${args.proxy}`, '--proxy-bypass-list=<-loopback>',
+  `--disable-extensions-except=${args.extension}`, `--load-extension=${args.extension}`,
+  '--window-size=1200,900', 'about:blank',
+], { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'] });
+let chromiumErr = '';
+chromium.stderr.on('data', (d) => { chromiumErr += d; });
+
+// The protocol: JSON messages, each ended by a NUL byte.
+let nextId = 1;
+const waiting = new Map();
+const listeners = [];
+let pending = Buffer.alloc(0);
+chromium.stdio[4].on('data', (chunk) => {
+  pending = Buffer.concat([pending, chunk]);
+  for (let end; (end = pending.indexOf(0)) >= 0;) {
+    const message = JSON.parse(pending.subarray(0, end).toString('utf8'));
+    pending = pending.subarray(end + 1);
+    if (message.id && waiting.has(message.id)) {
+      const { resolve, reject } = waiting.get(message.id);
+      waiting.delete(message.id);
+      message.error ? reject(new Error(JSON.stringify(message.error))) : resolve(message.result);
+    } else {
+      for (const listener of listeners) listener(message);
+    }
+  }
+});
+function send(method, params = {}, sessionId) {
+  const id = nextId++;
+  chromium.stdio[3].write(JSON.stringify({ id, method, params, sessionId }) + '\0');
+  return new Promise((resolve, reject) => waiting.set(id, { resolve, reject }));
+}
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+function fail(why) {
+  process.stderr.write(`${why}\n--- chromium said:\n${chromiumErr.slice(-4000)}\n`);
+  chromium.kill('SIGKILL');
+  process.exit(1);
+}
+async function until(what, test) {
+  while (Date.now() < deadline) {
+    const value = await test();
+    if (value) return value;
+    await sleep(200);
+  }
+  fail(`timed out waiting for ${what}`);
+}
+async function evaluate(sessionId, expression) {
+  const { result, exceptionDetails } = await send('Runtime.evaluate',
+    { expression, awaitPromise: true, returnByValue: true }, sessionId);
+  if (exceptionDetails) throw new Error(exceptionDetails.exception?.description || exceptionDetails.text);
+  return result.value;
+}
+async function attach(targetId) {
+  return (await send('Target.attachToTarget', { targetId, flatten: true })).sessionId;
+}
+async function targetOf(test) {
+  const { targetInfos } = await send('Target.getTargets');
+  return targetInfos.find(test);
+}
+
+try {
+  const worker = await until('the extension\'s service worker', () =>
+    targetOf((t) => t.type === 'service_worker' && t.url.startsWith(`chrome-extension://${EXTENSION_ID}/`)));
+  const workerSession = await attach(worker.targetId);
+
+  const { targetId: pageId } = await send('Target.createTarget', { url: args.url });
+  const pageSession = await attach(pageId);
+  await until('the item page', async () =>
+    (await evaluate(pageSession, 'document.readyState')) === 'complete' &&
+    (await evaluate(pageSession, 'location.href')) === args.url);
+  await send('Target.activateTarget', { targetId: pageId });
+
+  // The button: the action's popup, opened as a click opens it. It sends the
+  // page shown when it opens there.
+  let pressed = 'popup';
+  try {
+    await evaluate(workerSession, 'chrome.action.openPopup()');
+  } catch (e) {
+    // Without a window to hang it on, the popup's own page does what it does.
+    pressed = 'popup page: ' + e.message;
+    await evaluate(workerSession, `(async () => {
+      const [tab] = await chrome.tabs.query({ url: ${JSON.stringify(args.url)} });
+      return taotu.sendTab(tab);
+    })()`);
+  }
+  const state = await until('the end of the job', async () => {
+    const job = await evaluate(workerSession, 'taotu.state()');
+    return job.phase === 'ended' ? job : null;
+  });
+
+  if (args.screenshot) {
+    const { targetId } = await send('Target.createTarget', { url: `chrome-extension://${EXTENSION_ID}/popup.html`, newWindow: true });
+    const session = await attach(targetId);
+    await send('Emulation.setDeviceMetricsOverride', { width: 404, height: 520, deviceScaleFactor: 1, mobile: false }, session);
+    await until('the popup', async () => (await evaluate(session, 'document.getElementById("status").textContent')).length > 0);
+    await sleep(300);
+    const height = await evaluate(session, 'Math.ceil(document.documentElement.scrollHeight)');
+    const { data } = await send('Page.captureScreenshot', { format: 'png', clip: { x: 0, y: 0, width: 404, height, scale: 1 } }, session);
+    writeFileSync(args.screenshot, Buffer.from(data, 'base64'));
+  }
+  process.stdout.write(JSON.stringify({ pressed, job: state }) + '\n');
+  await send('Browser.close').catch(() => {});
+  await sleep(500);
+  chromium.kill('SIGKILL');
+  process.exit(0);
+} catch (e) {
+  fail(e.stack || String(e));
+}
