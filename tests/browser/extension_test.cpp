@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -51,6 +53,8 @@ class ExtensionTest : public ::testing::Test {
   }
 
   // The driver's report: how the button was pressed and the job's state.
+  // The browser's profile is the fresh one of the test HOME, where it
+  // finds the host's manifest.
   json PressButton(const std::string& url, const std::string& screenshot = "") {
     std::vector<std::string> args{TAOTU_BROWSER_DRIVER,
                                   "--chromium",
@@ -58,7 +62,7 @@ class ExtensionTest : public ::testing::Test {
                                   "--extension",
                                   TAOTU_EXTENSION_DIR,
                                   "--profile",
-                                  dir.Path() + "/profile",
+                                  home + "/.config/chromium",
                                   "--proxy",
                                   "127.0.0.1:" + std::to_string(site.Port()),
                                   "--url",
@@ -70,6 +74,7 @@ class ExtensionTest : public ::testing::Test {
     options.deadline = std::chrono::seconds(150);
     const testing::CliRun run = testing::RunCli(TAOTU_NODE, args, options);
     EXPECT_EQ(run.exitCode, 0) << run.err.substr(0, 4000);
+    if (std::getenv("TAOTU_CHROMIUM_LOG") != nullptr) std::cerr << run.err;  // the browser's log, asked for
     const auto lines = run.OutLines();
     return lines.empty() ? json() : json::parse(lines.back(), nullptr, false);
   }
@@ -92,7 +97,7 @@ TEST_F(ExtensionTest, ButtonMakesTheShownPageAJob) {
   const std::string screenshot = TAOTU_POPUP_SCREENSHOT;
   const json report = PressButton(item.url, screenshot);
   ASSERT_TRUE(report.is_object()) << report.dump();
-  std::cout << "the button was pressed through: " << report["pressed"] << "\n";
+  EXPECT_EQ(report["pressed"], "popup");  // the popup opened as a click opens it
   const json& job = report["job"];
   ASSERT_EQ(job["phase"], "ended") << job.dump();
   EXPECT_EQ(job["error"], "");
@@ -122,6 +127,7 @@ TEST_F(ExtensionTest, ButtonMakesTheShownPageAJob) {
   EXPECT_EQ(got.count(item.id + "_岚川淘图/淘图记录.txt") ? got.at(item.id + "_岚川淘图/淘图记录.txt") : "",
             platform::Utf8ToGbk(item.title + "\r\n" + item.url));
   EXPECT_TRUE(std::filesystem::is_regular_file(screenshot));
+  EXPECT_EQ(job["openedReport"], "file://" + job["end"]["report"].get<std::string>());
 }
 
 }  // namespace

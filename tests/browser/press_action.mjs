@@ -3,8 +3,11 @@
 // item page through the test site's proxy, presses the extension's button
 // and waits for the job's end. Prints the extension's job state as JSON.
 //
-//   node press_action.mjs --chromium PATH --extension DIR --profile DIR
+//   node press_action.mjs --chromium PATH --extension DIR [--profile DIR]
 //        --proxy HOST:PORT --url ITEM-URL [--screenshot PNG] [--timeout S]
+// The profile folder also holds the user's native messaging hosts
+// (PROFILE/NativeMessagingHosts); headless, the browser takes a temporary
+// one when none is given.
 import { spawn } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
 
@@ -17,9 +20,9 @@ const chromium = spawn(args.chromium, [
   '--headless=new', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
   '--disable-background-networking', '--disable-component-update', '--disable-sync',
   '--no-default-browser-check', '--remote-debugging-pipe', '--enable-unsafe-extension-debugging',
-  `--user-data-dir=${args.profile}`, `--proxy-server=http://${args.proxy}`, '--proxy-bypass-list=<-loopback>',
+  ...(args.profile ? [`--user-data-dir=${args.profile}`] : []), `--proxy-server=http://${args.proxy}`, '--proxy-bypass-list=<-loopback>',
   `--disable-extensions-except=${args.extension}`, `--load-extension=${args.extension}`,
-  '--window-size=1200,900', 'about:blank',
+  ...(process.env.TAOTU_CHROMIUM_LOG ? ['--enable-logging=stderr', '--v=1'] : []), '--window-size=1200,900', 'about:blank',
 ], { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'] });
 let chromiumErr = '';
 chromium.stderr.on('data', (d) => { chromiumErr += d; });
@@ -110,13 +113,22 @@ try {
     const { targetId } = await send('Target.createTarget', { url: `chrome-extension://${EXTENSION_ID}/popup.html`, newWindow: true });
     const session = await attach(targetId);
     await send('Emulation.setDeviceMetricsOverride', { width: 404, height: 520, deviceScaleFactor: 1, mobile: false }, session);
-    await until('the popup', async () => (await evaluate(session, 'document.getElementById("status").textContent')).length > 0);
+    await until('the popup', async () => (await evaluate(session, '(document.getElementById("status") || {}).textContent || ""')).length > 0);
     await sleep(300);
-    const height = await evaluate(session, 'Math.ceil(document.documentElement.scrollHeight)');
+    const height = await evaluate(session, 'Math.ceil(document.querySelector("details").getBoundingClientRect().bottom) + 12');
     const { data } = await send('Page.captureScreenshot', { format: 'png', clip: { x: 0, y: 0, width: 404, height, scale: 1 } }, session);
     writeFileSync(args.screenshot, Buffer.from(data, 'base64'));
   }
+
+  // The popup's link to the report opens it in a tab of its own.
+  const { targetId: popupId } = await send('Target.createTarget', { url: `chrome-extension://${EXTENSION_ID}/popup.html` });
+  const popup = await attach(popupId);
+  await until('the popup\'s links', async () => evaluate(popup, '!!document.getElementById("openReport") && !document.getElementById("links").hidden'));
+  await evaluate(popup, 'document.getElementById("openReport").click()');
+  const report = await until('the report\'s tab', () => targetOf((t) => t.type === 'page' && t.url.startsWith('file://')));
+  state.openedReport = decodeURIComponent(report.url);
   process.stdout.write(JSON.stringify({ pressed, job: state }) + '\n');
+  if (process.env.TAOTU_CHROMIUM_LOG) process.stderr.write(chromiumErr);
   await send('Browser.close').catch(() => {});
   await sleep(500);
   chromium.kill('SIGKILL');
