@@ -25,7 +25,7 @@ files=(usr/bin/taotu usr/bin/taotu-cli
 files+=(usr/share/taotu/browser/manifest.json usr/share/taotu/browser/background.js
         usr/share/taotu/browser/popup.html usr/lib/taotu/taotu-bridge
         etc/chromium/native-messaging-hosts/taotu.bridge.json
-        etc/opt/chrome/native-messaging-hosts/taotu.bridge.json
+        usr/share/taotu/native-messaging/chrome/taotu.bridge.json
         usr/lib/mozilla/native-messaging-hosts/taotu.bridge.json)
 for size in "${sizes[@]}"; do
   files+=("usr/share/icons/hicolor/${size}x$size/apps/taotu.png")
@@ -58,16 +58,18 @@ extension=$scratch/root/usr/share/taotu/browser/manifest.json
 grep -q "\"version\": \"$version\"" "$extension" || { echo "the extension is not version $version"; status=1; }
 id=$(sed -n 's/^ *"key": "\(.*\)",$/\1/p' "$extension" | base64 -d | sha256sum | head -c 32 | tr 0-9a-f a-p)
 gecko=$(sed -n 's/.*"gecko": { "id": "\([^"]*\)".*/\1/p' "$extension")
-for host in etc/chromium/native-messaging-hosts etc/opt/chrome/native-messaging-hosts usr/lib/mozilla/native-messaging-hosts; do
+for host in etc/chromium/native-messaging-hosts usr/share/taotu/native-messaging/chrome usr/lib/mozilla/native-messaging-hosts; do
   json=$scratch/root/$host/taotu.bridge.json
   grep -q '"path": "/usr/lib/taotu/taotu-bridge"' "$json" || { echo "/$host names no launcher"; status=1; }
 done
-for host in etc/chromium/native-messaging-hosts etc/opt/chrome/native-messaging-hosts; do
+for host in etc/chromium/native-messaging-hosts usr/share/taotu/native-messaging/chrome; do
   grep -q "chrome-extension://$id/" "$scratch/root/$host/taotu.bridge.json" ||
     { echo "/$host does not allow the extension $id"; status=1; }
 done
 grep -q "\"$gecko\"" "$scratch/root/usr/lib/mozilla/native-messaging-hosts/taotu.bridge.json" ||
   { echo "Firefox's host manifest does not allow $gecko"; status=1; }
+dpkg-deb -I "${debs[0]}" postinst | grep -q "/usr/share/taotu/native-messaging/chrome/taotu.bridge.json *\\\\$" ||
+  { echo "postinst links no manifest for Google Chrome"; status=1; }
 dpkg-deb -I "${debs[0]}" conffiles | grep -q /etc/chromium/native-messaging-hosts/taotu.bridge.json ||
   { echo "the host manifests in /etc are no conffiles"; status=1; }
 # The unpacked launcher starts the unpacked bridge, which answers a ping.

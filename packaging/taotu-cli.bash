@@ -3,7 +3,7 @@ _taotu_cli() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
   local download_options="--help --list --save --connections --no-main --no-detail --no-other --flat --title --no-csv --csv --independent --composite --keep-links --resume"
   if ((COMP_CWORD == 1)); then
-    COMPREPLY=($(compgen -W "download shop --help --version" -- "$cur"))
+    COMPREPLY=($(compgen -W "download shop bridge --help --version" -- "$cur"))
     return
   fi
   case ${COMP_WORDS[1]} in
@@ -19,7 +19,7 @@ _taotu_cli() {
         COMPREPLY=($(compgen -f -- "$cur"))  # a CSV package, or an address typed whole
       fi
       ;;
-    shop) COMPREPLY=($(compgen -W "--help" -- "$cur")) ;;
+    shop|bridge) COMPREPLY=($(compgen -W "--help" -- "$cur")) ;;
   esac
 }
 complete -F _taotu_cli taotu-cli
