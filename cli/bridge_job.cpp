@@ -80,15 +80,26 @@ void BridgeJobs::StopAndWait() {
 void BridgeJobs::Run(const BridgeJobRequest& request) {
   platform::PathCodec paths;
   platform::NativeFileSystem files(paths);
-  std::string lastLine, refusal, pagesFolder;
+  // What the job said, from the workers' threads: its last line, and a
+  // message of the window before the job started (why it did not).
+  struct Said {
+    std::mutex mutex;
+    std::string lastLine, refusal;
+    bool started = false;
+  } said;
+  std::string pagesFolder;
   auto end = [&](int exit, const std::string& jobFolder, const std::string& report) {
     if (!pagesFolder.empty() && exit != kStoppedStatus) {
       std::error_code ignored;
       std::filesystem::remove_all(pagesFolder, ignored);
     }
+    std::string status;
+    {
+      std::lock_guard lock(said.mutex);
+      status = said.lastLine;
+    }
     running_ = false;
-    out_.Send(
-        {{"type", "end"}, {"exit", exit}, {"status", lastLine}, {"job", jobFolder}, {"report", report}});
+    out_.Send({{"type", "end"}, {"exit", exit}, {"status", status}, {"job", jobFolder}, {"report", report}});
   };
 
   const std::optional<std::string> list = KeepPages(request.pages, paths, files, pagesFolder);
@@ -101,39 +112,46 @@ void BridgeJobs::Run(const BridgeJobRequest& request) {
 
   TerminalOutlets outlets;
   outlets.line = [&](const std::string& line) {
-    lastLine = line;
+    {
+      std::lock_guard lock(said.mutex);
+      said.lastLine = line;
+    }
     out_.Send({{"type", "line"}, {"text", line}});
   };
-  bool started = false;
   outlets.message = [&](const std::string& message) {
-    if (started) {
-      out_.Send(Error(message));
-    } else {
-      refusal = message;
+    std::unique_lock lock(said.mutex);
+    if (!said.started) {
+      said.refusal = message;
+      return;
     }
+    lock.unlock();
+    out_.Send(Error(message));
   };
   TerminalWindow window(request.options, paths.FromNative(request.saveFolder), *list, false, outlets);
   const auto http = platform::MakeHttpClient(platform::LimitsFromEnvironment());
   platform::SystemClock clock;
   job::JobControl control(window, {*http, files, clock}, item::DefaultWorkers());
   if (control.Start() != job::StartResult::Started) {
-    out_.Send(Error(refusal.empty() ? lastLine : refusal));
-    return end(kRefusedStatus, "", "");
-  }
-  {
-    std::lock_guard lock(mutex_);
-    started = true;
-    control_ = &control;
-    if (stopAsked_) control.Stop();
-  }
-  while (control.Running()) {
-    window.WaitForTimerTick();
-    control.Tick();
-  }
-  {
+    std::lock_guard lock(said.mutex);
+    out_.Send(Error(said.refusal.empty() ? said.lastLine : said.refusal));
+  } else {
+    {
+      std::lock_guard lock(said.mutex);
+      said.started = true;
+    }
+    {
+      std::lock_guard lock(mutex_);
+      control_ = &control;
+      if (stopAsked_) control.Stop();
+    }
+    while (control.Running()) {
+      window.WaitForTimerTick();
+      control.Tick();
+    }
     std::lock_guard lock(mutex_);
     control_ = nullptr;
   }
+  if (!said.started) return end(kRefusedStatus, "", "");
   const std::string report = control.JobFolder() + job::JobReportFileName();
   const int exit = control.Stopped() ? kStoppedStatus : control.FailedTransfers() > 0 ? 1 : 0;
   end(exit, WithoutFinalSlash(files.NativePath(control.JobFolder())),

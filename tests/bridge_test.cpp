@@ -306,6 +306,28 @@ TEST_F(BridgeTest, OverlongMessageEndsTheHost) {
   }
 }
 
+// A job that cannot start (its save location cannot hold a folder) is
+// refused as download refuses it: an error, an end with exit status 2, and
+// the host reads on.
+TEST_F(BridgeTest, RefusedStart) {
+  const ShownItem item = ItemPage("5710014", "草帽");
+  testing::WriteFileBytes(save + "/taken", "a file, not a folder");
+  auto bridge = Start();
+  ASSERT_TRUE(bridge->Send(DownloadMessage({item}, save + "/taken/below")));
+  const std::vector<json> messages = UntilEnd(*bridge);
+  ASSERT_GE(messages.size(), 2u);
+  const json& error = messages[messages.size() - 2];
+  EXPECT_EQ(error["type"], "error");
+  EXPECT_NE(error["message"], "");
+  EXPECT_EQ(messages.back()["exit"], 2);
+  EXPECT_EQ(messages.back()["job"], "");
+  ASSERT_TRUE(bridge->Send(R"({"type":"ping"})"));
+  const auto pong = bridge->Next();
+  ASSERT_TRUE(pong);
+  EXPECT_EQ(json::parse(*pong)["type"], "pong");
+  EXPECT_EQ(Folders(PagesKept()), std::vector<std::string>{});
+}
+
 // Without save and options the host takes what the window remembers; with
 // nothing remembered, the pictures folder + "/淘图" and the window's start
 // states.

@@ -47,6 +47,35 @@ class ExtensionTest : public ::testing::Test {
                             manifest.dump(2));
   }
 
+  void Serve(const testing::ShownItem& item, std::chrono::milliseconds pictureDelay = {}) {
+    site.Serve(item.url, testing::Answer(200, platform::Utf8ToGbk(item.Document())));
+    testing::Reply thumb = testing::Answer(200, testing::PictureBytes(item.thumb, 40));
+    thumb.delay = pictureDelay;
+    site.Serve(item.thumb, thumb);
+    site.ServePicture(item.detail, 50);
+    site.Serve(item.desc, testing::Answer(200, platform::Utf8ToGbk("var desc='<p><img src=\"" + item.detail +
+                                                                   "\"></p>';")));
+  }
+
+  // taotu-cli download of the pages saved from the browser, into `saveFolder`;
+  // its job folder.
+  std::string DownloadSaved(const std::vector<testing::ShownItem>& items, const std::string& saveFolder) {
+    std::vector<std::string> args{"download", "--no-other", "--save", saveFolder};
+    for (const testing::ShownItem& item : items) {
+      const std::string saved = dir.Path() + "/saved/" + item.id + ".html";
+      testing::WriteFileBytes(saved, item.SavedGbk());
+      args.push_back(saved);
+    }
+    testing::CliOptions options;
+    options.env = {{"http_proxy", site.ProxyUrl()}, {"TAOTU_STALL_TIMEOUT", "2"}};
+    std::filesystem::create_directories(saveFolder);
+    const testing::CliRun cli = testing::RunCli(TAOTU_CLI_PATH, args, options);
+    EXPECT_EQ(cli.exitCode, 0) << cli.err;
+    std::string job;
+    for (const auto& e : std::filesystem::directory_iterator(saveFolder)) job = e.path().string();
+    return job;
+  }
+
   void Remember(const std::string& saveFolder, const std::vector<std::string>& options) {
     testing::WriteFileBytes(home + "/.config/taotu/settings.json",
                             json{{"saveFolder", saveFolder}, {"jobOptions", options}}.dump());
@@ -55,7 +84,8 @@ class ExtensionTest : public ::testing::Test {
   // The driver's report: how the button was pressed and the job's state.
   // The browser's profile is the fresh one of the test HOME, where it
   // finds the host's manifest.
-  json PressButton(const std::string& url, const std::string& screenshot = "") {
+  json PressButton(const std::string& url, const std::string& press = "one",
+                   const std::string& screenshot = "") {
     std::vector<std::string> args{TAOTU_BROWSER_DRIVER,
                                   "--chromium",
                                   TAOTU_CHROMIUM,
@@ -67,6 +97,7 @@ class ExtensionTest : public ::testing::Test {
                                   "127.0.0.1:" + std::to_string(site.Port()),
                                   "--url",
                                   url};
+    args.insert(args.end(), {"--press", press});
     if (!screenshot.empty()) args.insert(args.end(), {"--screenshot", screenshot});
     testing::CliOptions options;
     options.env = {
@@ -86,16 +117,12 @@ class ExtensionTest : public ::testing::Test {
 
 TEST_F(ExtensionTest, ButtonMakesTheShownPageAJob) {
   const testing::ShownItem item = testing::ItemPage("5710010", "纯棉婴儿连体衣", "http");
-  site.Serve(item.url, testing::Answer(200, platform::Utf8ToGbk(item.Document())));
-  site.ServePicture(item.thumb, 40);
-  site.ServePicture(item.detail, 50);
-  site.Serve(item.desc, testing::Answer(200, platform::Utf8ToGbk("var desc='<p><img src=\"" + item.detail +
-                                                                 "\"></p>';")));
+  Serve(item);
   InstallHost();
   Remember(save + "/bridge", {"--no-other"});
 
   const std::string screenshot = TAOTU_POPUP_SCREENSHOT;
-  const json report = PressButton(item.url, screenshot);
+  const json report = PressButton(item.url, "one", screenshot);
   ASSERT_TRUE(report.is_object()) << report.dump();
   EXPECT_EQ(report["pressed"], "popup");  // the popup opened as a click opens it
   const json& job = report["job"];
@@ -109,17 +136,7 @@ TEST_F(ExtensionTest, ButtonMakesTheShownPageAJob) {
   EXPECT_EQ(std::filesystem::path(bridgeJob).parent_path(), save + "/bridge");
 
   // The same page saved from the browser, given to taotu-cli download.
-  const std::string saved = dir.Path() + "/saved/" + item.id + ".html";
-  testing::WriteFileBytes(saved, item.SavedGbk());
-  testing::CliOptions options;
-  options.env = {{"http_proxy", site.ProxyUrl()}, {"TAOTU_STALL_TIMEOUT", "2"}};
-  std::filesystem::create_directories(save + "/cli");
-  const testing::CliRun cli =
-      testing::RunCli(TAOTU_CLI_PATH, {"download", "--no-other", "--save", save + "/cli", saved}, options);
-  ASSERT_EQ(cli.exitCode, 0) << cli.err;
-  std::string cliJob;
-  for (const auto& e : std::filesystem::directory_iterator(save + "/cli")) cliJob = e.path().string();
-
+  const std::string cliJob = DownloadSaved({item}, save + "/cli");
   const testing::JobSnapshot got = testing::TakeJob(bridgeJob);
   testing::ExpectSameJob(got, testing::TakeJob(cliJob));
   EXPECT_TRUE(got.contains(item.id + "_岚川淘图/主图及属性图/1.jpg"));
@@ -128,6 +145,46 @@ TEST_F(ExtensionTest, ButtonMakesTheShownPageAJob) {
             platform::Utf8ToGbk(item.title + "\r\n" + item.url));
   EXPECT_TRUE(std::filesystem::is_regular_file(screenshot));
   EXPECT_EQ(job["openedReport"], "file://" + job["end"]["report"].get<std::string>());
+}
+
+// 发送所有商品页: every tab that shows an item page, as one job in tab
+// order, as download makes it of the pages saved in that order.
+TEST_F(ExtensionTest, AllItemTabsAsOneJob) {
+  const std::vector<testing::ShownItem> items = {testing::ItemPage("5710012", "真丝围巾", "http"),
+                                                 testing::ItemPage("5710011", "羊毛大衣", "http")};
+  for (const auto& item : items) Serve(item);
+  InstallHost();
+  Remember(save + "/bridge", {"--no-other"});
+
+  const json report = PressButton(items[0].url + "," + items[1].url, "all");
+  ASSERT_TRUE(report.is_object()) << report.dump();
+  EXPECT_EQ(report["pressed"], "发送所有商品页（2）");
+  const json& job = report["job"];
+  ASSERT_TRUE(job["end"].is_object()) << job.dump();
+  EXPECT_EQ(job["end"]["exit"], 0);
+  EXPECT_EQ(job["end"]["status"], "（2/2）全部下载完毕！");
+  ASSERT_EQ(job["pages"].size(), 2u);
+  EXPECT_EQ(job["pages"][0]["url"], items[0].url);
+  EXPECT_EQ(job["pages"][1]["url"], items[1].url);
+  testing::ExpectSameJob(testing::TakeJob(job["end"]["job"]),
+                         testing::TakeJob(DownloadSaved(items, save + "/cli")));
+}
+
+// 停止 in the popup stops the job as SIGINT stops download.
+TEST_F(ExtensionTest, StopInThePopup) {
+  const testing::ShownItem item = testing::ItemPage("5710013", "棉麻衬衫", "http");
+  Serve(item, std::chrono::seconds(30));  // far longer than a stop may take
+  InstallHost();
+  Remember(save, {});
+
+  const auto pressed = std::chrono::steady_clock::now();
+  const json report = PressButton(item.url, "stop");
+  ASSERT_TRUE(report.is_object()) << report.dump();
+  const json& job = report["job"];
+  ASSERT_TRUE(job["end"].is_object()) << job.dump();
+  EXPECT_EQ(job["end"]["exit"], 130);
+  EXPECT_EQ(job["end"]["status"], "（1/1）下载已停止！");
+  EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::seconds(25));
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 // and waits for the job's end. Prints the extension's job state as JSON.
 //
 //   node press_action.mjs --chromium PATH --extension DIR [--profile DIR]
-//        --proxy HOST:PORT --url ITEM-URL [--screenshot PNG] [--timeout S]
+//        --proxy HOST:PORT --url ITEM-URL[,ITEM-URL...] [--press one|all|stop]
+//        [--screenshot PNG] [--timeout S]
+// one: the toolbar button on the (last) page opened; all: 发送所有商品页 in the
+// popup; stop: the button, then 停止 in the popup once a picture is on its way.
 // The profile folder also holds the user's native messaging hosts
 // (PROFILE/NativeMessagingHosts); headless, the browser takes a temporary
 // one when none is given.
@@ -84,25 +87,48 @@ try {
     targetOf((t) => t.type === 'service_worker' && t.url.startsWith(`chrome-extension://${EXTENSION_ID}/`)));
   const workerSession = await attach(worker.targetId);
 
-  const { targetId: pageId } = await send('Target.createTarget', { url: args.url });
-  const pageSession = await attach(pageId);
-  await until('the item page', async () =>
-    (await evaluate(pageSession, 'document.readyState')) === 'complete' &&
-    (await evaluate(pageSession, 'location.href')) === args.url);
+  const urls = args.url.split(',');
+  let pageId;
+  for (const url of urls) {
+    ({ targetId: pageId } = await send('Target.createTarget', { url }));
+    const pageSession = await attach(pageId);
+    await until(`the item page ${url}`, async () =>
+      (await evaluate(pageSession, 'document.readyState')) === 'complete' &&
+      (await evaluate(pageSession, 'location.href')) === url);
+  }
   await send('Target.activateTarget', { targetId: pageId });
 
-  // The button: the action's popup, opened as a click opens it. It sends the
-  // page shown when it opens there.
+  // The popup as a page of its own, to press its buttons.
+  async function popupPage() {
+    const { targetId } = await send('Target.createTarget', { url: `chrome-extension://${EXTENSION_ID}/popup.html` });
+    const session = await attach(targetId);
+    await until('the popup', async () => evaluate(session, 'document.readyState === "complete" && !!(document.getElementById("status") || {}).textContent'));
+    return session;
+  }
+
   let pressed = 'popup';
-  try {
-    await evaluate(workerSession, 'chrome.action.openPopup()');
-  } catch (e) {
-    // Without a window to hang it on, the popup's own page does what it does.
-    pressed = 'popup page: ' + e.message;
-    await evaluate(workerSession, `(async () => {
-      const [tab] = await chrome.tabs.query({ url: ${JSON.stringify(args.url)} });
-      return taotu.sendTab(tab);
-    })()`);
+  if (args.press === 'all') {
+    const popup = await popupPage();
+    await until('发送所有商品页', async () => evaluate(popup, '!document.getElementById("sendAll").hidden'));
+    pressed = await evaluate(popup, 'document.getElementById("sendAll").textContent');
+    await evaluate(popup, 'document.getElementById("sendAll").click()');
+  } else {
+    // The button: the action's popup, opened as a click opens it. It sends
+    // the page shown when it opens there.
+    try {
+      await evaluate(workerSession, 'chrome.action.openPopup()');
+    } catch (e) {
+      pressed = 'no popup: ' + e.message;
+    }
+  }
+  if (args.press === 'stop') {
+    // The popup sends once it has looked at the tab: not closed before that.
+    await until('the page sent', async () => (await evaluate(workerSession, 'taotu.state()')).phase !== 'idle');
+    const popup = await popupPage();
+    await until('a picture on its way', async () =>
+      (await evaluate(workerSession, 'taotu.state()')).lines.some((line) => line.startsWith('http')));
+    await until('停止', async () => evaluate(popup, '!document.getElementById("stop").hidden'));
+    await evaluate(popup, 'document.getElementById("stop").click()');
   }
   const state = await until('the end of the job', async () => {
     const job = await evaluate(workerSession, 'taotu.state()');
@@ -121,12 +147,13 @@ try {
   }
 
   // The popup's link to the report opens it in a tab of its own.
-  const { targetId: popupId } = await send('Target.createTarget', { url: `chrome-extension://${EXTENSION_ID}/popup.html` });
-  const popup = await attach(popupId);
-  await until('the popup\'s links', async () => evaluate(popup, '!!document.getElementById("openReport") && !document.getElementById("links").hidden'));
-  await evaluate(popup, 'document.getElementById("openReport").click()');
-  const report = await until('the report\'s tab', () => targetOf((t) => t.type === 'page' && t.url.startsWith('file://')));
-  state.openedReport = decodeURIComponent(report.url);
+  if (state.end && state.end.report) {
+    const popup = await popupPage();
+    await until('the popup\'s links', async () => evaluate(popup, '!document.getElementById("links").hidden'));
+    await evaluate(popup, 'document.getElementById("openReport").click()');
+    const report = await until('the report\'s tab', () => targetOf((t) => t.type === 'page' && t.url.startsWith('file://')));
+    state.openedReport = decodeURIComponent(report.url);
+  }
   process.stdout.write(JSON.stringify({ pressed, job: state }) + '\n');
   if (process.env.TAOTU_CHROMIUM_LOG) process.stderr.write(chromiumErr);
   await send('Browser.close').catch(() => {});
