@@ -47,7 +47,8 @@ function show(state) {
   $('stop').hidden = job.phase !== 'running';
   const onItemPage = activeTab && activeTab.url && TaotuItemPages.isItemPage(activeTab.url);
   $('sendTab').hidden = running || !onItemPage;
-  $('sendAll').hidden = running || state.itemTabs < 2;
+  // With one item tab, the one shown, 发送到淘图 says it all.
+  $('sendAll').hidden = running || state.itemTabs === 0 || (state.itemTabs === 1 && onItemPage);
   $('sendAll').textContent = `发送所有商品页（${state.itemTabs}）`;
 }
 

@@ -187,5 +187,43 @@ TEST_F(ExtensionTest, StopInThePopup) {
   EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::seconds(25));
 }
 
+// Firefox, where its version installs an add-on through WebDriver BiDi:
+// 发送所有商品页 in the popup makes the item page shown a job, as download
+// makes it of the same page saved.
+TEST_F(ExtensionTest, FirefoxSendsTheShownPage) {
+  if (std::string(TAOTU_FIREFOX).empty()) GTEST_SKIP() << "no firefox-esr here";
+  const testing::ShownItem item = testing::ItemPage("5710015", "亚麻桌布", "http");
+  Serve(item);
+  InstallHost();
+  const json manifest = {{"name", "taotu.bridge"},
+                         {"description", "taotu-cli bridge of the build under test"},
+                         {"path", dir.Path() + "/taotu-bridge"},
+                         {"type", "stdio"},
+                         {"allowed_extensions", {TAOTU_FIREFOX_EXTENSION_ID}}};
+  testing::WriteFileBytes(home + "/.mozilla/native-messaging-hosts/taotu.bridge.json", manifest.dump(2));
+  Remember(save + "/bridge", {"--no-other"});
+
+  testing::CliOptions options;
+  options.env = {
+      {"HOME", home}, {"XDG_CONFIG_HOME", home + "/.config"}, {"XDG_CACHE_HOME", home + "/.cache"}};
+  options.deadline = std::chrono::seconds(150);
+  const testing::CliRun run =
+      testing::RunCli(TAOTU_NODE,
+                      {"--experimental-websocket", TAOTU_FIREFOX_DRIVER, "--firefox", TAOTU_FIREFOX,
+                       "--extension", TAOTU_EXTENSION_DIR, "--profile", dir.Path() + "/firefox", "--proxy",
+                       "127.0.0.1:" + std::to_string(site.Port()), "--url", item.url},
+                      options);
+  if (run.exitCode == 77) GTEST_SKIP() << run.err;
+  ASSERT_EQ(run.exitCode, 0) << run.err.substr(0, 4000);
+  const json report = json::parse(run.OutLines().back(), nullptr, false);
+  ASSERT_TRUE(report.is_object()) << run.out;
+  const json& job = report["job"];
+  ASSERT_TRUE(job["end"].is_object()) << job.dump();
+  EXPECT_EQ(job["end"]["exit"], 0);
+  EXPECT_EQ(job["end"]["status"], "（1/1）全部下载完毕！");
+  testing::ExpectSameJob(testing::TakeJob(job["end"]["job"]),
+                         testing::TakeJob(DownloadSaved({item}, save + "/cli")));
+}
+
 }  // namespace
 }  // namespace taotu
