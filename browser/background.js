@@ -8,7 +8,7 @@ if (typeof importScripts === 'function') importScripts('item_pages.js', 'capture
 
 const HOST = 'taotu.bridge';
 const DESCRIPTION_WAIT_MS = 5000;          // for the description's pictures, per page
-const MESSAGE_LIMIT = 64 * 1024 * 1024;    // what a browser sends in one message
+const MESSAGE_LIMIT = 64 * 1024 * 1024;    // the most taotu takes in one message
 const LINES_KEPT = 500;                    // the popup shows the latest ones
 const api = typeof browser !== 'undefined' ? browser : chrome;
 const store = api.storage.session || api.storage.local;
@@ -94,12 +94,13 @@ async function sendTabs(tabs) {
   try {
     const pages = [];
     for (const tab of tabs) pages.push(await capture(tab));
-    const bytes = pages.reduce((sum, page) => sum + page.html.length * 3, 0);
-    if (bytes > MESSAGE_LIMIT) throw new Error('网页太大，请少选几个商品页再发送');
     const message = { type: 'download', pages };
     const chosen = await settings();
     if (chosen.save) message.save = chosen.save;
     if (chosen.options) message.options = chosen.options;
+    if (new TextEncoder().encode(JSON.stringify(message)).length > MESSAGE_LIMIT) {
+      throw new Error('网页太大，请少选几个商品页再发送');
+    }
     job.pages = pages.map((p) => ({ url: p.url, title: p.title }));
     job.phase = 'running';
     publish();

@@ -3,12 +3,15 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <thread>
 
 #include "cli/bridge_job.h"
 #include "cli/native_messages.h"
+#include "cli/stop_signals.h"
 #include "item/saved_page.h"
 #include "job/options.h"
 #include "platform/desktop_folders.h"
@@ -19,6 +22,11 @@ namespace taotu::cli {
 namespace {
 
 using nlohmann::json;
+
+constexpr int kSignalledStatus = 130;  // as a shell reports a program ended by SIGINT
+// How long a signalled host waits for its job to stop: transfers are cut
+// within 2 s.
+constexpr int kSignalGraceMs = 5000;
 
 json Error(const std::string& why) { return {{"type", "error"}, {"message", why}}; }
 
@@ -143,11 +151,23 @@ void Answer(const std::string& body, MessageWriter& out, BridgeJobs& jobs) {
 }  // namespace
 
 int RunBridge() {
+  // Before any thread starts, so that every one of them leaves the signals
+  // to the watcher.
+  StopSignals signals;
   // A browser that went away closes the pipe: writes then fail and the end
   // of the input follows.
   ::signal(SIGPIPE, SIG_IGN);
   MessageWriter out(STDOUT_FILENO);
   BridgeJobs jobs(out);
+  // A browser ends a host that does not go by SIGTERM: the job stops as it
+  // stops at the end of the input, its end is sent, and the host ends.
+  signals.WatchWhile([&jobs] {
+    jobs.Stop();
+    for (int waited = 0; jobs.Busy() && waited < kSignalGraceMs; waited += 20) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::_exit(kSignalledStatus);
+  });
   for (;;) {
     const Incoming in = ReadMessage(STDIN_FILENO);
     if (in.kind == Incoming::Kind::End) break;

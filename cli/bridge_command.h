@@ -8,15 +8,17 @@
 //                every line taotu-cli download prints, then an end message
 //   stop      -> stops the running job as SIGINT stops taotu-cli download
 // Bad messages get an error message and the host reads on; a length above
-// the browsers' limit ends it. The end of the input stops a running job and
-// ends the host once the job has ended.
+// 64 MiB ends it. The end of the input stops a running job and ends the
+// host once the job has ended; so do SIGINT and SIGTERM (a second one ends
+// it at once).
 //
 // Threads: the main thread reads and answers messages and starts jobs; a
 // job runs its dispatcher loop on a thread of its own, which sends the
 // job's lines and its end. Both write through one MessageWriter.
 namespace taotu::cli {
 
-// The exit status: 0 at the end of the input, 1 after a message too long.
+// The exit status: 0 at the end of the input, 1 after a message too long,
+// 130 after a signal.
 int RunBridge();
 
 }  // namespace taotu::cli

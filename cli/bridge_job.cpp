@@ -59,6 +59,7 @@ bool BridgeJobs::Start(BridgeJobRequest request) {
     stopAsked_ = false;
   }
   running_ = true;
+  busy_ = true;
   thread_ = std::thread([this, request = std::move(request)] { Run(request); });
   return true;
 }
@@ -100,6 +101,7 @@ void BridgeJobs::Run(const BridgeJobRequest& request) {
     }
     running_ = false;
     out_.Send({{"type", "end"}, {"exit", exit}, {"status", status}, {"job", jobFolder}, {"report", report}});
+    busy_ = false;
   };
 
   const std::optional<std::string> list = KeepPages(request.pages, paths, files, pagesFolder);

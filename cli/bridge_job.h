@@ -34,6 +34,8 @@ class BridgeJobs {
   BridgeJobs& operator=(const BridgeJobs&) = delete;
 
   bool Running() const { return running_; }
+  // True from the start of a job until its end message has gone out.
+  bool Busy() const { return busy_; }
   // Starts the job; false when one is still running. Its lines and its end
   // (or an error when it could not start) go out as messages.
   bool Start(BridgeJobRequest request);
@@ -47,7 +49,8 @@ class BridgeJobs {
 
   MessageWriter& out_;
   std::thread thread_;
-  std::atomic<bool> running_ = false;
+  std::atomic<bool> running_ = false;  // no new job yet: a client may start one once it has the end
+  std::atomic<bool> busy_ = false;
   std::mutex mutex_;                    // guards control_ and stopAsked_
   job::JobControl* control_ = nullptr;  // while the job runs
   bool stopAsked_ = false;              // a stop that came before the job started

@@ -9,8 +9,8 @@
 
 namespace taotu::cli {
 
-// The most a browser sends in one message; a longer length is no message of
-// theirs, and its body is never read.
+// The most the host takes in one message (a page of a few MiB is large); a
+// longer length is refused, and its body is never read.
 inline constexpr std::uint32_t kMaxMessageBytes = 64u << 20;
 
 struct Incoming {

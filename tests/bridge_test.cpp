@@ -1,6 +1,8 @@
 // taotu-cli bridge as the browser extension talks to it: messages in and
 // out on its standard streams, the pages it is sent made into the job that
 // taotu-cli download makes of the same pages saved from the browser.
+#include <signal.h>
+
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -9,7 +11,6 @@
 #include "cli_test_fixture.h"
 #include "support/bridge_session.h"
 #include "support/shown_item.h"
-#include "text/gbk_text.h"
 
 namespace taotu {
 namespace {
@@ -27,6 +28,14 @@ std::vector<std::string> Folders(const std::string& parent) {
   for (const auto& e : std::filesystem::directory_iterator(parent))
     names.push_back(e.path().filename().string());
   return names;
+}
+
+// A UTF-8 line with every `name` in it written "<JOB>".
+std::string WithoutName(std::string line, const std::string& name) {
+  for (std::size_t at = line.find(name); at != std::string::npos; at = line.find(name, at)) {
+    line.replace(at, name.size(), "<JOB>");
+  }
+  return line;
 }
 
 class BridgeTest : public testing::CliTest {
@@ -151,8 +160,8 @@ TEST_F(BridgeTest, PagesBecomeTheJobOfTheSavedPages) {
 
     // The lines are download's, the job folder's name aside.
     std::vector<std::string> lines = LineTexts(messages), cliLines = cli.OutLines();
-    for (auto& line : lines) line = text::ReplaceAll(line, bridgeFolders[0], "<JOB>");
-    for (auto& line : cliLines) line = text::ReplaceAll(line, cliFolders[0], "<JOB>");
+    for (auto& line : lines) line = WithoutName(line, bridgeFolders[0]);
+    for (auto& line : cliLines) line = WithoutName(line, cliFolders[0]);
     EXPECT_EQ(lines, cliLines);
     EXPECT_EQ(lines.back(), done);
 
@@ -219,6 +228,25 @@ TEST_F(BridgeTest, EndOfInputStopsTheJob) {
   for (const auto& e : std::filesystem::recursive_directory_iterator(save)) {
     EXPECT_EQ(e.path().filename().string().find(".part"), std::string::npos) << e.path();
   }
+}
+
+// A browser ends a host that does not go by SIGTERM: the job stops as by a
+// stop, its end is sent, and the host ends with status 130.
+TEST_F(BridgeTest, SigtermStopsTheJobAndEndsTheHost) {
+  const ShownItem item = ItemPage("5710016", "丝巾");
+  Serve(item, std::chrono::seconds(20));
+  auto bridge = Start();
+  ASSERT_TRUE(bridge->Send(DownloadMessage({item}, save)));
+  while (const auto body = bridge->Next()) {
+    if (json::parse(*body)["text"].get<std::string>().starts_with("http")) break;
+  }
+  bridge->Signal(SIGTERM);
+  const std::vector<json> rest = UntilEnd(*bridge);
+  ASSERT_FALSE(rest.empty());
+  EXPECT_EQ(rest.back()["type"], "end");
+  EXPECT_EQ(rest.back()["exit"], 130);
+  EXPECT_EQ(rest.back()["status"], "（1/1）下载已停止！");
+  EXPECT_EQ(bridge->Wait(std::chrono::seconds(10)), 130);
 }
 
 // Every kind of bad message gets one error and the host reads on; nothing

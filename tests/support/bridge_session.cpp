@@ -118,6 +118,10 @@ void BridgeSession::CloseInput() {
   in_ = -1;
 }
 
+void BridgeSession::Signal(int signal) {
+  if (pid_ > 0) ::kill(pid_, signal);
+}
+
 bool BridgeSession::Fill(Clock::time_point until) {
   // Standard error is taken as it comes too, so that it never fills up.
   char chunk[65536];

@@ -29,6 +29,7 @@ class BridgeSession {
   bool Send(std::string_view body) { return Write(Frame(body)); }
   static std::string Frame(std::string_view body);
   void CloseInput();
+  void Signal(int signal);
 
   // The next whole message's body; nullopt when none came before the
   // deadline or the output ended.
