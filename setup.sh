@@ -20,7 +20,7 @@ packages=(build-essential cmake ninja-build pkg-config
 case "$mode" in
   start) packages+=(fonts-noto-cjk qt6-translations-l10n) ;;
   test) packages+=(clang-format desktop-file-utils appstream man-db file lintian qt6-translations-l10n
-                  xvfb xauth fonts-noto-cjk chromium firefox-esr
+                  xvfb xauth fonts-noto-cjk chromium firefox-esr nodejs
                   gnome-keyring dbus-daemon) ;;
   sanitize|threads) packages+=(clang-format) ;;
   install) packages+=("$@") ;;

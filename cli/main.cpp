@@ -4,6 +4,7 @@
 #include <map>
 #include <utility>
 
+#include "cli/bridge_command.h"
 #include "cli/download_command.h"
 #include "cli/shop_command.h"
 #include "cli/sign_in_options.h"
@@ -52,6 +53,11 @@ int main(int argc, char** argv) {
       ->required();
   taotu::cli::AddSignInOptions(*shop, shopRequest.signIn);
 
+  CLI::App* bridge = app.add_subcommand(
+      "bridge", "the browser extension's native messaging host (messages on standard input and output)");
+  // Browsers add the caller's origin or the host manifest's path.
+  bridge->allow_extras();
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -60,6 +66,7 @@ int main(int argc, char** argv) {
   }
 
   if (shop->parsed()) return taotu::cli::RunShop(shopRequest);
+  if (bridge->parsed()) return taotu::cli::RunBridge();
 
   // A recorded job brings its own entries, options and save location.
   if (resume->count() > 0) {

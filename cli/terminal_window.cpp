@@ -30,11 +30,12 @@ std::string FittingColumns(const std::string& utf8, int columns) {
 }  // namespace
 
 TerminalWindow::TerminalWindow(job::OptionStates options, std::string saveFolder, std::string addressList,
-                               bool liveProgress)
+                               bool liveProgress, TerminalOutlets outlets)
     : options_(options),
       saveFolder_(std::move(saveFolder)),
       addressList_(std::move(addressList)),
-      liveProgress_(liveProgress) {}
+      liveProgress_(liveProgress),
+      outlets_(std::move(outlets)) {}
 
 bool TerminalWindow::IsOn(job::Option option) {
   std::lock_guard lock(mutex_);
@@ -149,6 +150,7 @@ void TerminalWindow::SampleFigures() {
 
 void TerminalWindow::ShowMessage(const std::string& text) {
   std::lock_guard lock(mutex_);
+  if (outlets_.message) return outlets_.message(platform::GbkToUtf8(text));
   std::fprintf(stderr, "%s\n", platform::GbkToUtf8(text).c_str());
 }
 
@@ -161,6 +163,7 @@ void TerminalWindow::ReportFailedTransfers(int count) {
 void TerminalWindow::PrintLine(const std::string& gbkLine) {
   if (liveProgress_) std::fputs("\r\033[K", stderr);
   const std::string utf8 = platform::GbkToUtf8(gbkLine);
+  if (outlets_.line) return outlets_.line(utf8);
   std::fwrite(utf8.data(), 1, utf8.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);

@@ -1,7 +1,8 @@
 #pragma once
 // The main window as the command line shows it: status and log lines on
 // standard output in UTF-8 as they happen; messages, the failure count and
-// (on a terminal) a live progress display on standard error.
+// (on a terminal) a live progress display on standard error. The browser
+// bridge takes the lines and messages instead, as messages of its own.
 #include <condition_variable>
 #include <cstdio>
 #include <functional>
@@ -15,10 +16,17 @@
 
 namespace taotu::cli {
 
+// Where the lines and messages go, in UTF-8: unset, to standard output and
+// standard error. Called with the window's lock held, one call at a time.
+struct TerminalOutlets {
+  std::function<void(const std::string& utf8)> line;
+  std::function<void(const std::string& utf8)> message;
+};
+
 class TerminalWindow final : public job::MainWindowPort {
  public:
   TerminalWindow(job::OptionStates options, std::string saveFolder, std::string addressList,
-                 bool liveProgress);
+                 bool liveProgress, TerminalOutlets outlets = {});
   ~TerminalWindow() { ShowFiguresOf(nullptr); }
   TerminalWindow(const TerminalWindow&) = delete;
   TerminalWindow& operator=(const TerminalWindow&) = delete;
@@ -71,6 +79,7 @@ class TerminalWindow final : public job::MainWindowPort {
   std::string figuresLine_;  // GBK, as last sampled
   int progress_ = 0;
   bool liveProgress_;
+  TerminalOutlets outlets_;
 };
 
 }  // namespace taotu::cli

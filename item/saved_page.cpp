@@ -14,6 +14,9 @@ using namespace text;
 
 namespace {
 
+// Where a page declares its charset: browsers look no further either.
+constexpr std::size_t kHeadBytes = 4096;
+
 std::string Lowered(std::string_view text) {
   std::string lower(text);
   std::transform(lower.begin(), lower.end(), lower.begin(),
@@ -64,20 +67,111 @@ std::optional<std::string> ScriptItemId(std::string_view page) {
   return std::nullopt;
 }
 
+// The charset the page's head declares first, in a <meta charset> or a
+// content type: "charset=utf-8", "charset='UTF-8'", "charset = gbk".
+enum class Charset { None, Utf8, Other };
+Charset DeclaredCharset(std::string_view bytes) {
+  const std::string head = Lowered(bytes.substr(0, kHeadBytes));
+  for (std::size_t at = head.find("charset"); at != std::string::npos; at = head.find("charset", at + 7)) {
+    std::size_t from = head.find_first_not_of(" \t\r\n", at + 7);
+    if (from == std::string::npos || head[from] != '=') continue;
+    from = head.find_first_not_of(" \t\r\n\"'", from + 1);
+    if (from == std::string::npos) break;
+    const std::size_t to = head.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-_", from);
+    const std::string_view name =
+        std::string_view(head).substr(from, to == std::string::npos ? to : to - from);
+    if (name.empty()) continue;
+    return name == "utf-8" || name == "utf8" ? Charset::Utf8 : Charset::Other;
+  }
+  return Charset::None;
+}
+
 }  // namespace
 
 std::string SavedPageInGbk(std::string_view bytes) {
-  const std::string head = Lowered(bytes.substr(0, 4096));
-  const bool utf8 = head.find("charset=\"utf-8\"") != std::string::npos ||
-                    head.find("charset=utf-8") != std::string::npos ||
-                    head.find("charset='utf-8'") != std::string::npos;
-  return utf8 ? platform::Utf8ToGbk(bytes) : std::string(bytes);
+  switch (DeclaredCharset(bytes)) {
+    case Charset::Utf8: return platform::Utf8ToGbk(bytes);
+    case Charset::Other: return std::string(bytes);
+    case Charset::None: break;
+  }
+  // Chinese text in GBK is almost never valid UTF-8 as well.
+  return platform::IsValidUtf8(bytes) ? platform::Utf8ToGbk(bytes) : std::string(bytes);
 }
 
 std::optional<std::string> ItemAddressOfSavedPage(std::string_view page) {
   if (auto address = CanonicalLink(page)) return address;
   if (auto address = SavedFromUrl(page)) return address;
   return ScriptItemId(page);
+}
+
+namespace {
+
+// "https://Detail.Tmall.com:80/x?y" -> "detail.tmall.com" and "/x?y"; false
+// for an address that is not http or https.
+bool SplitAddress(std::string_view address, std::string& host, std::string_view& rest) {
+  const std::string lower = Lowered(address.substr(0, 8));
+  std::size_t from;
+  if (lower.starts_with("http://")) {
+    from = 7;
+  } else if (lower.starts_with("https://")) {
+    from = 8;
+  } else {
+    return false;
+  }
+  const std::size_t end = std::min(address.find_first_of("/?#", from), address.size());
+  host = Lowered(address.substr(from, end - from));
+  host = host.substr(0, host.find(':'));
+  rest = address.substr(end);
+  return true;
+}
+
+bool IsHostOrUnder(std::string_view host, std::string_view site) {
+  return host == site ||
+         (host.size() > site.size() && host.ends_with(site) && host[host.size() - site.size() - 1] == '.');
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// "?id=5" or "&id=5" in the query.
+bool HasItemId(std::string_view rest) {
+  const std::size_t query = rest.find('?');
+  if (query == std::string_view::npos) return false;
+  for (std::size_t at = rest.find("id=", query); at != std::string_view::npos;
+       at = rest.find("id=", at + 3)) {
+    const char before = rest[at - 1];
+    if ((before == '?' || before == '&') && at + 3 < rest.size() && IsDigit(rest[at + 3])) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool IsItemPageAddress(std::string_view address) {
+  std::string host;
+  std::string_view rest;
+  if (!SplitAddress(address, host, rest)) return false;
+  const std::string_view path = rest.substr(0, rest.find_first_of("?#"));
+  if (IsHostOrUnder(host, kTaobaoItemHost) || IsHostOrUnder(host, kTmallItemHost)) {
+    return path == "/item.htm" && HasItemId(rest.substr(0, rest.find('#')));
+  }
+  if (IsHostOrUnder(host, k1688OfferHost)) {
+    constexpr std::string_view kOffer = "/offer/", kPage = ".html";
+    if (!path.starts_with(kOffer) || !path.ends_with(kPage)) return false;
+    const std::string_view id = path.substr(kOffer.size(), path.size() - kOffer.size() - kPage.size());
+    return !id.empty() && std::all_of(id.begin(), id.end(), IsDigit);
+  }
+  return false;
+}
+
+std::string SavedPageFile(std::string_view address, std::string_view html) {
+  // As browsers write it: four digits of length, and no "--" that would end
+  // the comment early.
+  const std::string noted = ReplaceAll(address, "--", "%2D%2D");
+  std::string length = std::to_string(noted.size());
+  if (length.size() < 4) length.insert(0, 4 - length.size(), '0');
+  std::string file = "<!-- saved from url=(" + length + ")" + noted + " -->\n<meta charset=\"utf-8\">\n";
+  file += html;
+  return file;
 }
 
 }  // namespace taotu::item

@@ -3,7 +3,7 @@ _taotu_cli() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
   local download_options="--help --list --save --connections --no-main --no-detail --no-other --flat --title --no-csv --csv --independent --composite --keep-links --resume --cookies --cookies-from-browser --user-agent"
   if ((COMP_CWORD == 1)); then
-    COMPREPLY=($(compgen -W "download shop --help --version" -- "$cur"))
+    COMPREPLY=($(compgen -W "download shop bridge --help --version" -- "$cur"))
     return
   fi
   case ${COMP_WORDS[1]} in
@@ -30,6 +30,7 @@ _taotu_cli() {
       esac
       COMPREPLY=($(compgen -W "--help --cookies --cookies-from-browser --user-agent" -- "$cur"))
       ;;
+    bridge) COMPREPLY=($(compgen -W "--help" -- "$cur")) ;;
   esac
 }
 complete -F _taotu_cli taotu-cli

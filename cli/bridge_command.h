@@ -1,0 +1,24 @@
+#pragma once
+// taotu-cli bridge: the browser extension's native messaging host. It reads
+// messages on standard input until that ends and answers on standard output
+// (nothing else goes there):
+//   ping      -> pong with the version
+//   download  -> the pages as one job, each kept as the browser would save
+//                it and given as a saved-page entry; a line message for
+//                every line taotu-cli download prints, then an end message
+//   stop      -> stops the running job as SIGINT stops taotu-cli download
+// Bad messages get an error message and the host reads on; a length above
+// 64 MiB ends it. The end of the input stops a running job and ends the
+// host once the job has ended; so do SIGINT and SIGTERM (a second one ends
+// it at once).
+//
+// Threads: the main thread reads and answers messages and starts jobs; a
+// job runs its dispatcher loop on a thread of its own, which sends the
+// job's lines and its end. Both write through one MessageWriter.
+namespace taotu::cli {
+
+// The exit status: 0 at the end of the input, 1 after a message too long,
+// 130 after a signal.
+int RunBridge();
+
+}  // namespace taotu::cli

@@ -1,0 +1,59 @@
+#pragma once
+// One job of the browser bridge at a time, on a thread of its own.
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/native_messages.h"
+#include "job/option_interlocks.h"
+
+namespace taotu::job {
+class JobControl;
+}
+
+namespace taotu::cli {
+
+struct BridgePage {
+  std::string url;   // "https://item.taobao.com/item.htm?id=5"
+  std::string html;  // UTF-8, the page as the browser shows it
+};
+
+struct BridgeJobRequest {
+  std::vector<BridgePage> pages;
+  std::string saveFolder;  // native, absolute
+  job::OptionStates options;
+};
+
+class BridgeJobs {
+ public:
+  explicit BridgeJobs(MessageWriter& out) : out_(out) {}
+  ~BridgeJobs() { StopAndWait(); }
+  BridgeJobs(const BridgeJobs&) = delete;
+  BridgeJobs& operator=(const BridgeJobs&) = delete;
+
+  bool Running() const { return running_; }
+  // True from the start of a job until its end message has gone out.
+  bool Busy() const { return busy_; }
+  // Starts the job; false when one is still running. Its lines and its end
+  // (or an error when it could not start) go out as messages.
+  bool Start(BridgeJobRequest request);
+  // Stops the running job, as SIGINT stops taotu-cli download.
+  void Stop();
+  // Stops the running job and waits until it has ended.
+  void StopAndWait();
+
+ private:
+  void Run(const BridgeJobRequest& request);
+
+  MessageWriter& out_;
+  std::thread thread_;
+  std::atomic<bool> running_ = false;  // no new job yet: a client may start one once it has the end
+  std::atomic<bool> busy_ = false;
+  std::mutex mutex_;                    // guards control_ and stopAsked_
+  job::JobControl* control_ = nullptr;  // while the job runs
+  bool stopAsked_ = false;              // a stop that came before the job started
+};
+
+}  // namespace taotu::cli

@@ -1,0 +1,229 @@
+// The extension in Debian's chromium: loaded from browser/, with the host
+// manifest installed for a test HOME, it turns the item page the browser
+// shows (reached through the test site as proxy) into a job when its button
+// is pressed; the job folder holds what taotu-cli download makes of the same
+// page saved from the browser.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "platform/codepage.h"
+#include "support/cli_runner.h"
+#include "support/shown_item.h"
+#include "support/temp_dir.h"
+#include "support/test_site.h"
+
+namespace taotu {
+namespace {
+
+using nlohmann::json;
+
+class ExtensionTest : public ::testing::Test {
+ protected:
+  ExtensionTest() : home(dir.Path() + "/home"), save(dir.Path() + "/save") {
+    std::filesystem::create_directories(home);
+    std::filesystem::create_directories(save);
+  }
+
+  // The launcher the browser starts: the bridge of this build, reaching the
+  // sites through the test site.
+  void InstallHost() {
+    const std::string launcher = dir.Path() + "/taotu-bridge";
+    testing::WriteFileBytes(launcher, "#!/bin/sh\nexport http_proxy=" + site.ProxyUrl() +
+                                          " TAOTU_STALL_TIMEOUT=2 TAOTU_CONNECT_TIMEOUT=2\nexec '" +
+                                          std::string(TAOTU_CLI_PATH) + "' bridge \"$@\"\n");
+    ::chmod(launcher.c_str(), 0755);
+    const json manifest = {{"name", "taotu.bridge"},
+                           {"description", "taotu-cli bridge of the build under test"},
+                           {"path", launcher},
+                           {"type", "stdio"},
+                           {"allowed_origins", {"chrome-extension://" TAOTU_EXTENSION_ID "/"}}};
+    testing::WriteFileBytes(home + "/.config/chromium/NativeMessagingHosts/taotu.bridge.json",
+                            manifest.dump(2));
+  }
+
+  void Serve(const testing::ShownItem& item, std::chrono::milliseconds pictureDelay = {}) {
+    site.Serve(item.url, testing::Answer(200, platform::Utf8ToGbk(item.Document())));
+    testing::Reply thumb = testing::Answer(200, testing::PictureBytes(item.thumb, 40));
+    thumb.delay = pictureDelay;
+    site.Serve(item.thumb, thumb);
+    site.ServePicture(item.detail, 50);
+    site.Serve(item.desc, testing::Answer(200, platform::Utf8ToGbk("var desc='<p><img src=\"" + item.detail +
+                                                                   "\"></p>';")));
+  }
+
+  // taotu-cli download of the pages saved from the browser, into `saveFolder`;
+  // its job folder.
+  std::string DownloadSaved(const std::vector<testing::ShownItem>& items, const std::string& saveFolder) {
+    std::vector<std::string> args{"download", "--no-other", "--save", saveFolder};
+    for (const testing::ShownItem& item : items) {
+      const std::string saved = dir.Path() + "/saved/" + item.id + ".html";
+      testing::WriteFileBytes(saved, item.SavedGbk());
+      args.push_back(saved);
+    }
+    testing::CliOptions options;
+    options.env = {{"http_proxy", site.ProxyUrl()}, {"TAOTU_STALL_TIMEOUT", "2"}};
+    std::filesystem::create_directories(saveFolder);
+    const testing::CliRun cli = testing::RunCli(TAOTU_CLI_PATH, args, options);
+    EXPECT_EQ(cli.exitCode, 0) << cli.err;
+    std::string job;
+    for (const auto& e : std::filesystem::directory_iterator(saveFolder)) job = e.path().string();
+    return job;
+  }
+
+  void Remember(const std::string& saveFolder, const std::vector<std::string>& options) {
+    testing::WriteFileBytes(home + "/.config/taotu/settings.json",
+                            json{{"saveFolder", saveFolder}, {"jobOptions", options}}.dump());
+  }
+
+  // The driver's report: how the button was pressed and the job's state.
+  // The browser's profile is the fresh one of the test HOME, where it
+  // finds the host's manifest.
+  json PressButton(const std::string& url, const std::string& press = "one",
+                   const std::string& screenshot = "") {
+    std::vector<std::string> args{TAOTU_BROWSER_DRIVER,
+                                  "--chromium",
+                                  TAOTU_CHROMIUM,
+                                  "--extension",
+                                  TAOTU_EXTENSION_DIR,
+                                  "--profile",
+                                  home + "/.config/chromium",
+                                  "--proxy",
+                                  "127.0.0.1:" + std::to_string(site.Port()),
+                                  "--url",
+                                  url};
+    args.insert(args.end(), {"--press", press});
+    if (!screenshot.empty()) args.insert(args.end(), {"--screenshot", screenshot});
+    testing::CliOptions options;
+    options.env = {
+        {"HOME", home}, {"XDG_CONFIG_HOME", home + "/.config"}, {"XDG_CACHE_HOME", home + "/.cache"}};
+    options.deadline = std::chrono::seconds(150);
+    const testing::CliRun run = testing::RunCli(TAOTU_NODE, args, options);
+    EXPECT_EQ(run.exitCode, 0) << run.err.substr(0, 4000);
+    if (std::getenv("TAOTU_CHROMIUM_LOG") != nullptr) std::cerr << run.err;  // the browser's log, asked for
+    const auto lines = run.OutLines();
+    return lines.empty() ? json() : json::parse(lines.back(), nullptr, false);
+  }
+
+  testing::TempDir dir;
+  std::string home, save;
+  testing::TestSite site;
+};
+
+TEST_F(ExtensionTest, ButtonMakesTheShownPageAJob) {
+  const testing::ShownItem item = testing::ItemPage("5710010", "纯棉婴儿连体衣", "http");
+  Serve(item);
+  InstallHost();
+  Remember(save + "/bridge", {"--no-other"});
+
+  const std::string screenshot = TAOTU_POPUP_SCREENSHOT;
+  const json report = PressButton(item.url, "one", screenshot);
+  ASSERT_TRUE(report.is_object()) << report.dump();
+  EXPECT_EQ(report["pressed"], "popup");  // the popup opened as a click opens it
+  const json& job = report["job"];
+  ASSERT_EQ(job["phase"], "ended") << job.dump();
+  EXPECT_EQ(job["error"], "");
+  ASSERT_TRUE(job["end"].is_object()) << job.dump();
+  EXPECT_EQ(job["end"]["exit"], 0);
+  EXPECT_EQ(job["end"]["status"], "（1/1）全部下载完毕！");
+  EXPECT_EQ(job["lines"].back(), "（1/1）全部下载完毕！");
+  const std::string bridgeJob = job["end"]["job"];
+  EXPECT_EQ(std::filesystem::path(bridgeJob).parent_path(), save + "/bridge");
+
+  // The same page saved from the browser, given to taotu-cli download.
+  const std::string cliJob = DownloadSaved({item}, save + "/cli");
+  const testing::JobSnapshot got = testing::TakeJob(bridgeJob);
+  testing::ExpectSameJob(got, testing::TakeJob(cliJob));
+  EXPECT_TRUE(got.contains(item.id + "_岚川淘图/主图及属性图/1.jpg"));
+  EXPECT_TRUE(got.contains(item.id + "_岚川淘图/宝贝描述/详情.html"));
+  EXPECT_EQ(got.count(item.id + "_岚川淘图/淘图记录.txt") ? got.at(item.id + "_岚川淘图/淘图记录.txt") : "",
+            platform::Utf8ToGbk(item.title + "\r\n" + item.url));
+  EXPECT_TRUE(std::filesystem::is_regular_file(screenshot));
+  EXPECT_EQ(job["openedReport"], "file://" + job["end"]["report"].get<std::string>());
+}
+
+// 发送所有商品页: every tab that shows an item page, as one job in tab
+// order, as download makes it of the pages saved in that order.
+TEST_F(ExtensionTest, AllItemTabsAsOneJob) {
+  const std::vector<testing::ShownItem> items = {testing::ItemPage("5710012", "真丝围巾", "http"),
+                                                 testing::ItemPage("5710011", "羊毛大衣", "http")};
+  for (const auto& item : items) Serve(item);
+  InstallHost();
+  Remember(save + "/bridge", {"--no-other"});
+
+  const json report = PressButton(items[0].url + "," + items[1].url, "all");
+  ASSERT_TRUE(report.is_object()) << report.dump();
+  EXPECT_EQ(report["pressed"], "发送所有商品页（2）");
+  const json& job = report["job"];
+  ASSERT_TRUE(job["end"].is_object()) << job.dump();
+  EXPECT_EQ(job["end"]["exit"], 0);
+  EXPECT_EQ(job["end"]["status"], "（2/2）全部下载完毕！");
+  ASSERT_EQ(job["pages"].size(), 2u);
+  EXPECT_EQ(job["pages"][0]["url"], items[0].url);
+  EXPECT_EQ(job["pages"][1]["url"], items[1].url);
+  testing::ExpectSameJob(testing::TakeJob(job["end"]["job"]),
+                         testing::TakeJob(DownloadSaved(items, save + "/cli")));
+}
+
+// 停止 in the popup stops the job as SIGINT stops download.
+TEST_F(ExtensionTest, StopInThePopup) {
+  const testing::ShownItem item = testing::ItemPage("5710013", "棉麻衬衫", "http");
+  Serve(item, std::chrono::seconds(30));  // far longer than a stop may take
+  InstallHost();
+  Remember(save, {});
+
+  const auto pressed = std::chrono::steady_clock::now();
+  const json report = PressButton(item.url, "stop");
+  ASSERT_TRUE(report.is_object()) << report.dump();
+  const json& job = report["job"];
+  ASSERT_TRUE(job["end"].is_object()) << job.dump();
+  EXPECT_EQ(job["end"]["exit"], 130);
+  EXPECT_EQ(job["end"]["status"], "（1/1）下载已停止！");
+  EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::seconds(25));
+}
+
+// Firefox, where its version installs an add-on through WebDriver BiDi:
+// 发送所有商品页 in the popup makes the item page shown a job, as download
+// makes it of the same page saved.
+TEST_F(ExtensionTest, FirefoxSendsTheShownPage) {
+  if (std::string(TAOTU_FIREFOX).empty()) GTEST_SKIP() << "no firefox-esr here";
+  const testing::ShownItem item = testing::ItemPage("5710015", "亚麻桌布", "http");
+  Serve(item);
+  InstallHost();
+  const json manifest = {{"name", "taotu.bridge"},
+                         {"description", "taotu-cli bridge of the build under test"},
+                         {"path", dir.Path() + "/taotu-bridge"},
+                         {"type", "stdio"},
+                         {"allowed_extensions", {TAOTU_FIREFOX_EXTENSION_ID}}};
+  testing::WriteFileBytes(home + "/.mozilla/native-messaging-hosts/taotu.bridge.json", manifest.dump(2));
+  Remember(save + "/bridge", {"--no-other"});
+
+  testing::CliOptions options;
+  options.env = {
+      {"HOME", home}, {"XDG_CONFIG_HOME", home + "/.config"}, {"XDG_CACHE_HOME", home + "/.cache"}};
+  options.deadline = std::chrono::seconds(150);
+  const testing::CliRun run =
+      testing::RunCli(TAOTU_NODE,
+                      {"--experimental-websocket", TAOTU_FIREFOX_DRIVER, "--firefox", TAOTU_FIREFOX,
+                       "--extension", TAOTU_EXTENSION_DIR, "--profile", dir.Path() + "/firefox", "--proxy",
+                       "127.0.0.1:" + std::to_string(site.Port()), "--url", item.url},
+                      options);
+  if (run.exitCode == 77) GTEST_SKIP() << run.err;
+  ASSERT_EQ(run.exitCode, 0) << run.err.substr(0, 4000);
+  const json report = json::parse(run.OutLines().back(), nullptr, false);
+  ASSERT_TRUE(report.is_object()) << run.out;
+  const json& job = report["job"];
+  ASSERT_TRUE(job["end"].is_object()) << job.dump();
+  EXPECT_EQ(job["end"]["exit"], 0);
+  EXPECT_EQ(job["end"]["status"], "（1/1）全部下载完毕！");
+  testing::ExpectSameJob(testing::TakeJob(job["end"]["job"]),
+                         testing::TakeJob(DownloadSaved({item}, save + "/cli")));
+}
+
+}  // namespace
+}  // namespace taotu

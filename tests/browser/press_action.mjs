@@ -1,0 +1,165 @@
+// Drives Debian's chromium through the DevTools protocol on a pipe (no
+// network port, no packages): loads the extension from browser/, opens an
+// item page through the test site's proxy, presses the extension's button
+// and waits for the job's end. Prints the extension's job state as JSON.
+//
+//   node press_action.mjs --chromium PATH --extension DIR [--profile DIR]
+//        --proxy HOST:PORT --url ITEM-URL[,ITEM-URL...] [--press one|all|stop]
+//        [--screenshot PNG] [--timeout S]
+// one: the toolbar button on the (last) page opened; all: 发送所有商品页 in the
+// popup; stop: the button, then 停止 in the popup once a picture is on its way.
+// The profile folder also holds the user's native messaging hosts
+// (PROFILE/NativeMessagingHosts); headless, the browser takes a temporary
+// one when none is given.
+import { spawn } from 'node:child_process';
+import { writeFileSync } from 'node:fs';
+
+const args = Object.fromEntries(
+  process.argv.slice(2).reduce((pairs, arg, i, all) => (arg.startsWith('--') ? [...pairs, [arg.slice(2), all[i + 1]]] : pairs), []));
+const EXTENSION_ID = 'dkfinanoiapoefklhhkafnifhkmcbiid';
+const deadline = Date.now() + 1000 * Number(args.timeout || 90);
+
+const chromium = spawn(args.chromium, [
+  '--headless=new', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync',
+  '--no-default-browser-check', '--remote-debugging-pipe', '--enable-unsafe-extension-debugging',
+  ...(args.profile ? [`--user-data-dir=${args.profile}`] : []), `--proxy-server=http://${args.proxy}`, '--proxy-bypass-list=<-loopback>',
+  `--disable-extensions-except=${args.extension}`, `--load-extension=${args.extension}`,
+  ...(process.env.TAOTU_CHROMIUM_LOG ? ['--enable-logging=stderr', '--v=1'] : []), '--window-size=1200,900', 'about:blank',
+], { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'] });
+let chromiumErr = '';
+chromium.stderr.on('data', (d) => { chromiumErr += d; });
+
+// The protocol: JSON messages, each ended by a NUL byte.
+let nextId = 1;
+const waiting = new Map();
+const listeners = [];
+let pending = Buffer.alloc(0);
+chromium.stdio[4].on('data', (chunk) => {
+  pending = Buffer.concat([pending, chunk]);
+  for (let end; (end = pending.indexOf(0)) >= 0;) {
+    const message = JSON.parse(pending.subarray(0, end).toString('utf8'));
+    pending = pending.subarray(end + 1);
+    if (message.id && waiting.has(message.id)) {
+      const { resolve, reject } = waiting.get(message.id);
+      waiting.delete(message.id);
+      message.error ? reject(new Error(JSON.stringify(message.error))) : resolve(message.result);
+    } else {
+      for (const listener of listeners) listener(message);
+    }
+  }
+});
+function send(method, params = {}, sessionId) {
+  const id = nextId++;
+  chromium.stdio[3].write(JSON.stringify({ id, method, params, sessionId }) + '\0');
+  return new Promise((resolve, reject) => waiting.set(id, { resolve, reject }));
+}
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+function fail(why) {
+  process.stderr.write(`${why}\n--- chromium said:\n${chromiumErr.slice(-4000)}\n`);
+  chromium.kill('SIGKILL');
+  process.exit(1);
+}
+async function until(what, test) {
+  while (Date.now() < deadline) {
+    const value = await test();
+    if (value) return value;
+    await sleep(200);
+  }
+  fail(`timed out waiting for ${what}`);
+}
+async function evaluate(sessionId, expression) {
+  const { result, exceptionDetails } = await send('Runtime.evaluate',
+    { expression, awaitPromise: true, returnByValue: true }, sessionId);
+  if (exceptionDetails) throw new Error(exceptionDetails.exception?.description || exceptionDetails.text);
+  return result.value;
+}
+async function attach(targetId) {
+  return (await send('Target.attachToTarget', { targetId, flatten: true })).sessionId;
+}
+async function targetOf(test) {
+  const { targetInfos } = await send('Target.getTargets');
+  return targetInfos.find(test);
+}
+
+try {
+  const worker = await until('the extension\'s service worker', () =>
+    targetOf((t) => t.type === 'service_worker' && t.url.startsWith(`chrome-extension://${EXTENSION_ID}/`)));
+  const workerSession = await attach(worker.targetId);
+
+  const urls = args.url.split(',');
+  let pageId;
+  for (const url of urls) {
+    ({ targetId: pageId } = await send('Target.createTarget', { url }));
+    const pageSession = await attach(pageId);
+    await until(`the item page ${url}`, async () =>
+      (await evaluate(pageSession, 'document.readyState')) === 'complete' &&
+      (await evaluate(pageSession, 'location.href')) === url);
+  }
+  await send('Target.activateTarget', { targetId: pageId });
+
+  // The popup as a page of its own, to press its buttons.
+  async function popupPage() {
+    const { targetId } = await send('Target.createTarget', { url: `chrome-extension://${EXTENSION_ID}/popup.html` });
+    const session = await attach(targetId);
+    await until('the popup', async () => evaluate(session, 'document.readyState === "complete" && !!(document.getElementById("status") || {}).textContent'));
+    return session;
+  }
+
+  let pressed = 'popup';
+  if (args.press === 'all') {
+    const popup = await popupPage();
+    await until('发送所有商品页', async () => evaluate(popup, '!document.getElementById("sendAll").hidden'));
+    pressed = await evaluate(popup, 'document.getElementById("sendAll").textContent');
+    await evaluate(popup, 'document.getElementById("sendAll").click()');
+  } else {
+    // The button: the action's popup, opened as a click opens it. It sends
+    // the page shown when it opens there.
+    try {
+      await evaluate(workerSession, 'chrome.action.openPopup()');
+    } catch (e) {
+      pressed = 'no popup: ' + e.message;
+    }
+  }
+  if (args.press === 'stop') {
+    // The popup sends once it has looked at the tab: not closed before that.
+    await until('the page sent', async () => (await evaluate(workerSession, 'taotu.state()')).phase !== 'idle');
+    const popup = await popupPage();
+    await until('a picture on its way', async () =>
+      (await evaluate(workerSession, 'taotu.state()')).lines.some((line) => line.startsWith('http')));
+    await until('停止', async () => evaluate(popup, '!document.getElementById("stop").hidden'));
+    await evaluate(popup, 'document.getElementById("stop").click()');
+  }
+  const state = await until('the end of the job', async () => {
+    const job = await evaluate(workerSession, 'taotu.state()');
+    return job.phase === 'ended' ? job : null;
+  });
+
+  if (args.screenshot) {
+    const { targetId } = await send('Target.createTarget', { url: `chrome-extension://${EXTENSION_ID}/popup.html`, newWindow: true });
+    const session = await attach(targetId);
+    await send('Emulation.setDeviceMetricsOverride', { width: 404, height: 520, deviceScaleFactor: 1, mobile: false }, session);
+    await until('the popup', async () => (await evaluate(session, '(document.getElementById("status") || {}).textContent || ""')).length > 0);
+    await sleep(300);
+    const height = await evaluate(session, 'Math.ceil(document.querySelector("details").getBoundingClientRect().bottom) + 12');
+    const { data } = await send('Page.captureScreenshot', { format: 'png', clip: { x: 0, y: 0, width: 404, height, scale: 1 } }, session);
+    writeFileSync(args.screenshot, Buffer.from(data, 'base64'));
+  }
+
+  // The popup's link to the report opens it in a tab of its own.
+  if (state.end && state.end.report) {
+    const popup = await popupPage();
+    await until('the popup\'s links', async () => evaluate(popup, '!document.getElementById("links").hidden'));
+    await evaluate(popup, 'document.getElementById("openReport").click()');
+    const report = await until('the report\'s tab', () => targetOf((t) => t.type === 'page' && t.url.startsWith('file://')));
+    state.openedReport = decodeURIComponent(report.url);
+  }
+  process.stdout.write(JSON.stringify({ pressed, job: state }) + '\n');
+  if (process.env.TAOTU_CHROMIUM_LOG) process.stderr.write(chromiumErr);
+  await send('Browser.close').catch(() => {});
+  await sleep(500);
+  chromium.kill('SIGKILL');
+  process.exit(0);
+} catch (e) {
+  fail(e.stack || String(e));
+}

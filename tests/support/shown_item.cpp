@@ -1,0 +1,74 @@
+#include "support/shown_item.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/codepage.h"
+#include "support/csv_reader.h"
+#include "support/temp_dir.h"
+#include "text/gbk_text.h"
+
+namespace taotu::testing {
+namespace {
+
+std::string CsvWithoutTimes(const std::string& csv) {
+  CsvPackage package = ReadCsvPackage(csv);
+  if (!package.error.empty()) return "unreadable package: " + package.error;
+  std::string text;
+  for (auto& row : package.rows) {
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      const std::string& column = package.english[c];
+      text += (column == "list_time" || column == "modified" ? std::string("<time>") : row[c]) + "|";
+    }
+    text += "\n";
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string ShownItem::Document() const {
+  return "<html><head>\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=GBK\">\n<title>" +
+         title + "-淘宝网</title>\n<script>var g_config = {\"descUrl\":\"" + desc +
+         "\"};</script>\n</head>\n<body>\n<ul id=\"J_UlThumb\"><li class=\"tb-selected\"><img src=\"" +
+         thumb + "_60x60q90.jpg\"></li></ul>\n<div id=\"J_DivItemDesc\">描述加载中</div>\n</body></html>";
+}
+
+std::string ShownItem::SavedGbk() const {
+  return platform::Utf8ToGbk("<!DOCTYPE html>\n<!-- saved from url=(" + std::to_string(url.size()) + ")" +
+                             url + " -->\n" + Document());
+}
+
+ShownItem ItemPage(const std::string& id, const std::string& title, const std::string& scheme) {
+  const std::string base = "http://img.alicdn.com/bridge/" + id;
+  return {id,
+          scheme + "://item.taobao.com/item.htm?id=" + id,
+          title,
+          base + "/a.jpg",
+          base + "/d.jpg",
+          "http://dsc.taobaocdn.com/i/" + id + ".desc"};
+}
+
+JobSnapshot TakeJob(const std::string& jobFolder) {
+  JobSnapshot snapshot;
+  for (const std::string& file : ListFiles(jobFolder)) {
+    std::string bytes = ReadFileBytes(jobFolder + "/" + file);
+    bytes = text::ReplaceAll(bytes, platform::Utf8ToGbk(jobFolder), "<JOB>");
+    bytes = text::ReplaceAll(bytes, jobFolder, "<JOB>");
+    snapshot[file] = file.ends_with(".csv") ? CsvWithoutTimes(bytes) : bytes;
+  }
+  return snapshot;
+}
+
+void ExpectSameJob(const JobSnapshot& got, const JobSnapshot& expected) {
+  std::vector<std::string> gotNames, expectedNames;
+  for (const auto& [name, bytes] : got) gotNames.push_back(name);
+  for (const auto& [name, bytes] : expected) expectedNames.push_back(name);
+  EXPECT_EQ(gotNames, expectedNames);
+  for (const auto& [file, bytes] : expected) {
+    if (got.contains(file) && got.at(file) != bytes) ADD_FAILURE() << "differs: " << file;
+  }
+}
+
+}  // namespace taotu::testing
