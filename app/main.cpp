@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
   const std::string saveFolder = memory->SaveFolder().value_or(
       taotu::app::StartSaveFolder(current, QFile::encodeName(QDir::homePath()).toStdString()));
   window.SetSaveFolder(saveFolder);
+  window.SelectSignIn(memory->SignIn());
   if (const auto lastJob = memory->LastJobFolder()) {
     window.SetLastJobFolder(QFile::decodeName(QByteArray::fromStdString(*lastJob)));
   }

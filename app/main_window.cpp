@@ -446,6 +446,10 @@ platform::LoadedSignIn MainWindow::ChosenSignIn() const {
   return platform::LoadSignIn(signInChoice_->Source());
 }
 
+platform::SignInSource MainWindow::SignInSource() const { return signInChoice_->Source(); }
+
+void MainWindow::SelectSignIn(const platform::SignInSource& source) { signInChoice_->Select(source); }
+
 bool MainWindow::ApplySignIn() {
   const platform::LoadedSignIn loaded = ChosenSignIn();
   if (!loaded.error.empty()) {

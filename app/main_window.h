@@ -69,6 +69,9 @@ class MainWindow final : public QWidget, public job::MainWindowPort {
   bool OpenJobReport();
   // The options as the window shows them.
   job::OptionStates Options() const { return CurrentOptions(); }
+  // 登录信息: what it names, and a choice made for the user (a remembered one).
+  platform::SignInSource SignInSource() const;
+  void SelectSignIn(const platform::SignInSource& source);
   // Offers on the status row to go on with a job recorded in a job folder
   // (native path) that did not finish: its name and progress, a click
   // continues it. An empty folder takes the offer away.

@@ -81,6 +81,10 @@ void ShopLinkWindow::BuildControls() {
   count_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   auto* clear = MakeButton(this, "按钮3", QStringLiteral("清空"), {48, 32});
   connect(clear, &QPushButton::clicked, this, &ShopLinkWindow::OnClearClicked);
+  retryButton_ = MakeButton(this, "重新获取", QStringLiteral("重新获取失败的页"), {88, 32});
+  retryButton_->setToolTip(QStringLiteral("再获取一次上次没有获取到的列表页"));
+  retryButton_->hide();
+  connect(retryButton_, &QPushButton::clicked, this, &ShopLinkWindow::OnRetryClicked);
   auto* confirm = MakeButton(this, "按钮2", QStringLiteral("确定"), {88, 32});
   connect(confirm, &QPushButton::clicked, this, &ShopLinkWindow::OnConfirmClicked);
 
@@ -111,6 +115,7 @@ void ShopLinkWindow::BuildControls() {
   auto* listRow = new QHBoxLayout;
   listRow->addWidget(listCaption);
   listRow->addWidget(count_, 1);
+  listRow->addWidget(retryButton_);
   listRow->addWidget(clear);
   listRow->addSpacing(24);
   listRow->addWidget(confirm);
@@ -139,23 +144,52 @@ void ShopLinkWindow::OnFetchClicked() {
   JoinWalker();
   const auto walker = shoplinks::PrepareWalk(*this);
   if (!walker) return;
+  walkedSite_ = shoplinks::CheckShopAddress(FromQt(addressEdit_->text())).site;
+  StartWalk(*walker);
+}
+
+void ShopLinkWindow::OnRetryClicked() {
+  JoinWalker();
+  const std::vector<std::string> pages = std::move(failedPages_);
+  OfferFailedPages({});
+  if (pages.empty()) return;
+  StartWalk([pages, site = walkedSite_](shoplinks::ShopWalk& walk) {
+    return shoplinks::WalkPagesAgain(walk, site, pages);
+  });
+}
+
+void ShopLinkWindow::StartWalk(std::function<shoplinks::WalkResult(shoplinks::ShopWalk&)> run) {
   if (signIn_) {
     const platform::LoadedSignIn loaded = signIn_();
     if (!loaded.error.empty()) {
       ShowMessage(platform::Utf8ToGbk(loaded.error));
+      SetFetchButtonEnabled(true);
       return;
     }
     http_->UseSignIn(loaded.signIn);
   }
+  OfferFailedPages({});
   walking_ = true;
-  walker_ = std::thread([this, walker = *walker] {
+  walker_ = std::thread([this, run = std::move(run)] {
     shoplinks::ShopWalk walk{*this, session_, *http_};
-    walker(walk);
+    shoplinks::WalkResult result = run(walk);
     walking_ = false;
-    // Wakes JoinWalker, which may be waiting for events.
+    // Wakes JoinWalker, which may be waiting for events; a stopped walk
+    // leaves the window alone.
+    const bool stopped = result.end == shoplinks::WalkResult::End::Stopped;
     QMetaObject::invokeMethod(
-        this, [] {}, Qt::QueuedConnection);
+        this,
+        [this, stopped, pages = std::move(result.failedPages)]() mutable {
+          if (!stopped) OfferFailedPages(std::move(pages));
+        },
+        Qt::QueuedConnection);
   });
+}
+
+void ShopLinkWindow::OfferFailedPages(std::vector<std::string> pages) {
+  failedPages_ = std::move(pages);
+  retryButton_->setText(QStringLiteral("重新获取失败的 %1 页").arg(failedPages_.size()));
+  retryButton_->setVisible(!failedPages_.empty());
 }
 
 void ShopLinkWindow::OnClearClicked() { shoplinks::ClearShopWindow(*this); }

@@ -9,11 +9,13 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "job/main_window_port.h"
 #include "platform/http.h"
 #include "platform/sign_in.h"
 #include "shoplinks/shop_link_session.h"
+#include "shoplinks/shop_walkers.h"
 #include "shoplinks/shop_window_port.h"
 
 class QLabel;
@@ -58,6 +60,12 @@ class ShopLinkWindow final : public QDialog, public shoplinks::ShopWindowPort {
  private:
   void BuildControls();
   void OnFetchClicked();
+  // 重新获取: the listing pages the last walk could not fetch, again.
+  void OnRetryClicked();
+  // Runs `walk` on the walker's thread, signed in as the window chose; its
+  // failed pages are offered again after it.
+  void StartWalk(std::function<shoplinks::WalkResult(shoplinks::ShopWalk&)> walk);
+  void OfferFailedPages(std::vector<std::string> pages);
   void OnClearClicked();
   void OnConfirmClicked();
   // Asks a running walker to stop, then waits until it has ended.
@@ -76,6 +84,9 @@ class ShopLinkWindow final : public QDialog, public shoplinks::ShopWindowPort {
   QLabel* count_ = nullptr;             // 标签4
   QPlainTextEdit* list_ = nullptr;      // 编辑框2
   QLabel* note_ = nullptr;              // below the list: the walker's last note
+  QPushButton* retryButton_ = nullptr;  // 重新获取, after a walk that missed listing pages
+  std::vector<std::string> failedPages_;
+  shoplinks::ShopSite walkedSite_ = shoplinks::ShopSite::Tmall;  // of the last walk
 
   std::string links_;  // 编辑框2 as GBK bytes: read for every link, never converted back
   std::thread walker_;

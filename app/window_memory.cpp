@@ -74,6 +74,14 @@ WindowMemory::WindowMemory(MainWindow& window, std::string path)
   });
   connect(&window_, &MainWindow::JobStarted, this, [this] {
     settings_.jobOptions = job::FlagsFor(window_.Options());
+    // As taotu-cli's arguments, which the browser bridge's jobs take too.
+    const platform::SignInSource source = window_.SignInSource();
+    settings_.signIn.clear();
+    for (const auto& [flag, value] : {std::pair{"--cookies", source.cookieFile},
+                                      {"--cookies-from-browser", source.browser},
+                                      {"--user-agent", source.userAgent}}) {
+      if (!value.empty()) settings_.signIn.insert(settings_.signIn.end(), {flag, value});
+    }
     Save();
   });
 }
@@ -83,6 +91,18 @@ std::optional<std::string> WindowMemory::SaveFolder() const {
   if (!QFileInfo(QFile::decodeName(QByteArray::fromStdString(settings_.saveFolder))).isDir())
     return std::nullopt;
   return settings_.saveFolder;
+}
+
+platform::SignInSource WindowMemory::SignIn() const {
+  platform::SignInSource source;
+  for (std::size_t i = 0; i + 1 < settings_.signIn.size(); i += 2) {
+    const std::string& flag = settings_.signIn[i];
+    const std::string& value = settings_.signIn[i + 1];
+    if (flag == "--cookies") source.cookieFile = value;
+    if (flag == "--cookies-from-browser") source.browser = value;
+    if (flag == "--user-agent") source.userAgent = value;
+  }
+  return source;
 }
 
 std::optional<std::string> WindowMemory::LastJobFolder() const {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/file_system.h"
+#include "platform/sign_in.h"
 #include "platform/user_settings.h"
 
 class QWidget;
@@ -29,6 +30,8 @@ class WindowMemory final : public QObject {
 
   // The remembered save location (native), while it is still a folder.
   std::optional<std::string> SaveFolder() const;
+  // The sign-in chosen for the last job (empty: none).
+  platform::SignInSource SignIn() const;
   // The folder of the last job, while it is still there.
   std::optional<std::string> LastJobFolder() const;
   // At start-up: the window at its remembered place (see PlaceOnScreen).

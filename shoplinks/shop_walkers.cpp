@@ -95,6 +95,27 @@ int CollectLinks(ShopWalk& walk, const SiteWalk& site, std::string_view page) {
   return added;
 }
 
+// One listing page of a walk: its links added, or its failure noted.
+void TakeListingPage(ShopWalk& walk, const SiteWalk& site, const std::string& address,
+                     const platform::HttpResult& page, WalkResult& result) {
+  if (!page.ok()) {
+    walk.window.ShowNote(FailureNote(address, page));
+    ++result.pagesFailed;
+    result.failedPages.push_back(address);
+    return;
+  }
+  ++result.pagesFetched;
+  result.linksAdded += CollectLinks(walk, site, UpToZero(page.body));
+}
+
+// A walk that missed pages says how many in its count line, so that it
+// never reads as a whole shop.
+void CountFailures(ShopWalk& walk, const WalkResult& result) {
+  if (result.failedPages.empty()) return;
+  walk.window.SetCountCaption(CountCaption(walk.session.LinkCount()) +
+                              FailedPagesCaption(result.pagesFailed));
+}
+
 WalkResult Walk(ShopWalk& walk, const SiteWalk& site) {
   ShopWindowPort& window = walk.window;
   WalkResult result;
@@ -137,32 +158,57 @@ WalkResult Walk(ShopWalk& walk, const SiteWalk& site) {
     const std::string address = window.ShopAddress() + site.pagePath + Decimal(i);
     const platform::HttpResult page = FetchListing(walk, address);
     if (walk.session.StopRequested()) return stopped();
-    if (!page.ok()) {
-      window.ShowNote(FailureNote(address, page));
-      ++result.pagesFailed;
-      previous.reset();
+    // A site that answers every page number past the end with its last
+    // page would otherwise be walked up to the page count.
+    if (page.ok() && previous == UpToZero(page.body)) {
+      window.ShowNote("第 "_gbk + Decimal(i) + " 页与上一页相同，不再往下获取"_gbk);
+      break;
+    }
+    TakeListingPage(walk, site, address, page, result);
+    if (page.ok()) {
+      previous = std::string(UpToZero(page.body));
     } else {
-      std::string text(UpToZero(page.body));
-      // A site that answers every page number past the end with its last
-      // page would otherwise be walked up to the page count.
-      if (previous == text) {
-        window.ShowNote("第 "_gbk + Decimal(i) + " 页与上一页相同，不再往下获取"_gbk);
-        break;
-      }
-      ++result.pagesFetched;
-      result.linksAdded += CollectLinks(walk, site, text);
-      previous = std::move(text);
+      previous.reset();
     }
     window.SetProgress(window.Progress() + static_cast<int>(90 / pages));
   }
 
   window.SetProgress(100);
   if (site.hideBarAtEnd) window.SetProgressVisible(false);
+  CountFailures(walk, result);
   window.SetFetchButtonEnabled(true);
   return result;
 }
 
 }  // namespace
+
+std::string FailedPagesCaption(int pages) { return "（"_gbk + Decimal(pages) + " 页获取失败）"_gbk; }
+
+WalkResult WalkPagesAgain(ShopWalk& walk, ShopSite site, const std::vector<std::string>& pages) {
+  WalkResult result;
+  walk.window.SetFetchButtonEnabled(false);
+  walk.window.SetProgressVisible(true);
+  walk.window.SetProgress(0);
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    if (walk.session.StopRequested()) {
+      result.end = WalkResult::End::Stopped;
+      return result;
+    }
+    const platform::HttpResult page = FetchListing(walk, pages[i]);
+    if (walk.session.StopRequested()) {
+      result.end = WalkResult::End::Stopped;
+      return result;
+    }
+    TakeListingPage(walk, WalkOf(site), pages[i], page, result);
+    walk.window.SetProgress(static_cast<int>(100 * (i + 1) / pages.size()));
+  }
+  if (WalkOf(site).hideBarAtEnd) walk.window.SetProgressVisible(false);
+  // The count line of the whole walk: without failures now, it is whole.
+  walk.window.SetCountCaption(CountCaption(walk.session.LinkCount()) +
+                              (result.failedPages.empty() ? "" : FailedPagesCaption(result.pagesFailed)));
+  walk.window.SetFetchButtonEnabled(true);
+  return result;
+}
 
 WalkResult TmallShopWalker(ShopWalk& walk) { return Walk(walk, WalkOf(ShopSite::Tmall)); }
 WalkResult TaobaoShopWalker(ShopWalk& walk) { return Walk(walk, WalkOf(ShopSite::Taobao)); }

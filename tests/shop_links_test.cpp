@@ -469,6 +469,21 @@ TEST_F(ShopWalkTest, ListingPageThatFailsIsNotedAndSkipped) {
   EXPECT_TRUE(dialog.window.messages.empty());
   EXPECT_EQ(dialog.window.list, ListText(kTmall, {"1", "4"}));
   EXPECT_EQ(dialog.window.progress, (std::vector<int>{5, 10, 32, 54, 76, 98, 100}));
+  // The count line says the walk missed pages, and which pages they were.
+  EXPECT_EQ(dialog.window.caption, G("共获得 2 个宝贝链接！（2 页获取失败）"));
+  EXPECT_EQ(result->failedPages, (std::vector<std::string>{kTmall.Page(shop, 2), kTmall.Page(shop, 3)}));
+
+  // Once the site answers again, the failed pages alone are fetched again.
+  ServeShop(site, kTmall, shop, "1/4", {{"1"}, {"2"}, {"3"}, {"4"}});
+  const std::size_t firstPageRequests = site.RequestCount(kTmall.Page(shop, 1));
+  shoplinks::ShopWalk walk{dialog.window, dialog.session, *http};
+  const WalkResult again = shoplinks::WalkPagesAgain(walk, shoplinks::ShopSite::Tmall, result->failedPages);
+  EXPECT_EQ(again.pagesFetched, 2);
+  EXPECT_TRUE(again.failedPages.empty());
+  EXPECT_EQ(site.RequestCount(kTmall.Page(shop, 1)), firstPageRequests);
+  EXPECT_EQ(dialog.window.list, ListText(kTmall, {"1", "4", "2", "3"}));
+  EXPECT_EQ(dialog.window.caption, G("共获得 4 个宝贝链接！"));
+  EXPECT_EQ(dialog.window.fetchButton.back(), true);
 }
 
 TEST_F(ShopWalkTest, FetchButtonRefusesOrNormalisesBeforeAnyWalk) {

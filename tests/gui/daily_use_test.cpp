@@ -81,6 +81,14 @@ class DailyUseTest : public QObject {
       rig.window.SetSaveFolder(QFile::encodeName(picked.path()).toStdString());
       emit rig.window.SaveFolderPicked(picked.path());
       rig.Find<QAbstractButton>("选择框7")->click();  // 显示宝贝标题
+      // 登录信息: a cookie file.
+      QFile cookies(config.filePath("cookies.txt"));
+      QVERIFY(cookies.open(QIODevice::WriteOnly));
+      cookies.write(".taobao.com\tTRUE\t/\tFALSE\t0\tcookie2\tsecret\n");
+      cookies.close();
+      platform::SignInSource source;
+      source.cookieFile = QFile::encodeName(cookies.fileName()).toStdString();
+      rig.window.SelectSignIn(source);
       SlowPictures site(1, 0);
       rig.Find<QPlainTextEdit>("编辑框4")->setPlainText(site.List());
       rig.Find<QAbstractButton>("按钮2")->click();
@@ -96,11 +104,16 @@ class DailyUseTest : public QObject {
     QCOMPARE(remembered.window->height, 700);
     QCOMPARE(remembered.jobOptions, std::vector<std::string>{"--title"});
     QVERIFY(!remembered.lastJobFolder.empty());
+    QCOMPARE(remembered.signIn,
+             (std::vector<std::string>{"--cookies",
+                                       QFile::encodeName(config.filePath("cookies.txt")).toStdString()}));
 
     Rig again(settings);
     QCOMPARE(again.memory->SaveFolder(),
              std::optional<std::string>(QFile::encodeName(picked.path()).toStdString()));
     QVERIFY(!again.Find<QAbstractButton>("选择框7")->isChecked());
+    again.window.SelectSignIn(again.memory->SignIn());
+    QCOMPARE(QString::fromStdString(again.window.SignInSource().cookieFile), config.filePath("cookies.txt"));
     // The last job's report is offered again in the new start.
     QVERIFY(again.memory->LastJobFolder());
     again.window.SetLastJobFolder(

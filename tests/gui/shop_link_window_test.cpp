@@ -156,6 +156,7 @@ class ShopLinkWindowTest : public QObject {
   void refusedAddresses_data();
   void refusedAddresses();
   void walkFillsListAndCount();
+  void failedPagesOfferedAgain();
   void walkBehindALoginWallWithTheCookiesChosen();
   void walkerMessageFromItsThread();
   void confirmHandsOverLinks();
@@ -331,6 +332,35 @@ void ShopLinkWindowTest::refusedAddresses() {
   QCOMPARE(Find<QLineEdit>(shop, "编辑框1")->text(), afterwards);
   QVERIFY(shop->isVisible());
   QCOMPARE(rig.site.Requests().size(), std::size_t{0});
+}
+
+// A walk that missed listing pages says so in its count line and offers to
+// fetch those pages again; once they came, the line is whole again.
+void ShopLinkWindowTest::failedPagesOfferedAgain() {
+  Rig rig;
+  const TmallShop tmall{"http://retry.tmall.com"};
+  tmall.Serve(rig.site, {{"501"}, {"502"}, {"503"}});
+  rig.site.ServeInTurn(tmall.Page(2),
+                       {testing::Answer(404, "gone"), testing::Answer(200, TmallShop::Listing(3, {"502"}))});
+  app::ShopLinkWindow* shop = rig.Open();
+  QVERIFY(shop);
+  auto* fetch = Find<QAbstractButton>(shop, "按钮1");
+  auto* retry = Find<QAbstractButton>(shop, "重新获取");
+  auto* count = Find<QLabel>(shop, "标签4");
+  QVERIFY(retry->isHidden());
+  Find<QLineEdit>(shop, "编辑框1")->setText("http://retry.tmall.com");
+  fetch->click();
+  QTRY_VERIFY_WITH_TIMEOUT(!retry->isHidden(), 20000);
+  QCOMPARE(count->text(), QString("共获得 2 个宝贝链接！（1 页获取失败）"));
+  QCOMPARE(retry->text(), QString("重新获取失败的 1 页"));
+  QVERIFY(Find<QLabel>(shop, "提示")->text().contains(QString::fromStdString(tmall.Page(2))));
+
+  retry->click();
+  QTRY_COMPARE_WITH_TIMEOUT(count->text(), QString("共获得 3 个宝贝链接！"), 20000);
+  QTRY_VERIFY(fetch->isEnabled());
+  QVERIFY(retry->isHidden());
+  QCOMPARE(Find<QPlainTextEdit>(shop, "编辑框2")->toPlainText(), TmallShop::ListText({"501", "503", "502"}));
+  QCOMPARE(rig.site.RequestCount(tmall.Page(1)), 1);
 }
 
 void ShopLinkWindowTest::walkFillsListAndCount() {
