@@ -192,6 +192,11 @@ TEST_F(ExtensionTest, StopInThePopup) {
 // makes it of the same page saved.
 TEST_F(ExtensionTest, FirefoxSendsTheShownPage) {
   if (std::string(TAOTU_FIREFOX).empty()) GTEST_SKIP() << "no firefox-esr here";
+  // The driver speaks BiDi over a WebSocket, which Node has from 20.10 on.
+  const testing::CliRun websocket = testing::RunCli(
+      TAOTU_NODE,
+      {"--experimental-websocket", "-e", "process.exit(typeof WebSocket === 'function' ? 0 : 1)"});
+  if (websocket.exitCode != 0) GTEST_SKIP() << "this node has no WebSocket";
   const testing::ShownItem item = testing::ItemPage("5710015", "亚麻桌布", "http");
   Serve(item);
   InstallHost();
