@@ -18,8 +18,8 @@
 #include "job/paths.h"
 #include "job/read_bounds.h"
 #include "job/recorded_job_place.h"
-#include "platform/codepage.h"
 #include "platform/clock.h"
+#include "platform/codepage.h"
 #include "platform/file_system.h"
 #include "platform/http.h"
 

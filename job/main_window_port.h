@@ -24,7 +24,7 @@ class MainWindowPort {
   virtual void SetAddressList(const std::string& text) = 0;
   virtual void SetAddressListEnabled(bool enabled) = 0;
 
-  virtual void SetStatus(const std::string& text) = 0;                 // 标签1
+  virtual void SetStatus(const std::string& text) = 0;  // 标签1
   // A status that must not be missed (the disk is full): in red where the
   // window can show it so, until the next status.
   virtual void SetAlarmStatus(const std::string& text) { SetStatus(text); }

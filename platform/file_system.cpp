@@ -284,7 +284,8 @@ FileRead NativeFileSystem::ReadBounded(const std::string& path, std::size_t boun
   // Without O_NONBLOCK the open of a FIFO would wait for a writer.
   const int fd = ::open(codec_.ToNative(path).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
-    return {std::nullopt, errno == ENOENT || errno == ENOTDIR ? ReadProblem::Missing : ReadProblem::Unreadable};
+    return {std::nullopt,
+            errno == ENOENT || errno == ENOTDIR ? ReadProblem::Missing : ReadProblem::Unreadable};
   }
   FileRead read = ReadOpened(fd, bound);
   ::close(fd);

@@ -7,7 +7,7 @@ namespace taotu::platform {
 
 enum class NamedFolderProblem {
   None,
-  Missing,    // nothing there, or no folder
+  Missing,     // nothing there, or no folder
   ThroughLink  // the folder is a symbolic link, or a ".." in the path climbs out of one
 };
 

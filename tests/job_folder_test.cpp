@@ -89,7 +89,7 @@ TEST_F(JobFolderTest, JobsStartedTogetherTakeAFolderEach) {
     std::string list;
     for (int i = 1; i <= kItems; ++i) {
       const int k = j * kItems + i;
-      ServeItem(k, std::chrono::milliseconds(20));  // long enough that the jobs overlap
+      ServeItem(k, std::chrono::milliseconds(150));  // long enough that the jobs overlap
       list += Item(k) + "\n";
     }
     lists.push_back(dir.Path() + "/chunk" + std::to_string(j) + ".txt");

@@ -88,7 +88,8 @@ TEST_F(LoginWallTest, ShopListingBehindALoginSaysSo) {
     EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_EQ(run.out, "");
     const auto err = run.ErrLines();
-    EXPECT_EQ(std::count(err.begin(), err.end(), "页面获取失败：" + c.first + " 需要登录或验证"), 1) << run.err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), "页面获取失败：" + c.first + " 需要登录或验证"), 1)
+        << run.err;
     EXPECT_EQ(std::count(err.begin(), err.end(), "网络超时，请重试！"), c.timeoutLines) << run.err;
   }
 }
