@@ -38,20 +38,6 @@ const std::string kDirect = "http://img.alicdn.com/stop/direct.jpg";
 // to run) written "<JOB>" and the packages' times blanked.
 using Snapshot = std::map<std::string, std::string>;
 
-std::string WithoutTimes(const std::string& csv) {
-  testing::CsvPackage package = testing::ReadCsvPackage(csv);
-  if (!package.error.empty()) return "unreadable package: " + package.error;
-  std::string text;
-  for (auto& row : package.rows) {
-    for (std::size_t c = 0; c < row.size(); ++c) {
-      const std::string& column = package.english[c];
-      text += (column == "list_time" || column == "modified" ? std::string("<time>") : row[c]) + "|";
-    }
-    text += "\n";
-  }
-  return text;
-}
-
 std::vector<std::string> Names(const Snapshot& snapshot) {
   std::vector<std::string> names;
   for (const auto& [name, bytes] : snapshot) names.push_back(name);
@@ -107,7 +93,7 @@ class StopResumeTest : public testing::CliTest {
       std::string bytes = testing::ReadFileBytes(job + "/" + file);
       bytes = text::ReplaceAll(bytes, job, "<JOB>");
       bytes = text::ReplaceAll(bytes, platform::Utf8ToGbk(job), "<JOB>");
-      snapshot[file] = file.ends_with(".csv") ? WithoutTimes(bytes) : bytes;
+      snapshot[file] = file.ends_with(".csv") ? testing::RowsWithoutTimes(bytes) : bytes;
     }
     // The report, its folder's name and its time row aside.
     std::string report =

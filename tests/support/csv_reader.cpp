@@ -151,4 +151,18 @@ std::string PackageFault(std::string_view bytes) {
   return {};
 }
 
+std::string RowsWithoutTimes(const std::string& csv) {
+  CsvPackage package = ReadCsvPackage(csv);
+  if (!package.error.empty()) return "unreadable package: " + package.error;
+  std::string text;
+  for (auto& row : package.rows) {
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      const std::string& column = package.english[c];
+      text += (column == "list_time" || column == "modified" ? std::string("<time>") : row[c]) + "|";
+    }
+    text += "\n";
+  }
+  return text;
+}
+
 }  // namespace taotu::testing

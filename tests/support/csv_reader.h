@@ -55,4 +55,8 @@ CsvPackage ReadCsvPackage(std::string_view bytes);
 // decodes before it splits.
 std::string PackageFault(std::string_view bytes);
 
+// The package's rows, a line each with "|" after every field, the times
+// (list_time, modified) written "<time>": two runs of a job compare equal.
+std::string RowsWithoutTimes(const std::string& csv);
+
 }  // namespace taotu::testing

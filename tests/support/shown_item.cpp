@@ -10,23 +10,6 @@
 #include "text/gbk_text.h"
 
 namespace taotu::testing {
-namespace {
-
-std::string CsvWithoutTimes(const std::string& csv) {
-  CsvPackage package = ReadCsvPackage(csv);
-  if (!package.error.empty()) return "unreadable package: " + package.error;
-  std::string text;
-  for (auto& row : package.rows) {
-    for (std::size_t c = 0; c < row.size(); ++c) {
-      const std::string& column = package.english[c];
-      text += (column == "list_time" || column == "modified" ? std::string("<time>") : row[c]) + "|";
-    }
-    text += "\n";
-  }
-  return text;
-}
-
-}  // namespace
 
 std::string ShownItem::Document() const {
   return "<html><head>\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=GBK\">\n<title>" +
@@ -56,7 +39,7 @@ JobSnapshot TakeJob(const std::string& jobFolder) {
     std::string bytes = ReadFileBytes(jobFolder + "/" + file);
     bytes = text::ReplaceAll(bytes, platform::Utf8ToGbk(jobFolder), "<JOB>");
     bytes = text::ReplaceAll(bytes, jobFolder, "<JOB>");
-    snapshot[file] = file.ends_with(".csv") ? CsvWithoutTimes(bytes) : bytes;
+    snapshot[file] = file.ends_with(".csv") ? RowsWithoutTimes(bytes) : bytes;
   }
   return snapshot;
 }
