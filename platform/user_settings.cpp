@@ -1,12 +1,10 @@
 #include "platform/user_settings.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+
+#include "platform/file_system.h"
 
 namespace taotu::platform {
 
@@ -15,31 +13,13 @@ namespace {
 using nlohmann::json;
 
 // Settings are a few hundred bytes; anything much bigger is not ours.
-constexpr off_t kMaxSettingsBytes = 1 << 20;
+constexpr std::size_t kMaxSettingsBytes = 1 << 20;
 
-// The file's bytes when it is a regular file of a sensible size.
-std::optional<std::string> ReadSmallFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::optional<std::string> bytes;
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxSettingsBytes) {
-    std::string read(static_cast<std::size_t>(st.st_size), '\0');
-    std::size_t got = 0;
-    for (ssize_t n; got < read.size() && (n = ::read(fd, read.data() + got, read.size() - got)) > 0;) {
-      got += static_cast<std::size_t>(n);
-    }
-    read.resize(got);
-    bytes = std::move(read);
-  }
-  ::close(fd);
-  return bytes;
-}
-
-json ReadObject(const std::string& path) {
-  const std::optional<std::string> bytes = ReadSmallFile(path);
-  if (!bytes) return json::object();
-  json parsed = json::parse(*bytes, nullptr, /*allow_exceptions=*/false);
+// The file system reads only a regular file, without blocking, within the bound.
+json ReadObject(NativeFileSystem& files, const std::string& path) {
+  const FileRead read = files.ReadBounded(path, kMaxSettingsBytes);
+  if (!read.bytes) return json::object();
+  json parsed = json::parse(*read.bytes, nullptr, /*allow_exceptions=*/false);
   return parsed.is_object() ? parsed : json::object();
 }
 
@@ -87,7 +67,9 @@ std::string UserSettingsPath() {
 }
 
 UserSettings ReadUserSettings(const std::string& path) {
-  const json object = ReadObject(path);
+  PathCodec paths;
+  NativeFileSystem files(paths);
+  const json object = ReadObject(files, paths.FromNative(path));
   UserSettings settings;
   settings.saveFolder = StringField(object, "saveFolder");
   settings.window = PlaceField(object);
@@ -98,7 +80,10 @@ UserSettings ReadUserSettings(const std::string& path) {
 }
 
 bool WriteUserSettings(const std::string& path, const UserSettings& settings) {
-  json object = ReadObject(path);
+  PathCodec paths;
+  NativeFileSystem files(paths);
+  const std::string gbkPath = paths.FromNative(path);
+  json object = ReadObject(files, gbkPath);
   object["saveFolder"] = settings.saveFolder;
   if (settings.window) {
     const WindowPlace& place = *settings.window;
@@ -118,24 +103,10 @@ bool WriteUserSettings(const std::string& path, const UserSettings& settings) {
   const std::string text = object.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 
   std::error_code error;
-  const std::filesystem::path target(path);
-  std::filesystem::create_directories(target.parent_path(), error);
-  // A new file beside the old one, then renamed over it: a reader sees the
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+  // Written whole beside the old file and renamed over it: a reader sees the
   // old settings or the new, never half of them.
-  const std::string temp = path + ".tmp-" + std::to_string(::getpid());
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return false;
-  std::size_t put = 0;
-  for (ssize_t n; put < text.size() && (n = ::write(fd, text.data() + put, text.size() - put)) > 0;) {
-    put += static_cast<std::size_t>(n);
-  }
-  const bool written = put == text.size() && ::fsync(fd) == 0;
-  ::close(fd);
-  if (!written || ::rename(temp.c_str(), path.c_str()) != 0) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  return true;
+  return files.WriteFile(gbkPath, text);
 }
 
 }  // namespace taotu::platform
