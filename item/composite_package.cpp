@@ -2,10 +2,10 @@
 
 namespace taotu::item {
 
-void WritePendingPackage(csvpack::CsvPackageState& state, transfer::TransferService& transfers,
+void WritePendingPackage(csvpack::CsvPackageState& state, const transfer::Entry& entry,
                          platform::FileSystem& files) {
   const std::string path = state.pendingCompositePath;
-  if (!csvpack::WritePendingCompositePackage(state, files)) transfers.ReportWriteFailure(path);
+  if (!csvpack::WritePendingCompositePackage(state, files)) entry.ReportWriteFailure(path);
 }
 
 std::vector<std::string> CompositePackage::NewJob() {
@@ -14,7 +14,7 @@ std::vector<std::string> CompositePackage::NewJob() {
 }
 
 void CompositePackage::GoOn(const std::string& jobFolderPath, const job::RecordedJob& job, int from,
-                            transfer::TransferService& transfers, platform::FileSystem& files) {
+                            const transfer::Entry& entry, platform::FileSystem& files) {
   // The rows as they stood when entry from - 1 finished, newest first.
   state_.compositeRows.Clear();
   for (auto row = job.inheritedRows.rbegin(); row != job.inheritedRows.rend(); ++row) {
@@ -31,12 +31,12 @@ void CompositePackage::GoOn(const std::string& jobFolderPath, const job::Recorde
     return;
   }
   state_.pendingCompositePath = csvpack::CompositePackagePath(jobFolderPath);
-  transfers.NoteNewFile(state_.pendingCompositePath);
-  WritePendingPackage(state_, transfers, files);
+  entry.NoteNewFile(state_.pendingCompositePath);
+  WritePendingPackage(state_, entry, files);
 }
 
-void CompositePackage::End(transfer::TransferService& transfers, platform::FileSystem& files) {
-  WritePendingPackage(state_, transfers, files);
+void CompositePackage::End(const transfer::Entry& entry, platform::FileSystem& files) {
+  WritePendingPackage(state_, entry, files);
 }
 
 }  // namespace taotu::item

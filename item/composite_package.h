@@ -14,7 +14,7 @@ namespace taotu::item {
 
 // Writes the composite file that waits, if any; a failure shows in the
 // download log with the file's path.
-void WritePendingPackage(csvpack::CsvPackageState& state, transfer::TransferService& transfers,
+void WritePendingPackage(csvpack::CsvPackageState& state, const transfer::Entry& entry,
                          platform::FileSystem& files);
 
 class CompositePackage final : public job::JobHooks {
@@ -24,8 +24,8 @@ class CompositePackage final : public job::JobHooks {
 
   std::vector<std::string> NewJob() override;
   void GoOn(const std::string& jobFolderPath, const job::RecordedJob& job, int from,
-            transfer::TransferService& transfers, platform::FileSystem& files) override;
-  void End(transfer::TransferService& transfers, platform::FileSystem& files) override;
+            const transfer::Entry& entry, platform::FileSystem& files) override;
+  void End(const transfer::Entry& entry, platform::FileSystem& files) override;
 
  private:
   csvpack::CsvPackageState state_;

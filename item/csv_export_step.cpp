@@ -1,6 +1,8 @@
 // 导出CSV数据包: one row of the Taobao Assistant package per item, built in
 // column order from what the run read of the item; the description column
 // and the write wait for the description's pictures as later work.
+#include <utility>
+
 #include "csvpack/csv_file.h"
 #include "csvpack/csv_item.h"
 #include "item/composite_package.h"
@@ -37,66 +39,56 @@ class RunPictureStore final : public csvpack::PictureStore {
 // an item without one. Later work, into `field`.
 void DescriptionColumnLater(ItemRun& run, const std::shared_ptr<std::string>& field) {
   const bool removeLinks = run.IsOn(job::Option::RemoveHyperlinks);
-  run.Later([&window = run.window, found = run.DescriptionFound, description = run.Description, field,
-             removeLinks,
-             status = run.context.StatusText("正在删除CSV数据包中的超链接，很快就可以完成了。"_gbk)] {
+  run.Later([found = run.DescriptionFound, description = run.Description, field, removeLinks,
+             status = run.context.StatusText("正在删除CSV数据包中的超链接，很快就可以完成了。"_gbk)](
+                job::WorkerContext& later) {
     if (found && removeLinks) {
-      window.SetStatus(status);
+      later.window.SetStatus(status);
       *description = csvpack::RemoveHyperlinks(*description);
-      window.SetScratchText(*description);
+      later.window.SetScratchText(*description);
     }
     *field = csvpack::DescriptionField(found ? description.get() : nullptr);
   });
 }
 
-// Where the row goes and what the record keeps of it; taken while the run
-// is under way, used by later work.
+// Where the row goes; taken while the run is under way, used by later work.
 struct RowDestination {
-  transfer::TransferService& transfers;
-  platform::FileSystem& files;
-  job::JobRecord& record;
   csvpack::CsvPackageState& package;
-  int entry;
   bool lastEntry;
   std::string independentPath;  // "" for the composite package
   std::string compositePath;
 };
 
-void WriteComposite(const RowDestination& to, const std::string& row) {
+void WriteComposite(const job::WorkerContext& later, const RowDestination& to, const std::string& row) {
   csvpack::CsvPackageState& state = to.package;
   // A pending file elsewhere (the save location changed) is written first.
   if (!state.pendingCompositePath.empty() && state.pendingCompositePath != to.compositePath) {
-    WritePendingPackage(state, to.transfers, to.files);
+    WritePendingPackage(state, later.entry, later.services.files);
   }
   std::string converted = csvpack::ConvertRowText(row);
-  to.record.Row(to.entry, converted);
+  later.record.Row(later.entry.Index(), converted);
   state.compositeRows.PushFront(std::move(converted));
   state.pendingCompositePath = to.compositePath;
   if (to.lastEntry ||
       std::chrono::steady_clock::now() - state.lastCompositeWrite >= kCompositeWriteInterval) {
-    to.transfers.NoteNewFile(to.compositePath);
-    WritePendingPackage(state, to.transfers, to.files);
+    later.entry.NoteNewFile(to.compositePath);
+    WritePendingPackage(state, later.entry, later.services.files);
   }
 }
 
 // The package file, independent or composite.
-void WritePackage(const RowDestination& to, const std::string& row) {
+void WritePackage(const job::WorkerContext& later, const RowDestination& to, const std::string& row) {
   if (!to.independentPath.empty()) {
-    to.transfers.Save(to.independentPath, csvpack::BuildCsvFile(row));
+    later.entry.Save(to.independentPath, csvpack::BuildCsvFile(row));
   } else {
-    WriteComposite(to, row);
+    WriteComposite(later, to, row);
   }
 }
 
 RowDestination DestinationOf(ItemRun& run) {
   const bool independent = run.IsOn(job::Option::IndependentCsv) && run.IsOn(job::Option::ExportCsv);
   return {
-      run.context.transfers,
-      run.context.services.files,
-      run.context.record,
-      run.package,
-      run.context.job.Index,
-      run.context.job.Index == run.context.job.Count,
+      run.package, run.context.job.Index == run.context.job.Count,
       independent ? run.ItemFolder + "\\岚川淘图CSV独立数据包.csv"_gbk : std::string(),
       csvpack::CompositePackagePath(job::JobFolderPath(run.window.SaveFolder(), run.context.job.JobFolder))};
 }
@@ -124,9 +116,9 @@ void CsvPackageStep(ItemRun& run) {
   csvpack::SkuStep(item);
   csvpack::AppendTailFields(item);
   run.Later([to = DestinationOf(run), head, description, tail = std::move(item.CsvRow), title = item.Title,
-             price = item.Price, pictures = item.PictureCount] {
-    WritePackage(to, head + *description + tail);
-    to.record.RowFacts(to.entry, title, price, pictures);
+             price = item.Price, pictures = item.PictureCount](job::WorkerContext& later) {
+    WritePackage(later, to, head + *description + tail);
+    later.record.RowFacts(later.entry.Index(), title, price, pictures);
   });
 }
 

@@ -93,18 +93,18 @@ bool RunSource(ItemRun& run, const DescSource& source, const std::string& descFo
   // add to the page an earlier one saved.
   const bool ownFolder = !run.ItemFolderName.empty();
   const bool fromSavedPage = ownFolder && source.number != 1;
-  run.Later([&transfers = run.context.transfers, &files = run.context.services.files, &window = run.window,
-             description = run.Description, savedPage = descFolder + "详情.html"_gbk, ownFolder,
-             fromSavedPage, page = stripped, copies = std::move(localCopies)]() mutable {
+  run.Later([description = run.Description, savedPage = descFolder + "详情.html"_gbk, ownFolder,
+             fromSavedPage, page = stripped,
+             copies = std::move(localCopies)](job::WorkerContext& later) mutable {
     if (ownFolder) {
-      if (fromSavedPage && transfers.AwaitPresent(savedPage)) {
-        page = UpToZero(files.ReadFile(savedPage).value_or(""));
+      if (fromSavedPage && later.entry.AwaitPresent(savedPage)) {
+        page = UpToZero(later.services.files.ReadFile(savedPage).value_or(""));
       }
       for (const LocalCopy& copy : copies) {
-        if (transfers.AwaitDownload(copy.download)) page = ReplaceAll(page, copy.picture, copy.link);
+        if (later.entry.AwaitDownload(copy.download)) page = ReplaceAll(page, copy.picture, copy.link);
       }
-      transfers.Save(savedPage, page);
-      window.SetScratchText(page);
+      later.entry.Save(savedPage, page);
+      later.window.SetScratchText(page);
     }
     *description = std::move(page);
   });

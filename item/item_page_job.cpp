@@ -37,7 +37,7 @@ bool ReadSavedPage(ItemRun& run) {
   const platform::FileRead read =
       run.context.services.files.ReadBounded(run.CurrentEntry(), job::kSavedPageBound);
   if (!read.bytes) {
-    run.context.transfers.ReportFailure(run.CurrentEntry(), job::ReadProblemText(read.problem));
+    run.context.entry.ReportFailure(run.CurrentEntry(), job::ReadProblemText(read.problem));
     return false;
   }
   run.SavedPage = SavedPageInGbk(UpToZero(*read.bytes));
@@ -63,7 +63,7 @@ bool FetchPage(ItemRun& run) {
   const std::optional<std::string> page = run.PageAsItCame();
   if (!page) return false;
   if (page->empty()) {
-    run.context.transfers.ReportFailure(run.CurrentEntry(), "页面为空"_gbk);
+    run.context.entry.ReportFailure(run.CurrentEntry(), "页面为空"_gbk);
     return false;
   }
   run.PageText = PageTextOf(*page);
@@ -73,8 +73,8 @@ bool FetchPage(ItemRun& run) {
 // A login page or a robot check instead of the item: the entry fails, and
 // nothing is built from a page that is not the item's.
 bool MetLoginWall(ItemRun& run) {
-  if (!job::IsLoginWall(run.context.transfers.FinalAddressOf(run.CurrentEntry()), run.PageText)) return false;
-  run.context.transfers.ReportFailure(run.CurrentEntry(), job::LoginWallReason());
+  if (!job::IsLoginWall(run.context.entry.FinalAddressOf(run.CurrentEntry()), run.PageText)) return false;
+  run.context.entry.ReportFailure(run.CurrentEntry(), job::LoginWallReason());
   return true;
 }
 

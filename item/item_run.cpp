@@ -24,17 +24,17 @@ std::optional<std::string> ItemRun::PageAsItCame() {
 std::string ItemRun::FetchText(const std::string& address) { return TryFetchText(address).value_or(""); }
 
 std::optional<std::string> ItemRun::TryFetchText(const std::string& address) {
-  const std::optional<std::string> bytes = context.transfers.AwaitFetch(address);
+  const std::optional<std::string> bytes = context.entry.AwaitFetch(address);
   if (!bytes) return std::nullopt;
   return std::string(UpToZero(*bytes));
 }
 
 transfer::Download ItemRun::DownloadNewFile(const std::string& address, const std::string& path) {
   AnnounceFile();
-  return context.transfers.StartDownload(address, path);
+  return context.entry.StartDownload(address, path);
 }
 
-void ItemRun::Save(const std::string& path, const std::string& bytes) { context.transfers.Save(path, bytes); }
+void ItemRun::Save(const std::string& path, const std::string& bytes) { context.entry.Save(path, bytes); }
 
 void ItemRun::LogAddress(const std::string& address) {
   window.AppendDownloadLog(transfer::AddressLogLine(address));

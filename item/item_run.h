@@ -49,7 +49,7 @@ struct ItemRun {
   // True once the job is stopped: the run ends where it is, between its
   // steps or in a loop over a page's links, and the entry runs again when
   // the job goes on.
-  bool Stopped() { return context.transfers.StopReached(); }
+  bool Stopped() { return context.entry.StopReached(); }
   void SetStatus(const std::string& message) { context.SetStatus(message); }
 
   // One GET taken as text (up to its first zero byte); empty on failure,
@@ -59,7 +59,7 @@ struct ItemRun {
   std::optional<std::string> TryFetchText(const std::string& address);
   // Announce file, then start fetching `address` into `path`.
   transfer::Download DownloadNewFile(const std::string& address, const std::string& path);
-  bool Exists(const std::string& path) { return context.transfers.AwaitPresent(path); }
+  bool Exists(const std::string& path) { return context.entry.AwaitPresent(path); }
   // Writes a whole file; a failure is reported in the download log.
   void Save(const std::string& path, const std::string& bytes);
   void LogAddress(const std::string& address);
@@ -74,10 +74,10 @@ struct ItemRun {
                                                 const std::string& numberedName);
   void AnnounceFile();
   // Work that needs the outcome of the downloads started so far, done once
-  // they ended while the run goes on (see TransferService::Later). It must
-  // not touch the run: what it needs it takes by value, and the services,
-  // window, record and package by reference.
-  void Later(std::function<void()> work) { context.transfers.Later(std::move(work)); }
+  // they ended while the run goes on (see transfer::Entry::Later). It must
+  // not touch the run: what it needs it takes by value, or the package by
+  // reference; it reaches the entry, window and record through `later`.
+  void Later(std::function<void(job::WorkerContext& later)> work) { context.Later(std::move(work)); }
   void EnsureFolder(const std::string& path) { context.services.files.MakeDirectory(path); }
 };
 

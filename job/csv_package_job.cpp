@@ -65,8 +65,8 @@ void RunPass(WorkerContext& context, const std::string& packageText, const Pass&
     if (cut.empty() || cut[0].empty()) continue;
     const std::string address = "http://" + cut[0];
     const std::string fileName = LastPieceName(address);
-    if (context.transfers.AwaitPresent(folder + fileName)) continue;
-    context.transfers.StartDownload(address, folder + fileName);
+    if (context.entry.AwaitPresent(folder + fileName)) continue;
+    context.entry.StartDownload(address, folder + fileName);
     context.window.AppendDownloadLog(transfer::AddressLogLine(address));
     newFileCount += 1;
     context.window.SetCounter("新下载："_gbk + Decimal(newFileCount) + "个文件"_gbk);
@@ -89,7 +89,7 @@ void CsvPackageJob(WorkerContext& context) {
   // A FIFO or a device given as a package would hold the job or fill the
   // memory: read only a regular file of a package's size.
   const platform::FileRead read = context.services.files.ReadBounded(context.job.CurrentEntry, kPackageBound);
-  if (!read.bytes) context.transfers.ReportFailure(context.job.CurrentEntry, ReadProblemText(read.problem));
+  if (!read.bytes) context.entry.ReportFailure(context.job.CurrentEntry, ReadProblemText(read.problem));
   const std::string packageText = PackageTextOf(read.bytes.value_or(""));
 
   int newFileCount = 0;

@@ -22,9 +22,9 @@ void DirectImageJob(WorkerContext& context) {
     const std::string fileName = LastPieceName(address);
     const std::string targetFolder = JobFolderPath(window.SaveFolder(), context.job.JobFolder);
     const std::string target = targetFolder + fileName;
-    if (!context.transfers.AwaitPresent(target)) {
+    if (!context.entry.AwaitPresent(target)) {
       window.SetCounter("新下载："_gbk + "1" + "个文件"_gbk);
-      context.transfers.StartDownload(address, target);
+      context.entry.StartDownload(address, target);
     }
   }
 

@@ -19,7 +19,7 @@ namespace {
 // Stands in for a kind of entry this build does not handle yet: the entry is
 // reported as a failed transfer, and the job moves on.
 void UnhandledEntryJob(WorkerContext& context) {
-  context.transfers.ReportFailure(context.job.CurrentEntry, "暂不支持此类地址"_gbk);
+  context.entry.ReportFailure(context.job.CurrentEntry, "暂不支持此类地址"_gbk);
   CompleteEntry(context);
 }
 
@@ -80,6 +80,7 @@ StartResult JobControl::Start() {
   BeginRun(1);
   orderedWindow_.Reset();
   transfers_.BeginJob();
+  current_ = transfers_.NewEntry(0);
 
   const std::string open = "（"_gbk + state_.ProgressText;
   const bool taken = TakeNewJobFolder(std::string(state_.JobFolder));
@@ -105,7 +106,7 @@ StartResult JobControl::Start() {
   const std::vector<std::string> runRows =
       workers_.hooks ? workers_.hooks->NewJob() : std::vector<std::string>();
   if (!record_.Begin(jobFolderPath_, state_.JobList, options, runRows, heading_, window_.SignIn())) {
-    transfers_.ReportWriteFailure(jobFolderPath_ + JobListFileName());
+    current_->ReportWriteFailure(jobFolderPath_ + JobListFileName());
   }
   window_.SetDispatcherTimer(1);
   return StartResult::Started;
@@ -166,10 +167,11 @@ StartResult JobControl::Resume(const RecordedJob& recorded, const std::string& j
   }
   orderedWindow_.Reset();
   transfers_.BeginJob(failures);
+  current_ = transfers_.NewEntry(0);
   heading_ = {jobFolder, job.options, services_.clock.Now()};
   if (!record_.Continue(jobFolderPath_, job, from, heading_, window_.SignIn()))
-    transfers_.ReportWriteFailure(jobFolderPath_ + JobJournalFileName());
-  if (workers_.hooks) workers_.hooks->GoOn(jobFolderPath_, job, from, transfers_, services_.files);
+    current_->ReportWriteFailure(jobFolderPath_ + JobJournalFileName());
+  if (workers_.hooks) workers_.hooks->GoOn(jobFolderPath_, job, from, *current_, services_.files);
 
   UpdateFigures(true);
   window_.SetStatus("（"_gbk + state_.ProgressText + "）继续下载：《"_gbk + state_.JobFolder + "》"_gbk);
@@ -185,8 +187,7 @@ void JobControl::BeginRun(int from) {
   stopRequested_ = false;
   stopped_ = false;
   end_ = JobEnd::Finished;
-  nextUnexamined_ = from;
-  waiting_.clear();
+  underWay_.clear();
   unsynced_.clear();
   syncing_.clear();
   lastSync_ = std::chrono::steady_clock::now();
@@ -222,14 +223,14 @@ void JobControl::Stop() {
 }
 
 void JobControl::RecordFinishedEntries(bool closing) {
-  for (; nextUnexamined_ < state_.Index; ++nextUnexamined_) waiting_.insert(nextUnexamined_);
-  for (auto it = waiting_.begin(); it != waiting_.end();) {
-    if (!transfers_.Settled(*it)) {
+  // The entries whose workers handed back.
+  for (auto it = underWay_.begin(); it != underWay_.end() && it->first < state_.Index;) {
+    if (!transfers_.Settled(it->second)) {
       ++it;
       continue;
     }
-    if (!transfers_.Cut(*it)) unsynced_.push_back(*it);
-    it = waiting_.erase(it);
+    if (!transfers_.Cut(it->second)) unsynced_.push_back(it->first);
+    it = underWay_.erase(it);
   }
   // Once the disk is full a write of any entry may have failed: none is
   // taken as finished from then on, and all of them run again.
@@ -298,12 +299,13 @@ void JobControl::Tick() {
   }
   state_.CurrentEntry = state_.Entry(state_.Index);
   state_.ProgressText = Decimal(state_.Index) + "/" + Decimal(state_.Count);
-  transfers_.BeginEntry(state_.Index);
+  current_ = transfers_.NewEntry(state_.Index);
+  underWay_.insert_or_assign(state_.Index, *current_);
   FetchAhead();
   switch (ChooseWorker(state_.CurrentEntry)) {
-    case WorkerKind::DirectImage: StartWorker(workers_.directImage); break;
-    case WorkerKind::CsvPackage: StartWorker(workers_.csvPackage); break;
-    case WorkerKind::ItemPage: StartWorker(workers_.itemPage); break;
+    case WorkerKind::DirectImage: StartWorker(workers_.directImage, *current_); break;
+    case WorkerKind::CsvPackage: StartWorker(workers_.csvPackage, *current_); break;
+    case WorkerKind::ItemPage: StartWorker(workers_.itemPage, *current_); break;
     case WorkerKind::None:
       // An empty line names nothing: skip it rather than stall the job.
       state_.Index += 1;
@@ -313,7 +315,7 @@ void JobControl::Tick() {
 }
 
 void JobControl::EndJob() {
-  if (workers_.hooks) workers_.hooks->End(transfers_, services_.files);
+  if (workers_.hooks) workers_.hooks->End(*current_, services_.files);
   // The package written last may have filled the disk.
   StopWhenStuck();
   if (end_ != JobEnd::Finished) return EndStoppedJob();
@@ -336,7 +338,7 @@ void JobControl::EndStoppedJob() {
     if (from <= state_.Count) state_.ProgressText = Decimal(from) + "/" + Decimal(state_.Count);
     record_.Continue(jobFolderPath_, *job, from, heading_, job->signIn);
     transfers_.ForgetFrom(from);
-    if (workers_.hooks) workers_.hooks->GoOn(jobFolderPath_, *job, from, transfers_, services_.files);
+    if (workers_.hooks) workers_.hooks->GoOn(jobFolderPath_, *job, from, *current_, services_.files);
   }
   stopped_ = true;
   CloseJob(StoppedMessage(end_));
@@ -370,13 +372,13 @@ void JobControl::WriteFailedEntries() {
   }
   if (list.empty()) return;
   const std::string path = JobFolderPath(window_.SaveFolder(), state_.JobFolder) + FailedListFileName();
-  if (!services_.files.WriteFile(path, list)) transfers_.ReportWriteFailure(path);
+  if (!services_.files.WriteFile(path, list)) current_->ReportWriteFailure(path);
 }
 
-void JobControl::StartWorker(Worker worker) {
+void JobControl::StartWorker(Worker worker, const transfer::Entry& entry) {
   if (!worker) worker = UnhandledEntryJob;
-  worker_ = std::thread([this, worker = std::move(worker)] {
-    WorkerContext context{orderedWindow_, state_, transfers_, services_, record_};
+  worker_ = std::thread([this, worker = std::move(worker), entry] {
+    WorkerContext context{orderedWindow_, state_, entry, services_, record_};
     worker(context);
   });
 }

@@ -1,13 +1,14 @@
 #pragma once
 // A job: the start (按钮2 clicked) and the dispatcher (时钟3's tick), both on
 // the window's thread, handing one entry at a time to a worker on a thread
-// of its own.
+// of its own. The threads of a job and the order of its locks: job/threads.h.
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <map>
 #include <memory>
 #include <mutex>
-#include <set>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -107,7 +108,7 @@ class JobControl {
   void RecordFinishedEntries(bool closing);
   // The entries of the figures, as the dispatcher moves on.
   void UpdateFigures(bool starting);
-  void StartWorker(Worker worker);
+  void StartWorker(Worker worker, const transfer::Entry& entry);
   // Starts fetching the pages of the item entries coming next.
   void FetchAhead();
 
@@ -128,12 +129,16 @@ class JobControl {
   std::vector<int> syncing_;   // settled, their files being synced by `sync_`
   std::future<bool> sync_;     // the sync under way, if any
   std::chrono::steady_clock::time_point lastSync_{};
-  int nextUnexamined_ = 1;  // entries before it have handed back
   mutable std::mutex figuresMutex_;
   JobFigures figures_;
   std::chrono::steady_clock::time_point started_{};
-  std::set<int> waiting_;  // handed back, their transfers still running
-  std::thread worker_;     // the worker of the moment, or the wait for the last transfers
+  // The entries started and not yet settled (those before the entry under
+  // way have handed back); the dispatcher's thread alone.
+  std::map<int, transfer::Entry> underWay_;
+  // The entry under way, or the last one; entry 0 before the first. The
+  // job's own files (list, failure list, package at the end) count for it.
+  std::optional<transfer::Entry> current_;
+  std::thread worker_;  // the worker of the moment, or the wait for the last transfers
 };
 
 }  // namespace taotu::job

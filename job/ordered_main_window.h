@@ -2,26 +2,34 @@
 // The main window as the workers of a job see it while transfers run
 // behind them: every call reaches the window in the order the workers made
 // it, a transfer's failure line where the transfer was started (see
-// transfer::OrderedWindow). Reads of what a worker set give what it set;
-// work done later for an earlier entry shows in that entry's place and
-// leaves them be.
+// transfer::OrderedSteps). Reads of what a worker set give what it set;
+// work done later for an earlier entry writes through a window of its own,
+// made for the place where the work was asked: it shows there, and leaves
+// what the worker reads back be.
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <type_traits>
 
 #include "job/main_window_port.h"
-#include "transfer/ordered_window.h"
+#include "transfer/ordered_steps.h"
 
 namespace taotu::job {
 
 class OrderedMainWindow final : public MainWindowPort {
  public:
-  explicit OrderedMainWindow(MainWindowPort& window)
-      : window_(window), steps_([&window](const std::string& text) { window.AppendDownloadLog(text); }) {}
+  // The workers' own: their steps go to the main order.
+  explicit OrderedMainWindow(MainWindowPort& window);
+  // The window as later work sees it: its steps go to `place`, a section
+  // of the order `workers` keeps (the main order when null, and then it is
+  // the workers' own again).
+  OrderedMainWindow(OrderedMainWindow& workers, transfer::OrderedSteps::Place place)
+      : window_(workers.window_), steps_(workers.steps_), place_(std::move(place)), held_(workers.held_) {}
 
   // The order the transfers take their places in.
-  transfer::OrderedWindow& Steps() { return steps_; }
+  transfer::OrderedSteps& Steps() { return *steps_; }
   // Forgets what the worker of the last job set (a new job reads afresh).
   void Reset();
 
@@ -41,7 +49,7 @@ class OrderedMainWindow final : public MainWindowPort {
   void SetStartButtonEnabled(bool enabled) override { Post(&MainWindowPort::SetStartButtonEnabled, enabled); }
   void SetProgress(int position) override;
   void SetCounter(const std::string& text) override { Post(&MainWindowPort::SetCounter, text); }
-  void AppendDownloadLog(const std::string& text) override { steps_.Log(text); }
+  void AppendDownloadLog(const std::string& text) override { steps_->Log(place_, text); }
   void AppendCssLog(const std::string& text) override { Post(&MainWindowPort::AppendCssLog, text); }
   void SetScratchText(const std::string& text) override;
   // The hand-off to the dispatcher shows nothing: it goes at once.
@@ -56,14 +64,20 @@ class OrderedMainWindow final : public MainWindowPort {
     Post([call, value = std::move(value)](MainWindowPort& window) { (window.*call)(value); });
   }
   void Post(std::function<void(MainWindowPort&)> show) {
-    steps_.Post([this, show = std::move(show)] { show(window_); });
+    steps_->Post(place_, [&window = window_, show = std::move(show)] { show(window); });
   }
 
+  // What the worker set, read back before the window shows it.
+  struct Held {
+    std::mutex mutex;
+    std::optional<int> progress;
+    std::optional<std::string> scratch;
+  };
+
   MainWindowPort& window_;
-  transfer::OrderedWindow steps_;
-  std::mutex mutex_;  // guards the two below
-  std::optional<int> progress_;
-  std::optional<std::string> scratch_;
+  std::shared_ptr<transfer::OrderedSteps> steps_;  // shared with the windows of later work
+  transfer::OrderedSteps::Place place_;            // null: the workers' own
+  std::shared_ptr<Held> held_;
 };
 
 }  // namespace taotu::job

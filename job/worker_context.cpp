@@ -10,6 +10,15 @@ std::string WorkerContext::StatusText(const std::string& message) const {
   return "（"_gbk + job.ProgressText + "）"_gbk + message;
 }
 
+void WorkerContext::Later(std::function<void(WorkerContext& later)> work) const {
+  entry.Later([&window = window, &job = job, services = services, &record = record,
+               work = std::move(work)](const transfer::Entry& later) {
+    OrderedMainWindow placed(window, later.Place());
+    WorkerContext context{placed, job, later, services, record};
+    work(context);
+  });
+}
+
 void CompleteEntry(WorkerContext& context) {
   context.window.SetProgress(100);
   context.window.SetProgress(0);

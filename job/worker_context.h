@@ -8,10 +8,11 @@
 #include "job/job_record.h"
 #include "job/job_state.h"
 #include "job/main_window_port.h"
+#include "job/ordered_main_window.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/http.h"
-#include "transfer/transfer_service.h"
+#include "transfer/entry.h"
 
 namespace taotu::job {
 
@@ -22,12 +23,19 @@ struct Services {
   const platform::Clock& clock;
 };
 
+// Runs on the worker's thread; a copy made for later work runs on the
+// later-work thread (see job/threads.h).
 struct WorkerContext {
-  MainWindowPort& window;
-  JobState& job;
-  transfer::TransferService& transfers;
+  OrderedMainWindow& window;
+  JobState& job;          // the worker's alone: later work takes what it needs by value
+  transfer::Entry entry;  // every transfer of the entry goes through it
   Services services;
   JobRecord& record;
+
+  // Work that needs the outcome of the downloads started so far (see
+  // transfer::Entry::Later), given a context of its own: its window shows
+  // in the place where the work was asked, its entry is this one.
+  void Later(std::function<void(WorkerContext& later)> work) const;
 
   // "（" + ProgressText + "）" + message.
   std::string StatusText(const std::string& message) const;
@@ -54,9 +62,9 @@ class JobHooks {
   // took away what the later entries made: the state as entry from - 1 left
   // it, its files in `jobFolderPath` written again.
   virtual void GoOn(const std::string& jobFolderPath, const RecordedJob& job, int from,
-                    transfer::TransferService& transfers, platform::FileSystem& files) = 0;
-  // The job's end: what waits is written.
-  virtual void End(transfer::TransferService& transfers, platform::FileSystem& files) = 0;
+                    const transfer::Entry& entry, platform::FileSystem& files) = 0;
+  // The job's end: what waits is written, for `entry`.
+  virtual void End(const transfer::Entry& entry, platform::FileSystem& files) = 0;
 };
 
 }  // namespace taotu::job

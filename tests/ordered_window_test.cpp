@@ -47,9 +47,9 @@ TEST(OrderedWindowTest, OutcomesTakeThePlaceWhereTheirTransfersStarted) {
   job::OrderedMainWindow ordered(window);
   ordered.SetStatus("1/2");
   ordered.AppendDownloadLog("a.jpg");
-  const auto first = ordered.Steps().Reserve();
+  const auto first = ordered.Steps().Reserve(nullptr);
   ordered.AppendDownloadLog("b.jpg");
-  const auto second = ordered.Steps().Reserve();
+  const auto second = ordered.Steps().Reserve(nullptr);
   ordered.SetProgress(100);
   // The hand-off to the dispatcher shows nothing and goes at once.
   ordered.SetDispatcherTimer(1);
@@ -73,7 +73,7 @@ TEST(OrderedWindowTest, ReadsSeeWhatTheWorkerSetWhileItIsHeld) {
   job::OrderedMainWindow ordered(window);
   EXPECT_EQ(ordered.Progress(), 7);  // nothing set yet: the window's own
   EXPECT_EQ(ordered.ScratchText(), "before");
-  const auto slot = ordered.Steps().Reserve();
+  const auto slot = ordered.Steps().Reserve(nullptr);
   ordered.SetProgress(90);
   ordered.SetScratchText("detail page");
   EXPECT_EQ(ordered.Progress(), 90);
@@ -96,15 +96,15 @@ TEST(OrderedWindowTest, LaterWorkShowsInThePlaceItWasAskedFor) {
   CallLog window;
   job::OrderedMainWindow ordered(window);
   ordered.SetStatus("1/2 description");
-  const auto later = ordered.Steps().ReserveSection();
+  const auto later = ordered.Steps().ReserveSection(nullptr);
   ordered.SetStatus("1/2 style sheets");
   ordered.SetScratchText("worker");
-  std::shared_ptr<transfer::OrderedWindow::Slot> slot;
+  std::shared_ptr<transfer::OrderedSteps::Slot> slot;
   std::thread([&] {
-    transfer::OrderedWindow::Into into(ordered.Steps(), later);
-    ordered.SetStatus("1/2 links removed");
-    ordered.SetScratchText("detail page");
-    slot = ordered.Steps().Reserve();
+    job::OrderedMainWindow placed(ordered, later);
+    placed.SetStatus("1/2 links removed");
+    placed.SetScratchText("detail page");
+    slot = placed.Steps().Reserve(later);
   }).join();
   EXPECT_EQ(ordered.ScratchText(), "worker");
   EXPECT_EQ(window.calls, (std::vector<std::string>{"status 1/2 description", "status 1/2 links removed"}));

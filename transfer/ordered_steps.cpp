@@ -1,66 +1,43 @@
-#include "transfer/ordered_window.h"
+#include "transfer/ordered_steps.h"
 
 #include <optional>
 
 namespace taotu::transfer {
 
-struct OrderedWindow::Slot {
+struct OrderedSteps::Slot {
   bool filled = false;
   std::string logText;
 };
 
-struct OrderedWindow::Section {
+struct OrderedSteps::Section {
   std::deque<Step> steps;
   bool closed = false;
 };
 
-namespace {
-
-// The section the calling thread writes into, and whose it is.
-thread_local const OrderedWindow* tWindow = nullptr;
-thread_local OrderedWindow::Section* tSection = nullptr;
-
-}  // namespace
-
-OrderedWindow::Into::Into(OrderedWindow& window, const std::shared_ptr<Section>& section)
-    : previousWindow_(tWindow), previousSection_(tSection) {
-  tWindow = &window;
-  tSection = section.get();
-}
-
-OrderedWindow::Into::~Into() {
-  tWindow = previousWindow_;
-  tSection = previousSection_;
-}
-
-bool OrderedWindow::WritingInto() const { return tWindow == this && tSection; }
-
-std::deque<OrderedWindow::Step>& OrderedWindow::Target() { return WritingInto() ? tSection->steps : steps_; }
-
-void OrderedWindow::Append(Step step) {
+void OrderedSteps::Append(const Place& at, Step step) {
   std::lock_guard lock(mutex_);
-  Target().push_back(std::move(step));
+  (at ? at->steps : steps_).push_back(std::move(step));
 }
 
-std::shared_ptr<OrderedWindow::Slot> OrderedWindow::Reserve() {
+std::shared_ptr<OrderedSteps::Slot> OrderedSteps::Reserve(const Place& at) {
   auto slot = std::make_shared<Slot>();
-  Append({nullptr, slot, nullptr});
+  Append(at, {nullptr, slot, nullptr});
   return slot;
 }
 
-void OrderedWindow::Fill(const std::shared_ptr<Slot>& slot, std::string logText) {
+void OrderedSteps::Fill(const std::shared_ptr<Slot>& slot, std::string logText) {
   std::lock_guard lock(mutex_);
   slot->logText = std::move(logText);
   slot->filled = true;
 }
 
-std::shared_ptr<OrderedWindow::Section> OrderedWindow::ReserveSection() {
+OrderedSteps::Place OrderedSteps::ReserveSection(const Place& at) {
   auto section = std::make_shared<Section>();
-  Append({nullptr, nullptr, section});
+  Append(at, {nullptr, nullptr, section});
   return section;
 }
 
-void OrderedWindow::Close(const std::shared_ptr<Section>& section) {
+void OrderedSteps::Close(const Place& section) {
   {
     std::lock_guard lock(mutex_);
     section->closed = true;
@@ -68,13 +45,13 @@ void OrderedWindow::Close(const std::shared_ptr<Section>& section) {
   Flush();
 }
 
-void OrderedWindow::Post(std::function<void()> show) {
-  Append({std::move(show), nullptr, nullptr});
+void OrderedSteps::Post(const Place& at, std::function<void()> show) {
+  Append(at, {std::move(show), nullptr, nullptr});
   Flush();
 }
 
-void OrderedWindow::Log(std::string text) {
-  Post([this, text = std::move(text)] { showLog_(text); });
+void OrderedSteps::Log(const Place& at, std::string text) {
+  Post(at, [this, text = std::move(text)] { showLog_(text); });
 }
 
 namespace {
@@ -101,7 +78,7 @@ std::optional<Step> TakeNext(std::deque<Step>& steps) {
 
 }  // namespace
 
-void OrderedWindow::Flush() {
+void OrderedSteps::Flush() {
   std::lock_guard flushing(flushing_);
   for (;;) {
     std::optional<Step> step;
@@ -118,7 +95,7 @@ void OrderedWindow::Flush() {
   }
 }
 
-bool OrderedWindow::Empty() const {
+bool OrderedSteps::Empty() const {
   std::lock_guard lock(mutex_);
   return steps_.empty();
 }

@@ -5,6 +5,10 @@
 // however much later it ends, and so do the steps of work done later for
 // an entry (a section). The window so shows exactly what one transfer at a
 // time would show.
+//
+// Every step is added at a place: the main order (a null place) or a
+// section reserved in it earlier. The caller names the place; nothing here
+// depends on the calling thread.
 #include <deque>
 #include <functional>
 #include <memory>
@@ -13,45 +17,35 @@
 
 namespace taotu::transfer {
 
-class OrderedWindow {
+class OrderedSteps {
  public:
   // Shows a line of the download log.
   using ShowLog = std::function<void(const std::string& text)>;
-  explicit OrderedWindow(ShowLog showLog) : showLog_(std::move(showLog)) {}
+  explicit OrderedSteps(ShowLog showLog) : showLog_(std::move(showLog)) {}
+
+  struct Section;
+  // Where steps go: the main order when null.
+  using Place = std::shared_ptr<Section>;
 
   // A place in the order for an outcome not known yet.
   struct Slot;
-  std::shared_ptr<Slot> Reserve();
+  std::shared_ptr<Slot> Reserve(const Place& at);
   // The outcome: text for the download log ("" for none). Any thread; the
   // window is not touched here.
   void Fill(const std::shared_ptr<Slot>& slot, std::string logText);
 
-  // A place in the order for the steps of work done later: while a thread
-  // writes Into it, that thread's steps (and places) go there, and the steps
-  // after the section wait until it is closed.
-  struct Section;
-  std::shared_ptr<Section> ReserveSection();
-  void Close(const std::shared_ptr<Section>& section);
-  class Into {
-   public:
-    Into(OrderedWindow& window, const std::shared_ptr<Section>& section);
-    ~Into();
-    Into(const Into&) = delete;
-    Into& operator=(const Into&) = delete;
-
-   private:
-    const OrderedWindow* previousWindow_;
-    Section* previousSection_;
-  };
-  // True when the calling thread writes into a section of this window.
-  bool WritingInto() const;
+  // A place in the order for the steps of work done later: the steps added
+  // into it show there, and the steps after it wait until it is closed.
+  Place ReserveSection(const Place& at);
+  void Close(const Place& section);
 
   // A step to show in its turn; what may be shown is shown now.
-  void Post(std::function<void()> show);
+  void Post(const Place& at, std::function<void()> show);
   // A line of the download log in its turn; the same.
-  void Log(std::string text);
+  void Log(const Place& at, std::string text);
   // Hands the window everything up to the first slot still open. Called by
-  // the threads that may wait on the window, never by a transfer's end.
+  // the threads that may wait on the window (workers, later work, the
+  // dispatcher's wait for the last transfers), never by a transfer's end.
   void Flush();
   // True when everything has been handed on.
   bool Empty() const;
@@ -63,9 +57,7 @@ class OrderedWindow {
     std::shared_ptr<Section> section;  // steps to come
   };
 
-  // Where the calling thread's steps go; under `mutex_`.
-  std::deque<Step>& Target();
-  void Append(Step step);
+  void Append(const Place& at, Step step);
 
   ShowLog showLog_;
   mutable std::mutex mutex_;

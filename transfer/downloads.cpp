@@ -1,0 +1,187 @@
+#include "transfer/downloads.h"
+
+#include <algorithm>
+
+#include "platform/codepage.h"
+#include "text/gbk_literal.h"
+#include "transfer/picture_signature.h"
+
+namespace taotu::transfer {
+
+using namespace text;
+
+namespace {
+
+// Downloads let run or wait for a connection, per connection: enough that
+// no connection idles while a worker makes its next decisions.
+constexpr int kDownloadsPerConnection = 4;
+
+}  // namespace
+
+Downloads::Downloads(TransferCore& core)
+    : core_(core), most_(std::max(1, core.http.Connections() * kDownloadsPerConnection)) {}
+
+void Downloads::ForgetBeforeLocked(int index) {
+  std::erase_if(fetchedOf_, [index](const auto& fetched) { return fetched.first.first < index; });
+}
+
+bool Downloads::AwaitPresent(const std::string& path) {
+  const std::string claim = core_.files.NativePath(path);
+  core_.WaitUntil([&] { return !claims_.contains(claim); });
+  return core_.files.IsFile(path);
+}
+
+Download Downloads::Start(const Entry& by, const std::string& address, const std::string& path) {
+  auto state = std::make_shared<DownloadState>(by);
+  state->address = address;
+  state->path = path;
+  state->claim = core_.files.NativePath(path);
+  core_.WaitUntil([&] { return running_ < most_ || core_.StoppedLocked(); });
+  {
+    auto lock = core_.Lock();
+    if (core_.StoppedLocked()) {
+      by.ledger_->cut = true;
+      state->locked.ended = true;
+      return state;
+    }
+    ++running_;
+    ++by.ledger_->running;
+    claims_[state->claim] = state;
+  }
+  core_.record.NewFile(by.Index(), path);
+  state->slot = core_.steps.Reserve(by.Place());
+
+  // An address the entry fetched already, or is fetching, is not fetched
+  // again: its bytes take this name too.
+  std::shared_ptr<DownloadState> source;
+  bool sourceEnded = false;
+  {
+    auto lock = core_.Lock();
+    std::shared_ptr<DownloadState>& known = fetchedOf_[{by.Index(), platform::AddressAsFetched(address)}];
+    if (known) {
+      source = known;
+      sourceEnded = known->locked.ended;
+      if (!sourceEnded) known->locked.followers.push_back(state);
+    } else {
+      known = state;
+    }
+  }
+  if (source) {
+    if (sourceEnded) TakeBytesOf(state, *source);
+    if (!core_.Concurrent()) Await(state);
+    return state;
+  }
+
+  // The handlers run on the client's loop thread, one after the other.
+  platform::TransferHandlers handlers;
+  handlers.body = [this, state](std::string_view bytes) {
+    core_.bytes += static_cast<long long>(bytes.size());
+    DownloadState::OnLoop& loop = state->loop;
+    if (loop.head.size() < kSignatureBytes) loop.head += bytes.substr(0, kSignatureBytes - loop.head.size());
+    if (!loop.writer) loop.writer = core_.files.CreateFile(state->path);
+    if (loop.writer && loop.writer->Append(bytes)) return true;
+    loop.writeFailed = true;
+    return false;
+  };
+  handlers.restart = [state] {
+    state->loop.writer.reset();
+    state->loop.head.clear();
+    state->loop.writeFailed = false;
+  };
+  handlers.done = [this, state](platform::HttpResult result) { End(state, result); };
+  core_.StartTransfer(address, std::move(handlers));
+  if (!core_.Concurrent()) Await(state);
+  return state;
+}
+
+bool Downloads::Await(const Download& download) {
+  core_.WaitUntil([&] { return download->locked.ended; });
+  auto lock = core_.Lock();
+  return download->locked.ok;
+}
+
+void Downloads::End(const std::shared_ptr<DownloadState>& state, const platform::HttpResult& result) {
+  DownloadState::OnLoop& loop = state->loop;
+  if (result.cancelled) {
+    loop.writer.reset();
+    CutShort(state);
+    return;
+  }
+  bool ok = result.ok();
+  std::string reason = loop.writeFailed ? "写入文件失败"_gbk : FailureReason(result);
+  if (ok && IsPictureName(state->path) && !LooksLikePicture(loop.head)) {
+    ok = false;
+    reason = "不是图片"_gbk;
+  }
+  if (ok) {
+    // An empty body still makes a file.
+    if (!loop.writer) loop.writer = core_.files.CreateFile(state->path);
+    ok = loop.writer && loop.writer->Commit();
+    if (!ok) reason = "写入文件失败"_gbk;
+  }
+  loop.writer.reset();  // a failed one leaves nothing behind
+  if (!ok && reason == "写入文件失败"_gbk && core_.CutByFullDisk(state->by)) return CutShort(state);
+  Conclude(state, ok, reason);
+}
+
+void Downloads::Conclude(const std::shared_ptr<DownloadState>& state, bool ok, const std::string& reason) {
+  core_.steps.Fill(state->slot, ok ? std::string() : FailureLine(state->address, reason));
+  std::vector<std::shared_ptr<DownloadState>> followers;
+  if (!ok) core_.record.NothingMade(state->by.Index(), state->path);
+  {
+    auto lock = core_.Lock();
+    if (!ok) core_.CountedLocked(*state->by.ledger_, FailureText(state->address, reason));
+    if (ok) ++core_.downloadedLocked;
+    state->locked.ok = ok;
+    state->locked.reason = reason;
+    followers.swap(state->locked.followers);
+    ReleaseLocked(state);
+  }
+  for (const auto& follower : followers) TakeBytesOf(follower, *state);
+}
+
+void Downloads::CutShort(const std::shared_ptr<DownloadState>& state) {
+  core_.steps.Fill(state->slot, std::string());
+  core_.record.NothingMade(state->by.Index(), state->path);
+  std::vector<std::shared_ptr<DownloadState>> followers;
+  {
+    auto lock = core_.Lock();
+    state->by.ledger_->cut = true;
+    state->locked.cancelled = true;
+    followers.swap(state->locked.followers);
+    ReleaseLocked(state);
+  }
+  for (const auto& follower : followers) CutShort(follower);
+}
+
+void Downloads::TakeBytesOf(const std::shared_ptr<DownloadState>& state, const DownloadState& source) {
+  bool cancelled = false;
+  bool ok = false;
+  std::string reason;
+  {
+    auto lock = core_.Lock();
+    cancelled = source.locked.cancelled;
+    ok = source.locked.ok;
+    reason = source.locked.reason;
+  }
+  if (cancelled) return CutShort(state);
+  if (!ok) return Conclude(state, false, reason);
+  // The same bytes under a name that must hold a picture.
+  if (IsPictureName(state->path) && !LooksLikePicture(source.loop.head))
+    return Conclude(state, false, "不是图片"_gbk);
+  const bool copied = core_.files.CopyFile(source.path, state->path);
+  if (!copied && core_.CutByFullDisk(state->by)) return CutShort(state);
+  Conclude(state, copied, copied ? std::string() : "写入文件失败"_gbk);
+}
+
+void Downloads::ReleaseLocked(const std::shared_ptr<DownloadState>& state) {
+  state->locked.ended = true;
+  if (auto claim = claims_.find(state->claim); claim != claims_.end() && claim->second == state) {
+    claims_.erase(claim);
+  }
+  --running_;
+  --state->by.ledger_->running;
+  core_.Ended();
+}
+
+}  // namespace taotu::transfer

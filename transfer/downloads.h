@@ -1,0 +1,89 @@
+#pragma once
+// The downloads of a job: each streams into a temporary file that takes its
+// name on success. A name claimed by a running download counts as present
+// once that download ends; a second download of an address its entry
+// fetched already takes the first one's bytes and outcome.
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "transfer/entry.h"
+#include "transfer/transfer_core.h"
+
+namespace taotu::transfer {
+
+struct DownloadState {
+  explicit DownloadState(const Entry& by) : by(by) {}
+
+  // Set when it starts, then only read.
+  Entry by;  // the entry that started it
+  std::string address;
+  std::string path;
+  std::string claim;  // the native path
+  std::shared_ptr<OrderedSteps::Slot> slot;
+
+  // The HTTP client's loop thread alone, until the download ends; read
+  // after it ended (the end is published under the lock).
+  struct OnLoop {
+    std::unique_ptr<platform::FileWriter> writer;  // opened with the first bytes
+    std::string head;                              // the first bytes, for the picture check
+    bool writeFailed = false;
+  } loop;
+
+  // Under the transfers' lock.
+  struct Locked {
+    bool ended = false;
+    bool ok = false;
+    bool cancelled = false;
+    std::string reason;  // why it failed
+    // Downloads of the same address by the same entry, waiting for these bytes.
+    std::vector<std::shared_ptr<DownloadState>> followers;
+  } locked;
+};
+
+class Downloads {
+ public:
+  explicit Downloads(TransferCore& core);
+
+  Download Start(const Entry& by, const std::string& address, const std::string& path);
+  bool Await(const Download& download);
+  // Waits for a running download that claims the name, then tells whether
+  // a file of that name is present.
+  bool AwaitPresent(const std::string& path);
+
+  // Under the lock.
+  bool RunningLocked() const { return running_ > 0; }
+  // Entry `index` is under way: the addresses earlier entries fetched are
+  // forgotten. Under the lock.
+  void ForgetBeforeLocked(int index);
+  // A new job: every address fetched is forgotten. Under the lock.
+  void ClearLocked() { fetchedOf_.clear(); }
+
+ private:
+  // On the loop thread: the download's bytes came, or not.
+  void End(const std::shared_ptr<DownloadState>& state, const platform::HttpResult& result);
+  // A download's outcome, shown in its place and counted; then the
+  // downloads waiting for its bytes take them. Without the lock.
+  void Conclude(const std::shared_ptr<DownloadState>& state, bool ok, const std::string& reason);
+  // A download a stop cut: neither shown nor counted, its entry cut, and so
+  // are the downloads waiting for its bytes.
+  void CutShort(const std::shared_ptr<DownloadState>& state);
+  // A download of an address its entry fetched already: the bytes `source`
+  // (ended) brought, under this download's name, with the same outcome.
+  void TakeBytesOf(const std::shared_ptr<DownloadState>& state, const DownloadState& source);
+  // An ended download gives back its name, its place and its entry's count;
+  // under the lock.
+  void ReleaseLocked(const std::shared_ptr<DownloadState>& state);
+
+  TransferCore& core_;
+  const int most_;  // running or waiting for a connection
+  // Under the lock:
+  int running_ = 0;
+  std::map<std::string, std::shared_ptr<DownloadState>> claims_;  // native path -> running download
+  // The first download of each address (as fetched) by each entry.
+  std::map<std::pair<int, std::string>, std::shared_ptr<DownloadState>> fetchedOf_;
+};
+
+}  // namespace taotu::transfer

@@ -1,0 +1,57 @@
+#include "transfer/entry.h"
+
+#include "platform/codepage.h"
+#include "text/gbk_literal.h"
+#include "transfer/transfer_service.h"
+
+namespace taotu::transfer {
+
+using namespace text;
+
+std::string AddressLogLine(std::string_view address) { return platform::AddressAsFetched(address) + "\r\n"; }
+
+bool Entry::AwaitPresent(const std::string& path) const { return service_->downloads_.AwaitPresent(path); }
+
+void Entry::NoteNewFile(const std::string& path) const {
+  if (!service_->core_.files.IsFile(path)) service_->core_.record.NewFile(Index(), path);
+}
+
+void Entry::Save(const std::string& path, const std::string& bytes) const {
+  NoteNewFile(path);
+  if (!service_->core_.files.WriteFile(path, bytes)) ReportWriteFailure(path);
+}
+
+Download Entry::StartDownload(const std::string& address, const std::string& path) const {
+  return service_->downloads_.Start(*this, address, path);
+}
+
+bool Entry::AwaitDownload(const Download& download) const { return service_->downloads_.Await(download); }
+
+std::optional<std::string> Entry::AwaitFetch(const std::string& address) const {
+  return service_->pages_.AwaitFetch(*this, address);
+}
+
+std::string Entry::FinalAddressOf(const std::string& address) const {
+  return service_->pages_.FinalAddressOf(*this, address);
+}
+
+void Entry::ReportFailure(const std::string& address, const std::string& reason) const {
+  service_->core_.ReportFailure(*this, address, reason);
+}
+
+void Entry::ReportWriteFailure(const std::string& path) const {
+  if (service_->core_.CutByFullDisk(*this)) return;
+  ReportFailure(platform::Utf8ToGbk(service_->core_.files.NativePath(path)), "写入文件失败"_gbk);
+}
+
+void Entry::Later(std::function<void(const Entry& later)> work) const {
+  service_->later_.Ask(*this, std::move(work));
+}
+
+bool Entry::StopReached() const {
+  auto lock = service_->core_.Lock();
+  if (service_->core_.StoppedLocked()) ledger_->cut = true;
+  return service_->core_.StoppedLocked();
+}
+
+}  // namespace taotu::transfer

@@ -1,0 +1,112 @@
+#include "transfer/transfer_core.h"
+
+#include "platform/codepage.h"
+#include "text/gbk_literal.h"
+
+namespace taotu::transfer {
+
+using namespace text;
+
+std::string FailureText(const std::string& address, const std::string& reason) {
+  return platform::AddressAsFetched(address) + " " + reason;
+}
+
+std::string FailureLine(const std::string& address, const std::string& reason) {
+  return "下载失败："_gbk + FailureText(address, reason) + "\r\n";
+}
+
+std::string FailureReason(const platform::HttpResult& result) {
+  if (result.timedOut) return "超时"_gbk;
+  return result.error;  // "HTTP 404", or the client's own words
+}
+
+void TransferCore::StartTransfer(const std::string& address, platform::TransferHandlers handlers) {
+  if (Stopped()) {
+    platform::HttpResult result;
+    result.cancelled = true;
+    result.error = "cancelled";
+    handlers.done(std::move(result));
+    return;
+  }
+  http.Start(address, std::move(handlers));
+  // A stop between the test above and the start has cancelled what ran
+  // then; this one may have joined the client's queue after that.
+  if (Stopped()) http.CancelAll();
+}
+
+void TransferCore::Stop() {
+  {
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+  }
+  http.CancelAll();
+  ended_.notify_all();
+}
+
+bool TransferCore::Stopped() const {
+  std::lock_guard lock(mutex_);
+  return stopped_;
+}
+
+bool TransferCore::CutByFullDisk(const Entry& by) {
+  if (!files.DiskFull()) return false;
+  {
+    std::lock_guard lock(mutex_);
+    by.ledger_->cut = true;
+  }
+  Stop();
+  return true;
+}
+
+void TransferCore::CountedLocked(const EntryLedger& entry, const std::string& failure) {
+  ++failed_;
+  ++failuresOf_[entry.index];
+  record.Failure(entry.index, failure);
+}
+
+void TransferCore::ReportFailure(const Entry& by, const std::string& address, const std::string& reason) {
+  {
+    std::lock_guard lock(mutex_);
+    CountedLocked(*by.ledger_, FailureText(address, reason));
+  }
+  steps.Log(by.Place(), FailureLine(address, reason));
+}
+
+void TransferCore::BeginJob(const std::map<int, int>& failuresOf) {
+  std::lock_guard lock(mutex_);
+  failuresOf_ = failuresOf;
+  failed_ = 0;
+  for (const auto& [entry, failures] : failuresOf_) failed_ += failures;
+  downloadedLocked = 0;
+  bytes = 0;
+  stopped_ = false;
+}
+
+void TransferCore::ForgetFrom(int from) {
+  std::lock_guard lock(mutex_);
+  for (auto it = failuresOf_.lower_bound(from); it != failuresOf_.end(); it = failuresOf_.erase(it)) {
+    failed_ -= it->second;
+  }
+}
+
+int TransferCore::FailedCount() const {
+  std::lock_guard lock(mutex_);
+  return failed_;
+}
+
+std::vector<int> TransferCore::FailedEntries() const {
+  std::lock_guard lock(mutex_);
+  std::vector<int> entries;
+  for (const auto& [entry, failures] : failuresOf_) {
+    if (failures > 0) entries.push_back(entry);
+  }
+  return entries;
+}
+
+int TransferCore::FailuresOf(int entry) const {
+  std::lock_guard lock(mutex_);
+  const auto found = failuresOf_.find(entry);
+  return found == failuresOf_.end() ? 0 : found->second;
+}
+
+}  // namespace taotu::transfer

@@ -1,0 +1,92 @@
+#pragma once
+// What every duty of a job's transfers shares: the one lock, the wait for a
+// transfer's end, the stop, the counts, and the way a failure is counted
+// and shown. Downloads, page fetches and the later queue each keep their
+// own state under this same lock, so the transfers have one lock to order.
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "platform/http.h"
+#include "transfer/entry.h"
+#include "transfer/ordered_steps.h"
+#include "transfer/transfer_record.h"
+
+namespace taotu::transfer {
+
+// What failed and why, as the download log and the report show it.
+std::string FailureText(const std::string& address, const std::string& reason);
+// Its line in the download log: "下载失败：" + FailureText, then CR LF.
+std::string FailureLine(const std::string& address, const std::string& reason);
+// The reason a transfer failed: "超时", "HTTP 404", or the client's words.
+std::string FailureReason(const platform::HttpResult& result);
+
+class TransferCore {
+ public:
+  TransferCore(platform::HttpClient& http, platform::FileSystem& files, OrderedSteps& steps,
+               TransferRecord& record)
+      : http(http), files(files), steps(steps), record(record) {}
+
+  platform::HttpClient& http;
+  platform::FileSystem& files;
+  OrderedSteps& steps;
+  TransferRecord& record;
+
+  std::unique_lock<std::mutex> Lock() const { return std::unique_lock(mutex_); }
+  // Waits until `done` (tested under the lock) holds, handing the window
+  // what it may show each time a transfer ends. Call without the lock.
+  template <class Done>
+  void WaitUntil(Done done) {
+    for (;;) {
+      steps.Flush();
+      std::unique_lock lock(mutex_);
+      if (done()) return;
+      ended_.wait(lock);
+    }
+  }
+  // Wakes the waits: a transfer or a piece of work ended. Any thread.
+  void Ended() { ended_.notify_all(); }
+
+  // True when transfers run beside the workers.
+  bool Concurrent() const { return http.Connections() > 1; }
+
+  // http.Start, unless the job was stopped (`handlers.done` then gets a
+  // cancelled result at once); a stop that came while it was being started
+  // cancels it too. Call without the lock.
+  void StartTransfer(const std::string& address, platform::TransferHandlers handlers);
+  // Every transfer running or waiting ends at once; none starts from now on.
+  void Stop();
+  bool Stopped() const;
+  bool StoppedLocked() const { return stopped_; }
+  // After a failed write: when the disk is full, the entry is cut (it runs
+  // again when the job goes on) and everything stops; false otherwise.
+  bool CutByFullDisk(const Entry& by);
+
+  // One failure more for the entry, told to the record; under the lock.
+  void CountedLocked(const EntryLedger& entry, const std::string& failure);
+  // Counted, and "下载失败：" + address + " " + reason shown at the entry's
+  // place. Call without the lock.
+  void ReportFailure(const Entry& by, const std::string& address, const std::string& reason);
+
+  // The counts of this run of the job.
+  void BeginJob(const std::map<int, int>& failuresOf);
+  void ForgetFrom(int from);
+  int FailedCount() const;
+  std::vector<int> FailedEntries() const;
+  int FailuresOf(int entry) const;
+  std::atomic<long long> bytes = 0;  // received by every transfer
+  int downloadedLocked = 0;          // files downloaded; under the lock
+
+ private:
+  mutable std::mutex mutex_;
+  std::condition_variable ended_;
+  bool stopped_ = false;
+  int failed_ = 0;
+  std::map<int, int> failuresOf_;  // entry -> failed transfers
+};
+
+}  // namespace taotu::transfer
