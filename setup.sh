@@ -72,7 +72,7 @@ case "$mode" in
     build build-threads -DTAOTU_BUILD_GUI=OFF -DTAOTU_BUILD_BENCHMARKS=OFF \
       -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
     ctest --test-dir build-threads --output-on-failure -j "$jobs" --timeout 300 \
-      -R '^(Dispatcher|OrderedWindow|Http|ConcurrentJob|CliDownload|Item|Fault|CsvPackageJob|StopResume|FetchOnce|JobReport|SignIn|Bridge)'
+      -R '^(Dispatcher|OrderedWindow|TransferService|Http|ConcurrentJob|CliDownload|Item|Fault|CsvPackageJob|StopResume|FetchOnce|JobReport|SignIn|Bridge)'
     ;;
   fuzz)
     seconds=${1:-600}
