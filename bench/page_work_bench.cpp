@@ -20,13 +20,13 @@
 #include <vector>
 
 #include "bench_args.h"
-#include "fake_window.h"
 #include "item/default_workers.h"
 #include "item/item_run.h"
 #include "item_page_markup.h"
 #include "job/dispatcher.h"
 #include "platform/file_system.h"
 #include "platform/http.h"
+#include "support/fake_window.h"
 #include "support/link_page.h"
 #include "text/gbk_text.h"
 

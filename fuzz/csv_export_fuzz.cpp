@@ -7,11 +7,11 @@
 #include <string_view>
 
 #include "fake_services.h"
-#include "fake_window.h"
 #include "fuzz_check.h"
 #include "item/default_workers.h"
 #include "job/dispatcher.h"
 #include "support/csv_reader.h"
+#include "support/fake_window.h"
 
 namespace {
 

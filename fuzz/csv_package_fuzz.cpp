@@ -6,10 +6,10 @@
 #include <string_view>
 
 #include "fake_services.h"
-#include "fake_window.h"
 #include "fuzz_check.h"
 #include "item/default_workers.h"
 #include "job/dispatcher.h"
+#include "support/fake_window.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace taotu;

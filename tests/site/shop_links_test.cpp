@@ -9,12 +9,12 @@
 #include <optional>
 
 #include "cli_test_fixture.h"
-#include "fake_window.h"
 #include "platform/codepage.h"
 #include "platform/http.h"
 #include "shoplinks/shop_link_collector.h"
 #include "shoplinks/shop_link_session.h"
 #include "shoplinks/shop_walkers.h"
+#include "support/fake_window.h"
 #include "support/temp_dir.h"
 #include "support/test_site.h"
 #include "text/gbk_text.h"

@@ -10,13 +10,13 @@
 #include <mutex>
 #include <thread>
 
-#include "fake_window.h"
 #include "item/default_workers.h"
 #include "job/address_list.h"
 #include "job/job_state.h"
 #include "job/paths.h"
 #include "platform/codepage.h"
 #include "platform/file_system.h"
+#include "support/fake_window.h"
 #include "support/temp_dir.h"
 #include "text/gbk_literal.h"
 #include "text/gbk_text.h"

@@ -6,11 +6,11 @@
 #include <chrono>
 #include <string>
 
-#include "fake_window.h"
 #include "item/default_workers.h"
 #include "job/dispatcher.h"
 #include "job/job_record.h"
 #include "platform/file_system.h"
+#include "support/fake_window.h"
 #include "support/link_page.h"
 #include "support/temp_dir.h"
 #include "text/gbk_literal.h"
