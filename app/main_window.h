@@ -2,7 +2,8 @@
 // The main window: the controls by their names, the option interlocks, the
 // window's own handlers, and the window as the job sees it. Calls from a
 // worker's thread are carried out on the window's thread while the worker
-// waits.
+// waits. Each area of the window is built in its own source file, with its
+// handlers and its part of the job's calls (see the private section).
 #include <QFileSystemWatcher>
 #include <QPointer>
 #include <QTimer>
@@ -111,32 +112,57 @@ class MainWindow final : public QWidget, public job::MainWindowPort {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The window's title when no job runs.
+  static QString Caption();
+  // main_window.cpp: the whole window's layout and its keyboard.
   void BuildControls(platform::PathCodec& paths, platform::FileSystem& files);
-  // The parts of the window, each with its controls.
+  // Enter presses the button that has the focus; true when it took the event.
+  bool PressButtonOnEnter(QObject* watched, QEvent* event);
+
+  // main_window_list.cpp: 编辑框4, the tips beside it and 按钮3.
   QLayout* BuildListArea(QLabel* caption, platform::PathCodec& paths, platform::FileSystem& files);
-  QLayout* BuildSaveRow();
-  QLayout* BuildStartColumn();
-  QLayout* BuildStatusRow();
-  QWidget* BuildPictureArea();
+
+  // main_window_options.cpp: the row of options and their interlocks.
   void BuildOptions(QHBoxLayout* row);
   void OnOptionClicked(job::Option option, bool checked);
   QAbstractButton* OptionButton(job::Option option) const;
   job::OptionStates CurrentOptions() const;
   void ApplyOptions(const job::OptionStates& states);
-  void OnStartClicked();
+
+  // main_window_save_row.cpp: 编辑框2, 浏览, 打开文件夹 and 登录信息.
+  QLayout* BuildSaveRow();
+  void OnBrowseClicked();
+  void OnOpenFolderClicked();
   // Signs the client in as 登录信息 says; false after a message saying why
   // it cannot.
   bool ApplySignIn();
+
+  // main_window_logs.cpp: 编辑框1, 编辑框3 and the picture area beside them.
+  void BuildLogs();
+  QWidget* BuildPictureArea();
+  // A double click empties the download log; true when it took the event.
+  bool ClearLogOnDoubleClick(QObject* watched, QEvent* event);
+
+  // main_window_start.cpp: 按钮2, the stop button, 透明标签4 and 时钟3.
+  QLayout* BuildStartColumn();
+  void OnStartClicked();
   void OnStopClicked();
-  void OnBrowseClicked();
-  void OnOpenFolderClicked();
   void OnDispatcherTimer();
+
+  // main_window_status.cpp: 标签1, the failures, the report link, the
+  // unfinished job's offer and the figures line.
+  QLayout* BuildStatusRow();
   // The native path of a file of the last job's folder, from its GBK name.
   QString JobFilePath(const std::string& gbkName) const;
   void UpdateReportLink();
   // Follows the last job's folder for its report (`watch`), or stops.
   void WatchJobFolder(bool watch);
   void OpenFailureList();
+  // A left click on the failures opens their list; true when it took the event.
+  bool OpenFailuresOnClick(QObject* watched, QEvent* event);
+  // Samples the job's figures for the figures line, the progress bar (the
+  // job's entries done of all) and the window's title.
+  void ShowJobFigures();
 
   platform::PathCodec& paths_;
   platform::FileSystem& files_;
@@ -159,9 +185,6 @@ class MainWindow final : public QWidget, public job::MainWindowPort {
   QLabel* figures_ = nullptr;             // the whole job's figures, while it runs and after
   QTimer figuresTimer_;                   // samples them
   job::JobProgress jobProgress_;
-  // Samples the job's figures for the figures line, the progress bar (the
-  // job's entries done of all) and the window's title.
-  void ShowJobFigures();
   int stepProgress_ = 0;                   // as the worker set it for its entry's step
   QProgressBar* progress_ = nullptr;       // 进度条1
   QPlainTextEdit* downloadLog_ = nullptr;  // 编辑框3

@@ -16,6 +16,7 @@
 #include <type_traits>
 
 #include "app/qt_text.h"
+#include "app/window_controls.h"
 #include "app/window_thread.h"
 #include "shoplinks/shop_link_collector.h"
 #include "shoplinks/shop_walkers.h"
@@ -23,18 +24,10 @@
 namespace taotu::app {
 namespace {
 
-template <class Widget>
-Widget* Named(Widget* widget, const char* name) {
-  widget->setObjectName(QString::fromUtf8(name));
-  return widget;
-}
-
-// A button at least as large as the window was drawn with, larger only when
-// its text needs it; Enter in the address box must not press it.
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, QSize least) {
-  auto* button = Named(new QPushButton(text, parent), name);
-  button->setMinimumSize(least.expandedTo(button->sizeHint()));
-  button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+// A button as the main window makes them, which Enter in the address box
+// must not press.
+QPushButton* MakeDialogButton(QWidget* parent, const char* name, const QString& text, QSize least) {
+  QPushButton* button = MakeButton(parent, name, text, least);
   button->setAutoDefault(false);
   return button;
 }
@@ -60,7 +53,7 @@ void ShopLinkWindow::BuildControls() {
   auto* addressCaption = Named(new QLabel(QStringLiteral("淘宝、天猫、阿里店铺地址："), this), "标签1");
   addressEdit_ = Named(new QLineEdit(this), "编辑框1");
   addressEdit_->setMinimumWidth(240);  // a shop's address in view, however small the window
-  fetchButton_ = MakeButton(this, "按钮1", QStringLiteral("获取"), {40, 24});
+  fetchButton_ = MakeDialogButton(this, "按钮1", QStringLiteral("获取"), {40, 24});
   connect(fetchButton_, &QPushButton::clicked, this, &ShopLinkWindow::OnFetchClicked);
   // Enter in the address box fetches (see eventFilter).
   addressEdit_->installEventFilter(this);
@@ -79,13 +72,13 @@ void ShopLinkWindow::BuildControls() {
   auto* listCaption = Named(new QLabel(QStringLiteral("整店宝贝链接："), this), "标签2");
   count_ = Named(new QLabel(this), "标签4");
   count_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  auto* clear = MakeButton(this, "按钮3", QStringLiteral("清空"), {48, 32});
+  auto* clear = MakeDialogButton(this, "按钮3", QStringLiteral("清空"), {48, 32});
   connect(clear, &QPushButton::clicked, this, &ShopLinkWindow::OnClearClicked);
-  retryButton_ = MakeButton(this, "重新获取", QStringLiteral("重新获取失败的页"), {88, 32});
+  retryButton_ = MakeDialogButton(this, "重新获取", QStringLiteral("重新获取失败的页"), {88, 32});
   retryButton_->setToolTip(QStringLiteral("再获取一次上次没有获取到的列表页"));
   retryButton_->hide();
   connect(retryButton_, &QPushButton::clicked, this, &ShopLinkWindow::OnRetryClicked);
-  auto* confirm = MakeButton(this, "按钮2", QStringLiteral("确定"), {88, 32});
+  auto* confirm = MakeDialogButton(this, "按钮2", QStringLiteral("确定"), {88, 32});
   connect(confirm, &QPushButton::clicked, this, &ShopLinkWindow::OnConfirmClicked);
 
   list_ = Named(new QPlainTextEdit(this), "编辑框2");

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/descriptor_io.h"
+
 namespace taotu::platform {
 namespace {
 
@@ -24,7 +26,7 @@ bool CopyPrivately(const fs::path& from, const fs::path& to) {
   while (copied) {
     const ssize_t n = ::read(in, buffer, sizeof buffer);
     if (n == 0) break;
-    copied = n > 0 && ::write(out, buffer, static_cast<size_t>(n)) == n;
+    copied = n > 0 && WriteAll(out, {buffer, static_cast<std::size_t>(n)});
   }
   ::close(in);
   if (out >= 0 && ::close(out) != 0) copied = false;

@@ -1,0 +1,179 @@
+// The status row: the status line 标签1, the failures of the last job, the
+// link to its report, the offer of an unfinished job and the figures line;
+// and the progress bar 进度条1 above them.
+#include <QDesktopServices>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QUrl>
+
+#include "app/main_window.h"
+#include "app/qt_text.h"
+#include "app/window_controls.h"
+#include "app/window_thread.h"
+#include "job/job_record.h"
+#include "job/job_report.h"
+
+namespace taotu::app {
+namespace {
+
+const char* const kWelcome = "欢迎使用《岚川淘宝图片搬家工具》，快速打造您的网络商城！";
+
+// A line whose text changes as the job goes: it takes the room its row
+// gives it and never widens the window; the whole text is in its tool tip.
+QLabel* MakeChangingLine(QWidget* parent, const char* name) {
+  auto* line = Named(new QLabel(parent), name);
+  line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  return line;
+}
+
+}  // namespace
+
+QLayout* MainWindow::BuildStatusRow() {
+  status_ = MakeChangingLine(this, "标签1");
+  status_->setText(QString::fromUtf8(kWelcome));
+  failures_ = Named(new QLabel(this), "失败提示");
+  failures_->setStyleSheet(QStringLiteral("color: #c00000"));
+  failures_->setCursor(Qt::PointingHandCursor);
+  failures_->setToolTip(QStringLiteral("点击查看下载失败列表"));
+  failures_->installEventFilter(this);
+  reportLink_ = Named(new QLabel(QStringLiteral("<a href=\"report\">查看任务报告</a>"), this), "任务报告");
+  reportLink_->setToolTip(QStringLiteral("在浏览器中查看本次下载的任务报告"));
+  reportLink_->hide();
+  connect(reportLink_, &QLabel::linkActivated, this, [this] { OpenJobReport(); });
+  // The core may write the report at any time of the job's end, or the user
+  // may delete it: the link follows the file.
+  connect(&reportWatcher_, &QFileSystemWatcher::directoryChanged, this, &MainWindow::UpdateReportLink);
+  unfinished_ = Named(new QLabel(this), "未完成任务");
+  unfinished_->setToolTip(QStringLiteral("点击接着下载这个任务"));
+  unfinished_->hide();
+  connect(unfinished_, &QLabel::linkActivated, this, [this] {
+    const QString folder = unfinishedFolder_;
+    OfferUnfinishedJob({}, {});
+    ResumeJobFolder(QFile::encodeName(folder).toStdString());
+  });
+  figures_ = MakeChangingLine(this, "任务进度");
+  figuresTimer_.setInterval(1000);
+  connect(&figuresTimer_, &QTimer::timeout, this, &MainWindow::ShowJobFigures);
+
+  auto* statusRow = new QHBoxLayout;
+  statusRow->addSpacing(8);
+  statusRow->addWidget(status_, 3);
+  statusRow->addWidget(failures_);
+  statusRow->addWidget(reportLink_);
+  statusRow->addWidget(unfinished_);
+  statusRow->addWidget(figures_, 2);
+  return statusRow;
+}
+
+void MainWindow::SetStatus(const std::string& text) {
+  OnThreadOf(this, [&] {
+    // A line too long for its room is cut; the tool tip holds it whole.
+    status_->setText(ToQt(text));
+    status_->setToolTip(status_->text());
+    status_->setStyleSheet(QString());
+  });
+}
+
+void MainWindow::SetAlarmStatus(const std::string& text) {
+  SetStatus(text);
+  OnThreadOf(this, [&] { status_->setStyleSheet(QStringLiteral("color: #d00000;")); });
+}
+
+void MainWindow::ReportFailedTransfers(int count) {
+  OnThreadOf(this, [&] {
+    failures_->setText(count > 0 ? QStringLiteral("有 %1 个文件下载失败").arg(count) : QString());
+  });
+}
+
+bool MainWindow::OpenFailuresOnClick(QObject* watched, QEvent* event) {
+  if (watched != failures_ || event->type() != QEvent::MouseButtonPress ||
+      static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton || failures_->text().isEmpty()) {
+    return false;
+  }
+  OpenFailureList();
+  return true;
+}
+
+void MainWindow::OpenFailureList() {
+  // Written at the job's end when an entry failed; without it, the folder.
+  const QString list = JobFilePath(job::FailedListFileName());
+  if (list.isEmpty()) return;
+  QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(list).isFile() ? list : LastJobFolder()));
+}
+
+void MainWindow::OfferUnfinishedJob(const QString& nativeFolder, const QString& text) {
+  unfinishedFolder_ = nativeFolder;
+  unfinished_->setText(nativeFolder.isEmpty()
+                           ? QString()
+                           : QStringLiteral("<a href=\"resume\">%1</a>").arg(text.toHtmlEscaped()));
+  unfinished_->setVisible(!nativeFolder.isEmpty());
+}
+
+void MainWindow::ShowJobFigures() {
+  if (!control_) return;
+  const job::JobFigures figures = control_->Figures();
+  const QString line = ToQt(jobProgress_.Line(figures));
+  figures_->setText(line);
+  figures_->setToolTip(line);
+  progress_->setValue(figures.entries > 0 ? 100 * figures.entriesDone / figures.entries : 0);
+  setWindowTitle(jobRunning_
+                     ? QStringLiteral("%1/%2 · 岚川淘图").arg(figures.entriesDone).arg(figures.entries)
+                     : Caption());
+}
+
+// The bar shows the whole job (ShowJobFigures); the step's position is kept
+// for the worker that reads it back.
+void MainWindow::SetProgress(int position) {
+  OnThreadOf(this, [&] { stepProgress_ = position; });
+}
+
+int MainWindow::Progress() {
+  return OnThreadOf(this, [&] { return stepProgress_; });
+}
+
+QString MainWindow::LastJobFolder() const {
+  if (!control_ || control_->JobFolder().empty()) return rememberedJobFolder_;
+  return QFile::decodeName(QByteArray::fromStdString(files_.NativePath(control_->JobFolder())));
+}
+
+void MainWindow::SetLastJobFolder(const QString& nativeFolder) {
+  rememberedJobFolder_ = nativeFolder;
+  WatchJobFolder(true);
+}
+
+QString MainWindow::JobFilePath(const std::string& gbkName) const {
+  if (!control_ || control_->JobFolder().empty()) {
+    if (rememberedJobFolder_.isEmpty()) return {};
+    const std::string folder = paths_.FromNative(QFile::encodeName(rememberedJobFolder_).toStdString());
+    return QFile::decodeName(QByteArray::fromStdString(files_.NativePath(folder + "\\" + gbkName)));
+  }
+  return QFile::decodeName(QByteArray::fromStdString(files_.NativePath(control_->JobFolder() + gbkName)));
+}
+
+QString MainWindow::JobReportPath() const {
+  if (jobRunning_) return {};
+  const QString path = JobFilePath(job::JobReportFileName());
+  return !path.isEmpty() && QFileInfo(path).isFile() ? path : QString();
+}
+
+bool MainWindow::OpenJobReport() {
+  const QString path = JobReportPath();
+  UpdateReportLink();
+  return !path.isEmpty() && QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void MainWindow::UpdateReportLink() { reportLink_->setVisible(!JobReportPath().isEmpty()); }
+
+void MainWindow::WatchJobFolder(bool watch) {
+  if (!reportWatcher_.directories().isEmpty()) reportWatcher_.removePaths(reportWatcher_.directories());
+  const QString folder = LastJobFolder();
+  if (watch && !folder.isEmpty() && QFileInfo(folder).isDir()) reportWatcher_.addPath(folder);
+  UpdateReportLink();
+}
+
+}  // namespace taotu::app

@@ -1,0 +1,32 @@
+#pragma once
+// Small makers of the controls the windows share: a name for each control,
+// buttons and labels of the sizes they were drawn with.
+#include <QSize>
+#include <QString>
+
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace taotu::app {
+
+// The widget under its object name (UTF-8), for chaining after `new`.
+template <class Widget>
+Widget* Named(Widget* widget, const char* name) {
+  widget->setObjectName(QString::fromUtf8(name));
+  return widget;
+}
+
+// A button at least as large as the window was drawn with, larger only when
+// its text needs it.
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, QSize least);
+
+// A label that lets the window's background show through.
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text);
+
+// A wrapped label of a fixed width, as high as its text needs there. Its
+// height is settled here, so the window's layout has no height that hangs
+// on a width.
+void FixWrappedWidth(QLabel* label, int width);
+
+}  // namespace taotu::app
