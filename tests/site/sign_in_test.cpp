@@ -179,7 +179,9 @@ TEST_F(SignInTest, RefusedSignInCreatesAndFetchesNothing) {
 TEST_F(SignInTest, ResumedJobReadsItsCookiesAgainAndNoValueIsKept) {
   const std::string secret = "SeCrEt-7f3a9c";
   const std::string cookie = "_tb_token_=" + secret;
-  for (const char* id : {"61", "62", "63", "64"}) ServeGatedItem(id, cookie, std::chrono::milliseconds(400));
+  // The pictures come slowly enough that a stop sent when an entry starts
+  // reaches it before its picture, even on a loaded machine.
+  for (const char* id : {"61", "62", "63", "64"}) ServeGatedItem(id, cookie, std::chrono::milliseconds(1500));
   const std::string first =
       WriteCookieFile("first.txt", "#HttpOnly_.taobao.com\tTRUE\t/\tFALSE\t0\t_tb_token_\t" + secret + "\n");
   const std::string second = WriteCookieFile(

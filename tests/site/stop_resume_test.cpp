@@ -306,7 +306,9 @@ TEST_F(StopResumeTest, ASignalBeforeTheJobRunsEndsTheProgram) {
     SCOPED_TRACE(signal);
     testing::CliOptions options;
     options.keepStdinOpen = true;
-    options.signalAfter = std::chrono::milliseconds(300);
+    // Well after the program started, even under ThreadSanitizer on a
+    // loaded machine: the signal must find the program waiting for its list.
+    options.signalAfter = std::chrono::milliseconds(1500);
     options.signalAfterStart = signal;
     options.deadline = std::chrono::milliseconds(10000);
     const testing::CliRun run = Download({"--list", "-"}, options);
