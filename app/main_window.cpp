@@ -36,18 +36,18 @@
 #include "app/sign_in_choice.h"
 #include "app/tray_and_menu.h"
 #include "app/window_thread.h"
-#include "job/job_record.h"
-#include "job/job_report.h"
-#include "job/paths.h"
-#include "job/recorded_job_place.h"
 #include "platform/browser_profiles.h"
 #include "platform/version.h"
+#include "record/job_place.h"
+#include "record/journal.h"
+#include "record/report.h"
 #include "text/gbk_literal.h"
+#include "text/paths.h"
 
 namespace taotu::app {
 namespace {
 
-using job::Option;
+using record::Option;
 using namespace text;
 
 const std::string kCaption = std::string(
@@ -64,7 +64,7 @@ const char* const kTips =
     "　　3、可以将含有每行一个网址的TXT文档直接拖进来。\n\n"
     "　　4、可以把包含淘宝助理导出的外部链接的CSV数据包直接拖进来下载图片到本地。";
 
-bool IsRadio(Option option) { return job::FactsOf(option).radio; }
+bool IsRadio(Option option) { return record::FactsOf(option).radio; }
 
 template <class Widget>
 Widget* Named(Widget* widget, const char* name) {
@@ -367,7 +367,7 @@ void MainWindow::BuildControls(platform::PathCodec& paths, platform::FileSystem&
 
 void MainWindow::BuildOptions(QHBoxLayout* row) {
   std::size_t i = 0;
-  for (const job::OptionFacts& control : job::kOptionTable) {
+  for (const record::OptionFacts& control : record::kOptionTable) {
     QAbstractButton* button = control.radio ? static_cast<QAbstractButton*>(new QRadioButton(this))
                                             : static_cast<QAbstractButton*>(new QCheckBox(this));
     Named(button, control.controlName);
@@ -388,14 +388,14 @@ QAbstractButton* MainWindow::OptionButton(Option option) const {
   return nullptr;
 }
 
-job::OptionStates MainWindow::CurrentOptions() const {
-  job::OptionStates states;
+record::OptionStates MainWindow::CurrentOptions() const {
+  record::OptionStates states;
   for (const auto& [option, button] : options_) states.At(option) = button->isChecked();
   states.packageKindEnabled = OptionButton(Option::IndependentCsv)->isEnabled();
   return states;
 }
 
-void MainWindow::ApplyOptions(const job::OptionStates& states) {
+void MainWindow::ApplyOptions(const record::OptionStates& states) {
   for (auto [option, button] : options_) {
     const bool on = states.IsOn(option);
     // An exclusive radio button is unchecked only by checking its partner.
@@ -405,11 +405,11 @@ void MainWindow::ApplyOptions(const job::OptionStates& states) {
 }
 
 void MainWindow::OnOptionClicked(Option option, bool checked) {
-  job::OptionStates states = CurrentOptions();
+  record::OptionStates states = CurrentOptions();
   // Click wants the state from before the click; a radio button only ever
   // becomes selected.
   if (!IsRadio(option)) states.At(option) = !checked;
-  job::Click(states, option, checked);
+  record::Click(states, option, checked);
   ApplyOptions(states);
 }
 
@@ -432,7 +432,7 @@ void MainWindow::OfferUnfinishedJob(const QString& nativeFolder, const QString& 
 
 void MainWindow::ShowJobFigures() {
   if (!control_) return;
-  const job::JobFigures figures = control_->Figures();
+  const record::JobFigures figures = control_->Figures();
   const QString line = ToQt(jobProgress_.Line(figures));
   figures_->setText(line);
   figures_->setToolTip(line);
@@ -457,7 +457,7 @@ bool MainWindow::ApplySignIn() {
     return false;
   }
   if (http_) http_->UseSignIn(loaded.signIn);
-  signInNote_ = job::NoteOf(loaded.source, paths_);
+  signInNote_ = record::NoteOf(loaded.source, paths_);
   return true;
 }
 
@@ -481,7 +481,7 @@ void MainWindow::ChooseJobToResume() {
 
 void MainWindow::ResumeJobFolder(const std::string& nativeFolder) {
   if (!control_) return;
-  const job::RecordedJobPlace place = job::FindRecordedJob(files_, paths_, nativeFolder);
+  const record::RecordedJobPlace place = record::FindRecordedJob(files_, paths_, nativeFolder);
   if (!place.job) {
     ShowMessage(place.noJob ? "这个文件夹里没有淘图任务，请选择一次下载所建的文件夹！"_gbk : place.refusal);
     return;
@@ -492,7 +492,7 @@ void MainWindow::ResumeJobFolder(const std::string& nativeFolder) {
   for (const std::string& entry : place.job->entries) list += (list.empty() ? "" : "\r\n") + entry;
   list_->SetText(list);
   // The job goes on with the cookies its record names.
-  signInChoice_->Select(job::SourceOf(place.job->signIn, paths_));
+  signInChoice_->Select(record::SourceOf(place.job->signIn, paths_));
   if (!ApplySignIn()) return;
   if (control_->Resume(*place.job, place.jobFolder) == job::StartResult::Started) emit JobStarted();
 }
@@ -532,7 +532,7 @@ QString MainWindow::JobFilePath(const std::string& gbkName) const {
 
 QString MainWindow::JobReportPath() const {
   if (jobRunning_) return {};
-  const QString path = JobFilePath(job::JobReportFileName());
+  const QString path = JobFilePath(record::JobReportFileName());
   return !path.isEmpty() && QFileInfo(path).isFile() ? path : QString();
 }
 
@@ -553,7 +553,7 @@ void MainWindow::WatchJobFolder(bool watch) {
 
 void MainWindow::OpenFailureList() {
   // Written at the job's end when an entry failed; without it, the folder.
-  const QString list = JobFilePath(job::FailedListFileName());
+  const QString list = JobFilePath(record::FailedListFileName());
   if (list.isEmpty()) return;
   QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(list).isFile() ? list : LastJobFolder()));
 }
@@ -661,7 +661,7 @@ void MainWindow::SetStartButtonEnabled(bool enabled) {
       if (ended) emit JobEnded(status_->text());
     } else {
       failures_->clear();
-      jobProgress_ = job::JobProgress();
+      jobProgress_ = record::JobProgress();
       figures_->clear();
       progress_->setValue(0);
       figuresTimer_.start();

@@ -164,7 +164,7 @@ class StampingWindow final : public job::MainWindowPort {
 
   std::vector<Clock::time_point> armed;
 
-  bool IsOn(job::Option option) override { return w_.IsOn(option); }
+  bool IsOn(record::Option option) override { return w_.IsOn(option); }
   std::string SaveFolder() override { return w_.SaveFolder(); }
   std::string AddressList() override { return w_.AddressList(); }
   void SetAddressList(const std::string& text) override { w_.SetAddressList(text); }

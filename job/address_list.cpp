@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "job/read_bounds.h"
 #include "platform/codepage.h"
+#include "record/read_bounds.h"
 #include "text/codecs.h"
 #include "text/gbk_literal.h"
 #include "text/gbk_text.h"
@@ -11,16 +11,6 @@
 namespace taotu::job {
 
 using namespace text;
-
-WorkerKind ChooseWorker(std::string_view entry) {
-  const std::string_view last4 = Right(entry, 4);
-  if (Right(entry, 6) == "_.webp" || last4 == ".jpg" || last4 == ".gif" || last4 == ".png") {
-    return WorkerKind::DirectImage;
-  }
-  if (last4 == ".csv") return WorkerKind::CsvPackage;
-  if (!entry.empty()) return WorkerKind::ItemPage;
-  return WorkerKind::None;
-}
 
 const std::string& ListHint() { return "复制淘宝、天猫、阿里的商品连接地址粘贴到此文本框里，每行一个。"_gbk; }
 
@@ -82,7 +72,7 @@ std::string ListFileText(std::string_view bytes) {
 std::optional<std::string> ListAfterDrop(std::string_view dropped, std::string_view listText,
                                          platform::FileSystem& files) {
   if (Right(dropped, 4) == ".txt") {
-    const platform::FileRead read = files.ReadBounded(std::string(dropped), kListFileBound);
+    const platform::FileRead read = files.ReadBounded(std::string(dropped), record::kListFileBound);
     return read.bytes ? ListFileText(*read.bytes) : std::string();
   }
   if (Right(dropped, 4) == ".csv" || Right(dropped, 5) == ".html" || Right(dropped, 4) == ".htm") {

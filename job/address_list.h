@@ -6,14 +6,13 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "text/entry_kind.h"
 
 namespace taotu::job {
 
-enum class WorkerKind { DirectImage, CsvPackage, ItemPage, None };
-
-// By the entry's ending, exact and case-sensitive: "_.webp", ".jpg", ".gif",
-// ".png" a picture; ".csv" a package; anything else not empty an item page.
-WorkerKind ChooseWorker(std::string_view entry);
+// The dispatch rule, a rule on the entry's text.
+using text::ChooseWorker;
+using text::WorkerKind;
 
 // The hint that stands in the empty list. It holds no ASCII full stop, so a
 // job start refuses it.

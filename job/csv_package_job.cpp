@@ -1,12 +1,12 @@
 #include "job/csv_package_job.h"
 
-#include "job/paths.h"
-#include "job/read_bounds.h"
 #include "platform/codepage.h"
 #include "platform/file_names.h"
+#include "record/read_bounds.h"
 #include "text/codecs.h"
 #include "text/gbk_literal.h"
 #include "text/gbk_text.h"
+#include "text/paths.h"
 
 namespace taotu::job {
 
@@ -64,7 +64,7 @@ void RunPass(WorkerContext& context, const std::string& packageText, const Pass&
     // A marker right before its end character names no address.
     if (cut.empty() || cut[0].empty()) continue;
     const std::string address = "http://" + cut[0];
-    const std::string fileName = LastPieceName(address);
+    const std::string fileName = text::LastPieceName(address);
     if (context.transfers.AwaitPresent(folder + fileName)) continue;
     context.transfers.StartDownload(address, folder + fileName);
     context.window.AppendDownloadLog(transfer::AddressLogLine(address));
@@ -81,15 +81,17 @@ void CsvPackageJob(WorkerContext& context) {
   context.SetStatus("正在下载，请稍等……"_gbk);
   window.SetProgress(30);
 
-  const std::string csvPictureFolder = JobFolderPath(window.SaveFolder(), context.job.JobFolder) +
+  const std::string csvPictureFolder = text::JobFolderPath(window.SaveFolder(), context.job.JobFolder) +
                                        platform::SafeNamePiece(BaseNameOf(context.job.CurrentEntry)) +
                                        "CSV文件淘图\\"_gbk;
   context.services.files.MakeDirectory(csvPictureFolder);
 
   // A FIFO or a device given as a package would hold the job or fill the
   // memory: read only a regular file of a package's size.
-  const platform::FileRead read = context.services.files.ReadBounded(context.job.CurrentEntry, kPackageBound);
-  if (!read.bytes) context.transfers.ReportFailure(context.job.CurrentEntry, ReadProblemText(read.problem));
+  const platform::FileRead read =
+      context.services.files.ReadBounded(context.job.CurrentEntry, record::kPackageBound);
+  if (!read.bytes)
+    context.transfers.ReportFailure(context.job.CurrentEntry, record::ReadProblemText(read.problem));
   const std::string packageText = PackageTextOf(read.bytes.value_or(""));
 
   int newFileCount = 0;

@@ -5,14 +5,23 @@
 #include <optional>
 
 #include "job/address_list.h"
-#include "job/paths.h"
 #include "platform/codepage.h"
 #include "text/gbk_literal.h"
 #include "text/gbk_text.h"
+#include "text/paths.h"
 
 namespace taotu::job {
 
 using namespace text;
+using record::FailedListFileName;
+using record::JobFigures;
+using record::JobJournalFileName;
+using record::JobListFileName;
+using record::kAllOptions;
+using record::Option;
+using record::OptionStates;
+using record::ReadJobRecord;
+using record::RecordedJob;
 
 namespace {
 

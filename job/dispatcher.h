@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "job/address_list.h"
-#include "job/job_figures.h"
-#include "job/job_record.h"
 #include "job/job_state.h"
 #include "job/main_window_port.h"
 #include "job/ordered_main_window.h"
 #include "job/worker_context.h"
+#include "record/figures.h"
+#include "record/journal.h"
 #include "transfer/transfer_service.h"
 
 namespace taotu::job {
@@ -63,7 +63,7 @@ class JobControl {
   // location, with its entries, from its first unfinished one; the window
   // shows the job's options already. Refused, with a message, while another
   // process runs a job there, or when the folder takes no file.
-  StartResult Resume(const RecordedJob& job, const std::string& jobFolder);
+  StartResult Resume(const record::RecordedJob& job, const std::string& jobFolder);
   // 时钟3 fired.
   void Tick();
   // From any thread: no further entry starts and every transfer ends at
@@ -76,7 +76,7 @@ class JobControl {
   bool Stopped() const { return stopped_; }
   JobEnd LastEnd() const { return end_; }
   // From any thread: the figures of the job that runs (or ran last).
-  JobFigures Figures() const;
+  record::JobFigures Figures() const;
   // The folder of the job that runs or ran last: its GBK path, ending with a
   // backslash.
   const std::string& JobFolder() const { return jobFolderPath_; }
@@ -115,9 +115,9 @@ class JobControl {
   Services services_;
   Workers workers_;
   JobState state_;
-  std::string jobFolderPath_;  // where the job is recorded, fixed at its start
-  JobHeading heading_;         // what the report says of this run
-  JobRecord record_;
+  std::string jobFolderPath_;   // where the job is recorded, fixed at its start
+  record::JobHeading heading_;  // what the report says of this run
+  record::JobRecord record_;
   OrderedMainWindow orderedWindow_;  // the window as the workers see it
   transfer::TransferService transfers_;
   std::unique_ptr<platform::FolderLock> folderLock_;  // the job folder, while the job runs
@@ -130,7 +130,7 @@ class JobControl {
   std::chrono::steady_clock::time_point lastSync_{};
   int nextUnexamined_ = 1;  // entries before it have handed back
   mutable std::mutex figuresMutex_;
-  JobFigures figures_;
+  record::JobFigures figures_;
   std::chrono::steady_clock::time_point started_{};
   std::set<int> waiting_;  // handed back, their transfers still running
   std::thread worker_;     // the worker of the moment, or the wait for the last transfers

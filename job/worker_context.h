@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "job/job_record.h"
 #include "job/job_state.h"
 #include "job/main_window_port.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/http.h"
+#include "record/journal.h"
 #include "transfer/transfer_service.h"
 
 namespace taotu::job {
@@ -27,7 +27,7 @@ struct WorkerContext {
   JobState& job;
   transfer::TransferService& transfers;
   Services services;
-  JobRecord& record;
+  record::JobRecord& record;
 
   // "（" + ProgressText + "）" + message.
   std::string StatusText(const std::string& message) const;
@@ -53,7 +53,7 @@ class JobHooks {
   // A job goes on from entry `from`, resumed or after a stop, once its record
   // took away what the later entries made: the state as entry from - 1 left
   // it, its files in `jobFolderPath` written again.
-  virtual void GoOn(const std::string& jobFolderPath, const RecordedJob& job, int from,
+  virtual void GoOn(const std::string& jobFolderPath, const record::RecordedJob& job, int from,
                     transfer::TransferService& transfers, platform::FileSystem& files) = 0;
   // The job's end: what waits is written.
   virtual void End(transfer::TransferService& transfers, platform::FileSystem& files) = 0;

@@ -13,10 +13,10 @@
 #include "fake_window.h"
 #include "item/default_workers.h"
 #include "job/dispatcher.h"
-#include "job/paths.h"
 #include "platform/codepage.h"
 #include "platform/file_system.h"
 #include "support/csv_reader.h"
+#include "text/paths.h"
 
 namespace taotu {
 namespace {

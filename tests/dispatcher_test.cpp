@@ -14,12 +14,12 @@
 #include "item/default_workers.h"
 #include "job/address_list.h"
 #include "job/job_state.h"
-#include "job/paths.h"
 #include "platform/codepage.h"
 #include "platform/file_system.h"
 #include "support/temp_dir.h"
 #include "text/gbk_literal.h"
 #include "text/gbk_text.h"
+#include "text/paths.h"
 
 namespace taotu {
 namespace {
@@ -54,12 +54,12 @@ TEST(JobFolderName, DigitsWithoutLeadingZerosThenCount) {
 }
 
 TEST(JoinPath, OneBackslashBetween) {
-  EXPECT_EQ(job::JoinPath("C:\\", "J"), "C:\\J");
-  EXPECT_EQ(job::JoinPath("C:\\out", "J"), "C:\\out\\J");
+  EXPECT_EQ(text::JoinPath("C:\\", "J"), "C:\\J");
+  EXPECT_EQ(text::JoinPath("C:\\out", "J"), "C:\\out\\J");
   // A character whose trail byte is 0x5C is not a final backslash.
   const std::string folder = "D:\\\xD5\x5C";
   ASSERT_EQ(folder.back(), '\\');
-  EXPECT_EQ(job::JoinPath(folder, "J"), folder + "\\J");
+  EXPECT_EQ(text::JoinPath(folder, "J"), folder + "\\J");
 }
 
 class DispatcherTest : public ::testing::Test {

@@ -1,12 +1,11 @@
 // What a job folder records of its job, read back, cut short by a kill, and
 // taken back to where an entry began.
-#include "job/job_record.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "platform/file_system.h"
+#include "record/journal.h"
 #include "support/temp_dir.h"
 
 namespace taotu {
@@ -28,11 +27,11 @@ class JobRecordTest : public ::testing::Test {
 };
 
 TEST_F(JobRecordTest, ReadsBackWhatTheJobRecorded) {
-  job::OptionStates options;
-  job::Click(options, job::Option::IndependentCsv, true);
-  job::Click(options, job::Option::DownloadOther, false);
+  record::OptionStates options;
+  record::Click(options, record::Option::IndependentCsv, true);
+  record::Click(options, record::Option::DownloadOther, false);
   {
-    job::JobRecord record(files);
+    record::JobRecord record(files);
     ASSERT_TRUE(
         record.Begin(folder, {"http://a/1", "", "http://a/3"}, options, {"old row 2", "old row 1"}, {}));
     record.NewFile(1, folder + "a\\1.jpg");
@@ -43,7 +42,7 @@ TEST_F(JobRecordTest, ReadsBackWhatTheJobRecorded) {
     record.Finished(3, 0);
     record.End({});
   }
-  const auto job = job::ReadJobRecord(files, folder);
+  const auto job = record::ReadJobRecord(files, folder);
   ASSERT_TRUE(job);
   EXPECT_EQ(job->entries, (std::vector<std::string>{"http://a/1", "", "http://a/3"}));
   EXPECT_TRUE(job->options.independentCsv);
@@ -60,14 +59,14 @@ TEST_F(JobRecordTest, ReadsBackWhatTheJobRecorded) {
   EXPECT_EQ(job->FirstUnfinished(), 2);
   EXPECT_EQ(testing::ReadFileBytes(Native("淘图任务.txt")), "http://a/1\r\n\r\nhttp://a/3\r\n");
 
-  EXPECT_FALSE(job::ReadJobRecord(files, paths.FromNative(dir.Path()) + "\\"));
+  EXPECT_FALSE(record::ReadJobRecord(files, paths.FromNative(dir.Path()) + "\\"));
 }
 
 // A kill in the middle of a record leaves it cut short: the records before
 // it count, it does not.
 TEST_F(JobRecordTest, RecordCutShortIsIgnored) {
   {
-    job::JobRecord record(files);
+    record::JobRecord record(files);
     ASSERT_TRUE(record.Begin(folder, {"e1", "e2"}, {}, {}, {}));
     record.Finished(1, 0);
     record.Row(2, "a row of entry 2");
@@ -78,7 +77,7 @@ TEST_F(JobRecordTest, RecordCutShortIsIgnored) {
   const std::size_t rowEnd = journal.find("B 2");  // after the row record
   for (std::size_t cut = 0; cut < journal.size(); ++cut) {
     testing::WriteFileBytes(Native(".taotu-progress"), journal.substr(0, cut));
-    const auto job = job::ReadJobRecord(files, folder);
+    const auto job = record::ReadJobRecord(files, folder);
     ASSERT_TRUE(job);
     EXPECT_EQ(job->FirstUnfinished(), cut < firstEnd ? 1 : 2) << cut;
     const std::size_t rows = job->progress.contains(2) ? job->progress.at(2).rows.size() : 0;
@@ -90,7 +89,7 @@ TEST_F(JobRecordTest, GoingOnTakesAwayWhatLaterEntriesMade) {
   for (const char* file : {"a/1.jpg", "a/2.jpg", "a/3.jpg", "a/2.csv", "a/.taotu-77-1.part", "kept.jpg"}) {
     Make(file);
   }
-  job::RecordedJob job;
+  record::RecordedJob job;
   job.entries = {"e1", "e2", "e3"};
   job.progress[1] = {{"a\\1.jpg"}, {"row 1"}, true, 0, {}};
   // An item's own package is named with two backslashes in a row.
@@ -99,7 +98,7 @@ TEST_F(JobRecordTest, GoingOnTakesAwayWhatLaterEntriesMade) {
   job.progress[3] = {{"a\\3.jpg"}, {}, true, 1, {}};
   testing::WriteFileBytes(dir.Path() + "/outside.jpg", "not the job's");
 
-  job::JobRecord record(files);
+  record::JobRecord record(files);
   ASSERT_TRUE(record.Continue(folder, job, 2, {}));
   EXPECT_TRUE(Exists("a/1.jpg"));
   EXPECT_FALSE(Exists("a/2.jpg"));
@@ -111,7 +110,7 @@ TEST_F(JobRecordTest, GoingOnTakesAwayWhatLaterEntriesMade) {
 
   testing::WriteFileBytes(Native("淘图任务.txt"), "e1\r\ne2\r\ne3\r\n");
   testing::WriteFileBytes(Native(".taotu-job"), "taotu job 1\r\n");
-  const auto kept = job::ReadJobRecord(files, folder);
+  const auto kept = record::ReadJobRecord(files, folder);
   ASSERT_TRUE(kept);
   EXPECT_EQ(kept->FirstUnfinished(), 2);
   EXPECT_EQ(kept->progress.size(), 1u);

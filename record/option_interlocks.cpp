@@ -1,6 +1,6 @@
-#include "job/option_interlocks.h"
+#include "record/option_interlocks.h"
 
-namespace taotu::job {
+namespace taotu::record {
 namespace {
 
 // One accessor for reading and for clicking.
@@ -99,4 +99,4 @@ OptionStates StatesFromFlags(const std::vector<std::string>& flags) {
   return states;
 }
 
-}  // namespace taotu::job
+}  // namespace taotu::record

@@ -15,12 +15,12 @@
 #include <thread>
 #include <vector>
 
-#include "job/entry_facts.h"
-#include "job/option_interlocks.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "record/entry_facts.h"
+#include "record/option_interlocks.h"
 
-namespace taotu::job {
+namespace taotu::record {
 
 inline constexpr int kReportPartSize = 50;
 
@@ -94,4 +94,4 @@ class JobReport {
   std::map<int, std::string> blocks_;  // finished entries of the parts not yet complete
 };
 
-}  // namespace taotu::job
+}  // namespace taotu::record

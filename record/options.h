@@ -5,7 +5,7 @@
 #include <array>
 #include <cstddef>
 
-namespace taotu::job {
+namespace taotu::record {
 
 enum class Option {
   DownloadMain,
@@ -120,4 +120,4 @@ inline constexpr std::array<Option, kOptionCount> kAllOptions = [] {
   return all;
 }();
 
-}  // namespace taotu::job
+}  // namespace taotu::record

@@ -1,15 +1,15 @@
-#include "job/job_report.h"
+#include "record/report.h"
 
 #include <cstdio>
 
-#include "job/address_list.h"
-#include "job/main_window_port.h"
-#include "job/report_page.h"
 #include "platform/codepage.h"
+#include "record/options.h"
+#include "record/report_page.h"
+#include "text/entry_kind.h"
 #include "text/gbk_literal.h"
 #include "text/gbk_text.h"
 
-namespace taotu::job {
+namespace taotu::record {
 
 using namespace text;
 
@@ -275,4 +275,4 @@ std::string JobReport::FirstPage() const {
   return ReportPage("淘图报告 " + Utf8(heading_.jobFolder), body);
 }
 
-}  // namespace taotu::job
+}  // namespace taotu::record

@@ -24,14 +24,14 @@
 #include <string>
 #include <vector>
 
-#include "job/entry_facts.h"
-#include "job/job_report.h"
-#include "job/option_interlocks.h"
-#include "job/sign_in_note.h"
 #include "platform/file_system.h"
+#include "record/entry_facts.h"
+#include "record/option_interlocks.h"
+#include "record/report.h"
+#include "record/sign_in_note.h"
 #include "transfer/transfer_record.h"
 
-namespace taotu::job {
+namespace taotu::record {
 
 // The list file of a job folder, and its journal.
 const std::string& JobListFileName();
@@ -130,4 +130,4 @@ class JobRecord final : public transfer::TransferRecord {
   JobReport report_;  // the dispatcher's thread alone
 };
 
-}  // namespace taotu::job
+}  // namespace taotu::record

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace taotu::job {
+namespace taotu::text {
 
 // `folder` and `name` joined by one backslash (none added when `folder`
 // already ends with one).
@@ -19,4 +19,4 @@ std::string FolderOf(std::string_view path);
 // after a final "/" does not count), made safe as a file name.
 std::string LastPieceName(std::string_view address);
 
-}  // namespace taotu::job
+}  // namespace taotu::text

@@ -1,17 +1,17 @@
-#include "job/job_record.h"
+#include "record/journal.h"
 
 #include <algorithm>
 #include <charconv>
 #include <iterator>
 #include <set>
 
-#include "job/paths.h"
-#include "job/read_bounds.h"
 #include "platform/codepage.h"
+#include "record/read_bounds.h"
 #include "text/gbk_literal.h"
 #include "text/gbk_text.h"
+#include "text/paths.h"
 
-namespace taotu::job {
+namespace taotu::record {
 
 using namespace text;
 
@@ -379,4 +379,4 @@ void JobRecord::Append(const std::string& record) {
   if (journal_ && !journal_->Append(record)) journal_.reset();
 }
 
-}  // namespace taotu::job
+}  // namespace taotu::record

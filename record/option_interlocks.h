@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "job/main_window_port.h"
+#include "record/options.h"
 
-namespace taotu::job {
+namespace taotu::record {
 
 struct OptionStates {
   bool downloadMain = FactsOf(Option::DownloadMain).startsOn;
@@ -37,4 +37,4 @@ std::vector<std::string> FlagsFor(const OptionStates& states);
 // The states that `flags` give so; flags it does not know are passed over.
 OptionStates StatesFromFlags(const std::vector<std::string>& flags);
 
-}  // namespace taotu::job
+}  // namespace taotu::record
