@@ -11,6 +11,7 @@
 #include "text/gbk_literal.h"
 #include "text/gbk_text.h"
 #include "text/login_wall.h"
+#include "text/paths.h"
 
 namespace taotu::item {
 
@@ -51,7 +52,7 @@ void NameFolder(ItemRun& run) {
     run.ItemId = *id;
     run.ItemFolderName = run.ItemId + "_岚川淘图"_gbk;
   } else {
-    run.ItemFolderName = job::CompactDateTime(run.context.services.clock.Now()) + "_岚川淘图"_gbk;
+    run.ItemFolderName = text::CompactDateTime(run.context.services.clock.Now()) + "_岚川淘图"_gbk;
   }
 }
 

@@ -1,10 +1,6 @@
 #include "job/address_list.h"
 
-#include <algorithm>
-
-#include "platform/codepage.h"
 #include "record/read_bounds.h"
-#include "text/codecs.h"
 #include "text/gbk_literal.h"
 #include "text/gbk_text.h"
 
@@ -39,34 +35,6 @@ bool IsSavedPageEntry(std::string_view entry, platform::FileSystem& files) {
   // Anything there by that name, so that a FIFO or a device is refused as
   // what it is rather than fetched as an address.
   return files.Exists(std::string(entry));
-}
-
-namespace {
-
-std::string DecodedListBytes(std::string_view bytes) {
-  // UTF-16 in the byte order its mark names; a zero unit becomes a zero byte.
-  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
-    return std::string(UpToZero(Ucs2ToGbk(bytes)));
-  }
-  bytes = UpToZero(bytes);
-  const bool hasNonAscii =
-      std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-  if (!hasNonAscii || !platform::IsValidUtf8(bytes)) return std::string(bytes);
-  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-  return platform::Utf8ToGbk(bytes);
-}
-
-}  // namespace
-
-std::string ListFileText(std::string_view bytes) {
-  const std::string gbk = DecodedListBytes(bytes);
-  std::string text;
-  text.reserve(gbk.size() + gbk.size() / 16);
-  for (std::size_t i = 0; i < gbk.size(); ++i) {
-    if (gbk[i] == '\n' && (i == 0 || gbk[i - 1] != '\r')) text += '\r';
-    text += gbk[i];
-  }
-  return text;
 }
 
 std::optional<std::string> ListAfterDrop(std::string_view dropped, std::string_view listText,

@@ -1,7 +1,6 @@
 #include "job/dispatcher.h"
 
 #include <algorithm>
-#include <map>
 #include <optional>
 
 #include "job/address_list.h"
@@ -39,11 +38,6 @@ constexpr int kEntriesAhead = 4;
 // Jobs of one size started in the same second: more than anyone starts.
 constexpr int kJobFolderVariants = 1000;
 
-// Finished entries wait this long for the sync that puts their files on the
-// disk: one sync a second costs a long job little, and a power cut loses at
-// most the last second's entries, which then run again.
-constexpr auto kSyncInterval = std::chrono::seconds(1);
-
 // The final message of a job that did not run to its end.
 const std::string& StoppedMessage(JobEnd end) {
   if (end == JobEnd::DiskFull) return "磁盘空间不足，下载已停止！"_gbk;
@@ -61,7 +55,10 @@ JobControl::JobControl(MainWindowPort& window, Services services, Workers worker
       workers_(workers),
       record_(services.files),
       orderedWindow_(window),
-      transfers_(services.http, services.files, orderedWindow_.Steps(), record_) {}
+      transfers_(services.http, services.files, orderedWindow_.Steps(), record_),
+      finished_(
+          services.files, record_, [this](int entry) { return transfers_.Settled(entry); },
+          [this](int entry) { return transfers_.Cut(entry); }) {}
 
 JobControl::~JobControl() {
   if (worker_.joinable()) worker_.join();
@@ -109,7 +106,7 @@ StartResult JobControl::Start() {
   UpdateFigures(true);
   OptionStates options;
   for (Option option : kAllOptions) options.At(option) = window_.IsOn(option);
-  options.packageKindEnabled = options.exportCsv;
+  options.packageKindEnabled = options.IsOn(Option::ExportCsv);
   heading_ = {state_.JobFolder, options, services_.clock.Now()};
   const std::vector<std::string> runRows =
       workers_.hooks ? workers_.hooks->NewJob() : std::vector<std::string>();
@@ -167,14 +164,8 @@ StartResult JobControl::Resume(const RecordedJob& recorded, const std::string& j
   BeginRun(from);
   jobFolderPath_ = JobFolderPath(window_.SaveFolder(), jobFolder);
 
-  // The failures of the finished entries count.
-  std::map<int, int> failures;
-  for (const auto& [entry, record] : job.progress) {
-    if (entry >= from) break;
-    failures[entry] = record.failures;
-  }
   orderedWindow_.Reset();
-  transfers_.BeginJob(failures);
+  transfers_.BeginJob();
   heading_ = {jobFolder, job.options, services_.clock.Now()};
   if (!record_.Continue(jobFolderPath_, job, from, heading_, window_.SignIn()))
     transfers_.ReportWriteFailure(jobFolderPath_ + JobJournalFileName());
@@ -194,11 +185,7 @@ void JobControl::BeginRun(int from) {
   stopRequested_ = false;
   stopped_ = false;
   end_ = JobEnd::Finished;
-  nextUnexamined_ = from;
-  waiting_.clear();
-  unsynced_.clear();
-  syncing_.clear();
-  lastSync_ = std::chrono::steady_clock::now();
+  finished_.Begin(from);
   services_.files.ForgetDiskFull();
   services_.files.KeepWritesBelow(window_.SaveFolder());
 }
@@ -220,7 +207,7 @@ JobFigures JobControl::Figures() const {
     figures.elapsed = std::chrono::steady_clock::now() - started_;
   }
   figures.files = transfers_.DownloadedCount();
-  figures.failures = transfers_.FailedCount();
+  figures.failures = record_.FailedCount();
   figures.bytes = transfers_.BytesReceived();
   return figures;
 }
@@ -231,44 +218,8 @@ void JobControl::Stop() {
 }
 
 void JobControl::RecordFinishedEntries(bool closing) {
-  for (; nextUnexamined_ < state_.Index; ++nextUnexamined_) waiting_.insert(nextUnexamined_);
-  for (auto it = waiting_.begin(); it != waiting_.end();) {
-    if (!transfers_.Settled(*it)) {
-      ++it;
-      continue;
-    }
-    if (!transfers_.Cut(*it)) unsynced_.push_back(*it);
-    it = waiting_.erase(it);
-  }
-  // Once the disk is full a write of any entry may have failed: none is
-  // taken as finished from then on, and all of them run again.
   const bool stuck = end_ == JobEnd::DiskFull || end_ == JobEnd::FolderGone;
-  if (stuck) unsynced_.clear();
-  // The sync runs beside the dispatcher, which goes on handing out entries.
-  if (sync_.valid() && (closing || sync_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)) {
-    if (sync_.get() && !stuck) {
-      for (const int entry : syncing_) record_.Finished(entry, transfers_.FailuresOf(entry));
-    }
-    syncing_.clear();
-  }
-  if (unsynced_.empty()) return;
-  if (closing) {
-    if (services_.files.SyncFileSystemOf(jobFolderPath_)) {
-      for (const int entry : unsynced_) record_.Finished(entry, transfers_.FailuresOf(entry));
-    }
-    unsynced_.clear();
-    // The records themselves, and the report; during the job the next
-    // round's sync takes them.
-    services_.files.SyncFileSystemOf(jobFolderPath_);
-    return;
-  }
-  const auto now = std::chrono::steady_clock::now();
-  if (sync_.valid() || now - lastSync_ < kSyncInterval) return;
-  lastSync_ = now;
-  syncing_.swap(unsynced_);
-  sync_ = std::async(std::launch::async, [&files = services_.files, folder = jobFolderPath_] {
-    return files.SyncFileSystemOf(folder);
-  });
+  finished_.Round(jobFolderPath_, state_.Index, closing, stuck);
 }
 
 void JobControl::StopWhenStuck() {
@@ -367,19 +318,12 @@ void JobControl::CloseJob(const std::string& finalMessage) {
   window_.SetStartButtonEnabled(true);
   window_.SetAddressListEnabled(true);
   window_.SetCounter(CounterRestingText());
-  window_.ReportFailedTransfers(transfers_.FailedCount());
+  window_.ReportFailedTransfers(record_.FailedCount());
 }
 
-// The entries that had a failure, one a line, as a list file takes them:
-// dropped on the list or given to --list, they are fetched again.
 void JobControl::WriteFailedEntries() {
-  std::string list;
-  for (const int index : transfers_.FailedEntries()) {
-    if (index >= 1 && index <= state_.Count) list += state_.Entry(index) + "\r\n";
-  }
-  if (list.empty()) return;
   const std::string path = JobFolderPath(window_.SaveFolder(), state_.JobFolder) + FailedListFileName();
-  if (!services_.files.WriteFile(path, list)) transfers_.ReportWriteFailure(path);
+  if (!finished_.WriteFailedList(path, state_.JobList)) transfers_.ReportWriteFailure(path);
 }
 
 void JobControl::StartWorker(Worker worker) {

@@ -4,10 +4,8 @@
 // of its own.
 #include <atomic>
 #include <chrono>
-#include <future>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -19,6 +17,7 @@
 #include "job/ordered_main_window.h"
 #include "job/worker_context.h"
 #include "record/figures.h"
+#include "record/finished_entries.h"
 #include "record/journal.h"
 #include "transfer/transfer_service.h"
 
@@ -81,7 +80,7 @@ class JobControl {
   // backslash.
   const std::string& JobFolder() const { return jobFolderPath_; }
   const JobState& State() const { return state_; }
-  int FailedTransfers() const { return transfers_.FailedCount(); }
+  int FailedTransfers() const { return record_.FailedCount(); }
 
  private:
   // What every run of a job starts with, new or going on from entry `from`.
@@ -99,11 +98,8 @@ class JobControl {
   bool TakeNewJobFolder(const std::string& name);
   // A disk that filled up or a job folder that went away stops the job.
   void StopWhenStuck();
-  // Records as finished each entry whose worker handed back and whose
-  // transfers and later work ended, none cut by a stop, once its files are
-  // on the disk: the entries settled since the last round wait until a
-  // second has passed (or the job ends), then one sync of the file system,
-  // beside the dispatcher, covers them all before their records are written.
+  // Records as finished the entries settled, once their files are on the
+  // disk (see record::FinishedEntries).
   void RecordFinishedEntries(bool closing);
   // The entries of the figures, as the dispatcher moves on.
   void UpdateFigures(bool starting);
@@ -120,20 +116,15 @@ class JobControl {
   record::JobRecord record_;
   OrderedMainWindow orderedWindow_;  // the window as the workers see it
   transfer::TransferService transfers_;
+  record::FinishedEntries finished_;
   std::unique_ptr<platform::FolderLock> folderLock_;  // the job folder, while the job runs
   std::atomic<bool> stopRequested_ = false;
   bool stopped_ = false;
   JobEnd end_ = JobEnd::Finished;
-  std::vector<int> unsynced_;  // settled, to be recorded once their files are on the disk
-  std::vector<int> syncing_;   // settled, their files being synced by `sync_`
-  std::future<bool> sync_;     // the sync under way, if any
-  std::chrono::steady_clock::time_point lastSync_{};
-  int nextUnexamined_ = 1;  // entries before it have handed back
   mutable std::mutex figuresMutex_;
   record::JobFigures figures_;
   std::chrono::steady_clock::time_point started_{};
-  std::set<int> waiting_;  // handed back, their transfers still running
-  std::thread worker_;     // the worker of the moment, or the wait for the last transfers
+  std::thread worker_;  // the worker of the moment, or the wait for the last transfers
 };
 
 }  // namespace taotu::job

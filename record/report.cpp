@@ -243,8 +243,9 @@ std::string JobReport::Summary() const {
            FactsOf(option).caption + "</span> ";
   }
   out += "</td></tr>";
-  out += "<tr class=\"time\"><th>开始时间</th><td>" + TimeText(heading_.startedAt) + "（用时 " +
-         DurationText(std::chrono::steady_clock::now() - heading_.since) + "）</td></tr>";
+  out += "<tr class=\"time\"><th>开始时间</th><td>" + TimeText(heading_.startedAt);
+  for (const platform::LocalDateTime& resumed : heading_.resumedAt) out += " · 继续于 " + TimeText(resumed);
+  out += "（用时 " + DurationText(std::chrono::steady_clock::now() - heading_.since) + "）</td></tr>";
   out += "</table>\n";
   if (!firstFailed_.empty()) {
     out += "<nav>有失败的地址：";

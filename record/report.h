@@ -31,7 +31,8 @@ const std::string& JobReportFileName();
 struct JobHeading {
   std::string jobFolder;  // its name, GBK
   OptionStates options;
-  platform::LocalDateTime startedAt;
+  platform::LocalDateTime startedAt;                    // the job's first start
+  std::vector<platform::LocalDateTime> resumedAt = {};  // each time it went on since, in order
   std::chrono::steady_clock::time_point since = std::chrono::steady_clock::now();
 };
 

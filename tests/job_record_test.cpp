@@ -37,18 +37,20 @@ TEST_F(JobRecordTest, ReadsBackWhatTheJobRecorded) {
     record.NewFile(1, folder + "a\\1.jpg");
     record.NewFile(1, "/elsewhere/x.jpg");  // not below the job folder: not the job's
     record.Row(1, "row\r\nwith \"quotes\"");
-    record.Finished(1, 2);
+    record.Failure(1, "http://a/1/x.jpg HTTP 404");
+    record.Failure(1, "http://a/1/y.jpg HTTP 404");
+    record.Finished(1);
     record.NewFile(3, folder + "a\\3.jpg");
-    record.Finished(3, 0);
+    record.Finished(3);
     record.End({});
   }
   const auto job = record::ReadJobRecord(files, folder);
   ASSERT_TRUE(job);
   EXPECT_EQ(job->entries, (std::vector<std::string>{"http://a/1", "", "http://a/3"}));
-  EXPECT_TRUE(job->options.independentCsv);
-  EXPECT_FALSE(job->options.compositeCsv);
-  EXPECT_FALSE(job->options.downloadOther);
-  EXPECT_TRUE(job->options.downloadMain);
+  EXPECT_TRUE(job->options.IsOn(record::Option::IndependentCsv));
+  EXPECT_FALSE(job->options.IsOn(record::Option::CompositeCsv));
+  EXPECT_FALSE(job->options.IsOn(record::Option::DownloadOther));
+  EXPECT_TRUE(job->options.IsOn(record::Option::DownloadMain));
   EXPECT_EQ(job->inheritedRows, (std::vector<std::string>{"old row 2", "old row 1"}));
   EXPECT_EQ(job->progress.at(1).rows, std::vector<std::string>{"row\r\nwith \"quotes\""});
   EXPECT_EQ(job->progress.at(1).failures, 2);
@@ -58,6 +60,10 @@ TEST_F(JobRecordTest, ReadsBackWhatTheJobRecorded) {
   EXPECT_EQ(job->progress.at(3).newFiles, std::vector<std::string>{"a\\3.jpg"});
   EXPECT_EQ(job->FirstUnfinished(), 2);
   EXPECT_EQ(testing::ReadFileBytes(Native("淘图任务.txt")), "http://a/1\r\n\r\nhttp://a/3\r\n");
+  // The options as every version of the program writes and reads them.
+  EXPECT_EQ(testing::ReadFileBytes(Native(".taotu-job")),
+            "taotu job 1\r\n选择框1 1\r\n选择框5 1\r\n选择框6 0\r\n选择框2 1\r\n选择框7 0\r\n"
+            "选择框3 1\r\n单选框1 1\r\n单选框2 0\r\n选择框4 1\r\n");
 
   EXPECT_FALSE(record::ReadJobRecord(files, paths.FromNative(dir.Path()) + "\\"));
 }
@@ -68,9 +74,9 @@ TEST_F(JobRecordTest, RecordCutShortIsIgnored) {
   {
     record::JobRecord record(files);
     ASSERT_TRUE(record.Begin(folder, {"e1", "e2"}, {}, {}, {}));
-    record.Finished(1, 0);
+    record.Finished(1);
     record.Row(2, "a row of entry 2");
-    record.Finished(2, 0);
+    record.Finished(2);
   }
   const std::string journal = testing::ReadFileBytes(Native(".taotu-progress"));
   const std::size_t firstEnd = journal.find("D 1 0\n") + 6;
@@ -83,6 +89,42 @@ TEST_F(JobRecordTest, RecordCutShortIsIgnored) {
     const std::size_t rows = job->progress.contains(2) ? job->progress.at(2).rows.size() : 0;
     EXPECT_EQ(rows, cut < rowEnd ? 0u : 1u) << cut;
   }
+}
+
+// The record counts the failures it is told. A stop forgets those of the
+// entries that run again; a job taken up again starts with those of its
+// finished entries, read back from the journal.
+TEST_F(JobRecordTest, FailuresAreCountedFromWhatTheRecordIsTold) {
+  {
+    record::JobRecord record(files);
+    ASSERT_TRUE(record.Begin(folder, {"e1", "e2", "e3"}, {}, {}, {}));
+    record.Failure(1, "http://a/1.jpg HTTP 404");
+    record.Failure(1, "http://a/2.jpg HTTP 404");
+    record.Finished(1);
+    record.Failure(2, "http://a/3.jpg HTTP 404");  // entry 2 never finishes
+    EXPECT_EQ(record.FailedCount(), 3);
+    EXPECT_EQ(record.FailedEntries(), (std::vector<int>{1, 2}));
+    const auto stopped = record::ReadJobRecord(files, folder);
+    ASSERT_TRUE(stopped);
+    ASSERT_TRUE(record.Continue(folder, *stopped, stopped->FirstUnfinished(), {}));
+    EXPECT_EQ(record.FailedCount(), 2);
+    EXPECT_EQ(record.FailedEntries(), std::vector<int>{1});
+    record.End({});
+  }
+  const auto job = record::ReadJobRecord(files, folder);
+  ASSERT_TRUE(job);
+  record::JobRecord again(files);
+  ASSERT_TRUE(again.Continue(folder, *job, job->FirstUnfinished(), {}));
+  EXPECT_EQ(again.FailuresOf(1), 2);
+  EXPECT_EQ(again.FailedCount(), 2);
+  again.Failure(3, "http://a/4.jpg HTTP 404");
+  again.Finished(2);
+  again.Finished(3);
+  again.End({});
+  // After the end too: the final count and the failure list read it.
+  EXPECT_EQ(again.FailedCount(), 3);
+  EXPECT_EQ(again.FailedEntries(), (std::vector<int>{1, 3}));
+  EXPECT_EQ(record::ReadJobRecord(files, folder)->progress.at(3).failures, 1);
 }
 
 TEST_F(JobRecordTest, GoingOnTakesAwayWhatLaterEntriesMade) {

@@ -25,43 +25,43 @@ TEST(OptionInterlocks, DetailOffTakesCsvAndLinkRemovalWithIt) {
   OptionStates s;
   Click(s, Option::IndependentCsv, true);
   Click(s, Option::DownloadDetail, false);
-  EXPECT_FALSE(s.exportCsv);
-  EXPECT_FALSE(s.removeHyperlinks);
+  EXPECT_FALSE(s.IsOn(Option::ExportCsv));
+  EXPECT_FALSE(s.IsOn(Option::RemoveHyperlinks));
   EXPECT_FALSE(s.packageKindEnabled);
-  EXPECT_TRUE(s.independentCsv);  // the selection itself is kept
-  EXPECT_FALSE(s.compositeCsv);
+  EXPECT_TRUE(s.IsOn(Option::IndependentCsv));  // the selection itself is kept
+  EXPECT_FALSE(s.IsOn(Option::CompositeCsv));
 }
 
 TEST(OptionInterlocks, CsvOnBringsDetailBackButNotTheFolderOption) {
   OptionStates s;
   Click(s, Option::FolderPerItem, false);
-  EXPECT_FALSE(s.exportCsv);
+  EXPECT_FALSE(s.IsOn(Option::ExportCsv));
   EXPECT_FALSE(s.packageKindEnabled);
   Click(s, Option::DownloadDetail, false);
   Click(s, Option::ExportCsv, true);
-  EXPECT_TRUE(s.downloadDetail);
+  EXPECT_TRUE(s.IsOn(Option::DownloadDetail));
   EXPECT_TRUE(s.packageKindEnabled);
-  EXPECT_FALSE(s.folderPerItem);
-  EXPECT_FALSE(s.removeHyperlinks);  // not brought back
+  EXPECT_FALSE(s.IsOn(Option::FolderPerItem));
+  EXPECT_FALSE(s.IsOn(Option::RemoveHyperlinks));  // not brought back
 }
 
 TEST(OptionInterlocks, TitleNeedsAFolderPerItem) {
   OptionStates s;
   Click(s, Option::FolderPerItem, false);
   Click(s, Option::TitleInFolder, true);
-  EXPECT_TRUE(s.folderPerItem);
-  EXPECT_FALSE(s.exportCsv);  // not touched by the title rule
+  EXPECT_TRUE(s.IsOn(Option::FolderPerItem));
+  EXPECT_FALSE(s.IsOn(Option::ExportCsv));  // not touched by the title rule
   EXPECT_FALSE(s.packageKindEnabled);
   Click(s, Option::FolderPerItem, false);
-  EXPECT_FALSE(s.titleInFolder);
+  EXPECT_FALSE(s.IsOn(Option::TitleInFolder));
 }
 
 TEST(OptionInterlocks, CsvOffDisablesPackageKindsOnly) {
   OptionStates s;
   Click(s, Option::ExportCsv, false);
   EXPECT_FALSE(s.packageKindEnabled);
-  EXPECT_TRUE(s.downloadDetail);
-  EXPECT_TRUE(s.compositeCsv);
+  EXPECT_TRUE(s.IsOn(Option::DownloadDetail));
+  EXPECT_TRUE(s.IsOn(Option::CompositeCsv));
 }
 
 TEST(OptionInterlocks, AClickOnAStateAlreadyThereRunsNoRule) {
@@ -70,7 +70,7 @@ TEST(OptionInterlocks, AClickOnAStateAlreadyThereRunsNoRule) {
   Click(s, Option::ExportCsv, false);       // already off: nothing
   Click(s, Option::DownloadDetail, false);  // already off: nothing
   EXPECT_FALSE(s.packageKindEnabled);
-  EXPECT_FALSE(s.downloadDetail);
+  EXPECT_FALSE(s.IsOn(Option::DownloadDetail));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/clock.h"
+
 namespace taotu::text {
 
 // `folder` and `name` joined by one backslash (none added when `folder`
@@ -18,5 +20,16 @@ std::string FolderOf(std::string_view path);
 // The last piece of an address cut at "/" (query and all; an empty piece
 // after a final "/" does not count), made safe as a file name.
 std::string LastPieceName(std::string_view address);
+
+// The file's name without ".csv" (in any letter case, wherever it stands)
+// and without its folders, cut at backslashes and at the native separator.
+std::string CsvBaseName(const std::string& entry);
+
+// Year, month, day, hour, minute, second without leading zeros or
+// separators, then "共淘图", the count and "个地址".
+std::string JobFolderName(const platform::LocalDateTime& now, int count);
+
+// The same date-time digits alone: "20141110953".
+std::string CompactDateTime(const platform::LocalDateTime& now);
 
 }  // namespace taotu::text

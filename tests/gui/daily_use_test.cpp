@@ -138,7 +138,7 @@ class DailyUseTest : public QObject {
       QVERIFY(record.Begin(
           jobFolder, {"http://127.0.0.1:9/a.jpg", "http://127.0.0.1:9/b.jpg", "http://127.0.0.1:9/c.jpg"}, {},
           {}, {}));
-      record.Finished(1, 0);
+      record.Finished(1);
     }
     const auto offer = app::NewestUnfinishedJob(QFile::encodeName(rig.saveFolder.path()).toStdString(),
                                                 rig.paths, rig.files);
