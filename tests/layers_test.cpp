@@ -18,7 +18,7 @@ const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"text", {"platform"}},
     {"transfer", {"text", "platform"}},
     {"csvpack", {"text", "platform"}},
-    {"record", {"csvpack", "transfer", "text", "platform"}},
+    {"record", {"transfer", "text", "platform"}},
     {"job", {"record", "transfer", "text", "platform"}},
     {"item", {"csvpack", "job", "record", "transfer", "text", "platform"}},
     {"shoplinks", {"job", "record", "transfer", "text", "platform"}},
