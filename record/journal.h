@@ -120,8 +120,8 @@ class JobRecord final : public transfer::TransferRecord {
   // journal and the report, then its end.
   void Finished(int entry);
 
-  // The failures told since the job began or went on (see Continue), with
-  // those of its finished entries; they stay after End.
+  // From any thread: the failures told since the job began or went on (see
+  // Continue), with those of its finished entries; they stay after End.
   int FailuresOf(int entry) const;
   int FailedCount() const;
   std::vector<int> FailedEntries() const;  // 1-based, in job order
