@@ -7,7 +7,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 
-#include "job/options.h"
+#include "record/options.h"
 
 namespace taotu::app {
 namespace {
@@ -72,7 +72,7 @@ const char* const kHelpPageEnd = R"(
 QByteArray HelpPage() {
   QByteArray page(kHelpPage);
   page += "<ul>\n";
-  for (const job::OptionFacts& option : job::kOptionTable) {
+  for (const record::OptionFacts& option : record::kOptionTable) {
     page += QByteArray("<li><b>") + option.caption + "</b>：" + option.help + "</li>\n";
   }
   page += "</ul>\n";

@@ -13,12 +13,12 @@
 #include <utility>
 
 #include "job/dispatcher.h"
-#include "job/job_figures.h"
 #include "job/main_window_port.h"
-#include "job/option_interlocks.h"
 #include "platform/file_system.h"
 #include "platform/http.h"
 #include "platform/sign_in.h"
+#include "record/figures.h"
+#include "record/option_interlocks.h"
 
 class QAbstractButton;
 class QHBoxLayout;
@@ -69,7 +69,7 @@ class MainWindow final : public QWidget, public job::MainWindowPort {
   // Opens it in the browser; false when there is none.
   bool OpenJobReport();
   // The options as the window shows them.
-  job::OptionStates Options() const { return CurrentOptions(); }
+  record::OptionStates Options() const { return CurrentOptions(); }
   // 登录信息: what it names, and a choice made for the user (a remembered one).
   platform::SignInSource SignInSource() const;
   void SelectSignIn(const platform::SignInSource& source);
@@ -87,9 +87,9 @@ class MainWindow final : public QWidget, public job::MainWindowPort {
   void JobEnded(const QString& status);
 
  public:
-  bool IsOn(job::Option option) override;
+  bool IsOn(record::Option option) override;
   std::string SaveFolder() override;
-  job::SignInNote SignIn() override { return signInNote_; }
+  record::SignInNote SignIn() override { return signInNote_; }
   std::string AddressList() override;
   void SetAddressList(const std::string& text) override;
   void SetAddressListEnabled(bool enabled) override;
@@ -124,10 +124,10 @@ class MainWindow final : public QWidget, public job::MainWindowPort {
 
   // main_window_options.cpp: the row of options and their interlocks.
   void BuildOptions(QHBoxLayout* row);
-  void OnOptionClicked(job::Option option, bool checked);
-  QAbstractButton* OptionButton(job::Option option) const;
-  job::OptionStates CurrentOptions() const;
-  void ApplyOptions(const job::OptionStates& states);
+  void OnOptionClicked(record::Option option, bool checked);
+  QAbstractButton* OptionButton(record::Option option) const;
+  record::OptionStates CurrentOptions() const;
+  void ApplyOptions(const record::OptionStates& states);
 
   // main_window_save_row.cpp: 编辑框2, 浏览, 打开文件夹 and 登录信息.
   QLayout* BuildSaveRow();
@@ -168,7 +168,7 @@ class MainWindow final : public QWidget, public job::MainWindowPort {
   platform::FileSystem& files_;
   job::JobControl* control_ = nullptr;
   platform::HttpClient* http_ = nullptr;
-  job::SignInNote signInNote_;  // of the job that runs or ran last
+  record::SignInNote signInNote_;  // of the job that runs or ran last
 
   AddressListBox* list_ = nullptr;        // 编辑框4
   QLineEdit* saveFolderEdit_ = nullptr;   // 编辑框2
@@ -184,14 +184,14 @@ class MainWindow final : public QWidget, public job::MainWindowPort {
   QFileSystemWatcher reportWatcher_;      // the last job's folder, while no job runs
   QLabel* figures_ = nullptr;             // the whole job's figures, while it runs and after
   QTimer figuresTimer_;                   // samples them
-  job::JobProgress jobProgress_;
+  record::JobProgress jobProgress_;
   int stepProgress_ = 0;                   // as the worker set it for its entry's step
   QProgressBar* progress_ = nullptr;       // 进度条1
   QPlainTextEdit* downloadLog_ = nullptr;  // 编辑框3
   QPlainTextEdit* cssLog_ = nullptr;       // 编辑框1
   QPlainTextEdit* scratch_ = nullptr;      // 编辑框5
   QTimer dispatcherTimer_;                 // 时钟3
-  std::array<std::pair<job::Option, QAbstractButton*>, 9> options_{};
+  std::array<std::pair<record::Option, QAbstractButton*>, 9> options_{};
 
   std::string saveFolder_;       // GBK, as the workers read it
   std::string scratchText_;      // the bytes as written: page text need not survive Qt strings

@@ -12,15 +12,15 @@
 namespace taotu::app {
 namespace {
 
-using job::Option;
+using record::Option;
 
-bool IsRadio(Option option) { return job::FactsOf(option).radio; }
+bool IsRadio(Option option) { return record::FactsOf(option).radio; }
 
 }  // namespace
 
 void MainWindow::BuildOptions(QHBoxLayout* row) {
   std::size_t i = 0;
-  for (const job::OptionFacts& control : job::kOptionTable) {
+  for (const record::OptionFacts& control : record::kOptionTable) {
     QAbstractButton* button = control.radio ? static_cast<QAbstractButton*>(new QRadioButton(this))
                                             : static_cast<QAbstractButton*>(new QCheckBox(this));
     Named(button, control.controlName);
@@ -41,14 +41,14 @@ QAbstractButton* MainWindow::OptionButton(Option option) const {
   return nullptr;
 }
 
-job::OptionStates MainWindow::CurrentOptions() const {
-  job::OptionStates states;
+record::OptionStates MainWindow::CurrentOptions() const {
+  record::OptionStates states;
   for (const auto& [option, button] : options_) states.At(option) = button->isChecked();
   states.packageKindEnabled = OptionButton(Option::IndependentCsv)->isEnabled();
   return states;
 }
 
-void MainWindow::ApplyOptions(const job::OptionStates& states) {
+void MainWindow::ApplyOptions(const record::OptionStates& states) {
   for (auto [option, button] : options_) {
     const bool on = states.IsOn(option);
     // An exclusive radio button is unchecked only by checking its partner.
@@ -58,11 +58,11 @@ void MainWindow::ApplyOptions(const job::OptionStates& states) {
 }
 
 void MainWindow::OnOptionClicked(Option option, bool checked) {
-  job::OptionStates states = CurrentOptions();
+  record::OptionStates states = CurrentOptions();
   // Click wants the state from before the click; a radio button only ever
   // becomes selected.
   if (!IsRadio(option)) states.At(option) = !checked;
-  job::Click(states, option, checked);
+  record::Click(states, option, checked);
   ApplyOptions(states);
 }
 

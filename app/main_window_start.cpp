@@ -20,8 +20,8 @@
 #include "app/sign_in_choice.h"
 #include "app/window_controls.h"
 #include "app/window_thread.h"
-#include "job/recorded_job_place.h"
-#include "job/sign_in_note.h"
+#include "record/job_place.h"
+#include "record/sign_in_note.h"
 #include "text/gbk_literal.h"
 
 namespace taotu::app {
@@ -92,7 +92,7 @@ void MainWindow::ChooseJobToResume() {
 
 void MainWindow::ResumeJobFolder(const std::string& nativeFolder) {
   if (!control_) return;
-  const job::RecordedJobPlace place = job::FindRecordedJob(files_, paths_, nativeFolder);
+  const record::RecordedJobPlace place = record::FindRecordedJob(files_, paths_, nativeFolder);
   if (!place.job) {
     ShowMessage(place.noJob ? "这个文件夹里没有淘图任务，请选择一次下载所建的文件夹！"_gbk : place.refusal);
     return;
@@ -103,7 +103,7 @@ void MainWindow::ResumeJobFolder(const std::string& nativeFolder) {
   for (const std::string& entry : place.job->entries) list += (list.empty() ? "" : "\r\n") + entry;
   list_->SetText(list);
   // The job goes on with the cookies its record names.
-  signInChoice_->Select(job::SourceOf(place.job->signIn, paths_));
+  signInChoice_->Select(record::SourceOf(place.job->signIn, paths_));
   if (!ApplySignIn()) return;
   if (control_->Resume(*place.job, place.jobFolder) == job::StartResult::Started) emit JobStarted();
 }
@@ -147,7 +147,7 @@ void MainWindow::SetStartButtonEnabled(bool enabled) {
       if (ended) emit JobEnded(status_->text());
     } else {
       failures_->clear();
-      jobProgress_ = job::JobProgress();
+      jobProgress_ = record::JobProgress();
       figures_->clear();
       progress_->setValue(0);
       figuresTimer_.start();

@@ -15,8 +15,8 @@
 #include "app/qt_text.h"
 #include "app/window_controls.h"
 #include "app/window_thread.h"
-#include "job/job_record.h"
-#include "job/job_report.h"
+#include "record/journal.h"
+#include "record/report.h"
 
 namespace taotu::app {
 namespace {
@@ -101,7 +101,7 @@ bool MainWindow::OpenFailuresOnClick(QObject* watched, QEvent* event) {
 
 void MainWindow::OpenFailureList() {
   // Written at the job's end when an entry failed; without it, the folder.
-  const QString list = JobFilePath(job::FailedListFileName());
+  const QString list = JobFilePath(record::FailedListFileName());
   if (list.isEmpty()) return;
   QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(list).isFile() ? list : LastJobFolder()));
 }
@@ -116,7 +116,7 @@ void MainWindow::OfferUnfinishedJob(const QString& nativeFolder, const QString& 
 
 void MainWindow::ShowJobFigures() {
   if (!control_) return;
-  const job::JobFigures figures = control_->Figures();
+  const record::JobFigures figures = control_->Figures();
   const QString line = ToQt(jobProgress_.Line(figures));
   figures_->setText(line);
   figures_->setToolTip(line);
@@ -157,7 +157,7 @@ QString MainWindow::JobFilePath(const std::string& gbkName) const {
 
 QString MainWindow::JobReportPath() const {
   if (jobRunning_) return {};
-  const QString path = JobFilePath(job::JobReportFileName());
+  const QString path = JobFilePath(record::JobReportFileName());
   return !path.isEmpty() && QFileInfo(path).isFile() ? path : QString();
 }
 

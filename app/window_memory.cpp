@@ -9,9 +9,9 @@
 #include <utility>
 
 #include "app/main_window.h"
-#include "job/job_record.h"
-#include "job/option_interlocks.h"
-#include "job/paths.h"
+#include "record/journal.h"
+#include "record/option_interlocks.h"
+#include "text/paths.h"
 
 namespace taotu::app {
 
@@ -73,7 +73,7 @@ WindowMemory::WindowMemory(MainWindow& window, std::string path)
     Save();
   });
   connect(&window_, &MainWindow::JobStarted, this, [this] {
-    settings_.jobOptions = job::FlagsFor(window_.Options());
+    settings_.jobOptions = record::FlagsFor(window_.Options());
     // As taotu-cli's arguments, which the browser bridge's jobs take too.
     const platform::SignInSource source = window_.SignInSource();
     settings_.signIn.clear();
@@ -134,7 +134,8 @@ std::optional<UnfinishedJob> NewestUnfinishedJob(const std::string& saveFolder, 
   const std::string saveGbk = paths.FromNative(saveFolder);
   for (int i = 0; i < folders.size() && i < kJobFoldersLookedAt; ++i) {
     const std::string name = paths.FromNative(QFile::encodeName(folders[i].fileName()).toStdString());
-    const std::optional<job::RecordedJob> job = job::ReadJobRecord(files, job::JobFolderPath(saveGbk, name));
+    const std::optional<record::RecordedJob> job =
+        record::ReadJobRecord(files, text::JobFolderPath(saveGbk, name));
     if (!job) continue;
     const int total = static_cast<int>(job->entries.size());
     const int done = job->FirstUnfinished() - 1;

@@ -31,6 +31,7 @@
 #include "platform/http.h"
 #include "support/fake_window.h"
 #include "text/gbk_literal.h"
+#include "text/paths.h"
 
 namespace {
 
@@ -164,7 +165,7 @@ class StampingWindow final : public job::MainWindowPort {
 
   std::vector<Clock::time_point> armed;
 
-  bool IsOn(job::Option option) override { return w_.IsOn(option); }
+  bool IsOn(record::Option option) override { return w_.IsOn(option); }
   std::string SaveFolder() override { return w_.SaveFolder(); }
   std::string AddressList() override { return w_.AddressList(); }
   void SetAddressList(const std::string& text) override { w_.SetAddressList(text); }
@@ -238,8 +239,8 @@ int Run(long items, long block) {
   window.saveFolder = paths.FromNative(root.string());
   // Main and other pictures would only add files; the description and the
   // package are what is measured.
-  window.options.downloadMain = false;
-  window.options.downloadOther = false;
+  window.options.At(record::Option::DownloadMain) = false;
+  window.options.At(record::Option::DownloadOther) = false;
 
   std::string list;
   list.reserve(static_cast<std::size_t>(items) * 48);
@@ -271,7 +272,8 @@ int Run(long items, long block) {
   std::printf("load average after %s\n", LoadAverage().c_str());
 
   // The package as the job left it, and what else the job wrote.
-  const std::string jobFolder = platform::GbkToUtf8(job::JobFolderName(clock.Now(), static_cast<int>(items)));
+  const std::string jobFolder =
+      platform::GbkToUtf8(text::JobFolderName(clock.Now(), static_cast<int>(items)));
   const std::filesystem::path package = root / jobFolder / "岚川淘图CSV复合数据包.csv";
   long packageLines = 0;
   std::uintmax_t packageSize = 0;

@@ -13,10 +13,10 @@
 #include "cli/native_messages.h"
 #include "cli/stop_signals.h"
 #include "item/saved_page.h"
-#include "job/options.h"
 #include "platform/desktop_folders.h"
 #include "platform/user_settings.h"
 #include "platform/version.h"
+#include "record/options.h"
 
 namespace taotu::cli {
 namespace {
@@ -32,14 +32,14 @@ json Error(const std::string& why) { return {{"type", "error"}, {"message", why}
 
 // One click of the window per flag, as taotu-cli download takes them; a
 // flag that is none is passed over and the first such one given back.
-std::optional<std::string> ApplyFlags(const std::vector<std::string>& flags, job::OptionStates& options) {
+std::optional<std::string> ApplyFlags(const std::vector<std::string>& flags, record::OptionStates& options) {
   std::optional<std::string> unknownFlag;
   for (const std::string& flag : flags) {
     bool known = false;
-    for (const job::OptionFacts& facts : job::kOptionTable) {
-      for (const job::OptionFlag& option : facts.flags) {
+    for (const record::OptionFacts& facts : record::kOptionTable) {
+      for (const record::OptionFlag& option : facts.flags) {
         if (option.name == nullptr || flag != option.name) continue;
-        job::Click(options, facts.option, option.turnsOn);
+        record::Click(options, facts.option, option.turnsOn);
         known = true;
       }
     }

@@ -8,11 +8,11 @@
 #include "item/saved_page.h"
 #include "job/address_list.h"
 #include "job/dispatcher.h"
-#include "job/job_report.h"
 #include "platform/clock.h"
 #include "platform/desktop_folders.h"
 #include "platform/file_system.h"
 #include "platform/http.h"
+#include "record/report.h"
 
 namespace taotu::cli {
 namespace {
@@ -154,7 +154,7 @@ void BridgeJobs::Run(const BridgeJobRequest& request) {
     control_ = nullptr;
   }
   if (!said.started) return end(kRefusedStatus, "", "");
-  const std::string report = control.JobFolder() + job::JobReportFileName();
+  const std::string report = control.JobFolder() + record::JobReportFileName();
   const int exit = control.Stopped() ? kStoppedStatus : control.FailedTransfers() > 0 ? 1 : 0;
   end(exit, WithoutFinalSlash(files.NativePath(control.JobFolder())),
       files.IsFile(report) ? files.NativePath(report) : "");

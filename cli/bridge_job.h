@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cli/native_messages.h"
-#include "job/option_interlocks.h"
+#include "record/option_interlocks.h"
 
 namespace taotu::job {
 class JobControl;
@@ -23,7 +23,7 @@ struct BridgePage {
 struct BridgeJobRequest {
   std::vector<BridgePage> pages;
   std::string saveFolder;  // native, absolute
-  job::OptionStates options;
+  record::OptionStates options;
 };
 
 class BridgeJobs {

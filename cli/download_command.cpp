@@ -13,15 +13,15 @@
 #include "item/default_workers.h"
 #include "job/address_list.h"
 #include "job/dispatcher.h"
-#include "job/job_record.h"
-#include "job/job_report.h"
-#include "job/paths.h"
-#include "job/read_bounds.h"
-#include "job/recorded_job_place.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/file_system.h"
 #include "platform/http.h"
+#include "record/job_place.h"
+#include "record/journal.h"
+#include "record/read_bounds.h"
+#include "record/report.h"
+#include "text/paths.h"
 
 namespace taotu::cli {
 namespace {
@@ -39,25 +39,25 @@ std::optional<std::string> ReadListFile(const std::string& name, platform::FileS
     std::size_t got = 0;
     while ((got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) {
       bytes.append(buffer, got);
-      if (bytes.size() > job::kListFileBound) {
-        why = platform::GbkToUtf8(job::ReadProblemText(platform::ReadProblem::TooLarge));
+      if (bytes.size() > record::kListFileBound) {
+        why = platform::GbkToUtf8(record::ReadProblemText(platform::ReadProblem::TooLarge));
         return std::nullopt;
       }
     }
     return bytes;
   }
-  platform::FileRead read = files.ReadBounded(paths.FromNative(name), job::kListFileBound);
-  if (!read.bytes) why = platform::GbkToUtf8(job::ReadProblemText(read.problem));
+  platform::FileRead read = files.ReadBounded(paths.FromNative(name), record::kListFileBound);
+  if (!read.bytes) why = platform::GbkToUtf8(record::ReadProblemText(read.problem));
   return std::move(read.bytes);
 }
 
 // What a job starts from: the window as the job finds it, and for a job that
 // goes on, its record.
 struct Prepared {
-  job::OptionStates options;
+  record::OptionStates options;
   std::string saveFolder;  // GBK
   std::string list;        // GBK, for a new job
-  std::optional<job::RecordedJob> recorded;
+  std::optional<record::RecordedJob> recorded;
   std::string jobFolder;  // GBK name, for a job that goes on
 };
 
@@ -98,7 +98,7 @@ std::optional<Prepared> PrepareNewJob(const DownloadRequest& request, platform::
 // A recorded job: its folder's parent is the save location.
 std::optional<Prepared> PrepareRecordedJob(const DownloadRequest& request, platform::PathCodec& paths,
                                            platform::FileSystem& files) {
-  job::RecordedJobPlace place = job::FindRecordedJob(files, paths, request.resumeFolder);
+  record::RecordedJobPlace place = record::FindRecordedJob(files, paths, request.resumeFolder);
   if (!place.job) {
     std::fprintf(stderr, "%s\n", platform::GbkToUtf8(place.refusal).c_str());
     return std::nullopt;
@@ -113,9 +113,9 @@ std::optional<Prepared> PrepareRecordedJob(const DownloadRequest& request, platf
 
 // The recorded job's sign-in, with what the command line gives in its place:
 // cookies replace cookies, a User-Agent a User-Agent.
-platform::SignInSource ResumedSignIn(const DownloadRequest& request, const job::RecordedJob& recorded,
+platform::SignInSource ResumedSignIn(const DownloadRequest& request, const record::RecordedJob& recorded,
                                      const platform::PathCodec& paths) {
-  platform::SignInSource source = job::SourceOf(recorded.signIn, paths);
+  platform::SignInSource source = record::SourceOf(recorded.signIn, paths);
   if (!request.signIn.cookieFile.empty() || !request.signIn.browser.empty()) {
     source.cookieFile = request.signIn.cookieFile;
     source.browser = request.signIn.browser;
@@ -148,7 +148,7 @@ int RunDownload(const DownloadRequest& request) {
 
   TerminalWindow window(prepared->options, prepared->saveFolder, prepared->list,
                         ::isatty(STDERR_FILENO) == 1);
-  window.SetSignIn(job::NoteOf(signIn->source, paths));
+  window.SetSignIn(record::NoteOf(signIn->source, paths));
   platform::HttpLimits limits = platform::LimitsFromEnvironment();
   limits.connections = request.connections;
   const auto http = platform::MakeHttpClient(limits);
@@ -169,7 +169,7 @@ int RunDownload(const DownloadRequest& request) {
   }
   signals.StopWatching();
   window.ShowFiguresOf(nullptr);
-  if (const std::string report = control.JobFolder() + job::JobReportFileName(); files.IsFile(report)) {
+  if (const std::string report = control.JobFolder() + record::JobReportFileName(); files.IsFile(report)) {
     std::fprintf(stderr, "任务报告：%s\n", files.NativePath(report).c_str());
   }
   // A full disk, or a job folder that went away, is a failure, not the

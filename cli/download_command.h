@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "job/option_interlocks.h"
 #include "platform/sign_in.h"
+#include "record/option_interlocks.h"
 
 namespace taotu::cli {
 
@@ -12,7 +12,7 @@ struct DownloadRequest {
   std::string listFile;              // "" none, "-" standard input
   std::vector<std::string> entries;  // UTF-8, as given
   std::string saveFolder;            // native, "" = the current directory
-  job::OptionStates options;         // after the flags' clicks
+  record::OptionStates options;      // after the flags' clicks
   int connections = 16;              // transfers at once
   std::string resumeFolder;          // native; a recorded job to go on with, "" for a new job
   // Cookies and User-Agent; with a recorded job, what is given here replaces

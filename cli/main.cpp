@@ -8,8 +8,8 @@
 #include "cli/download_command.h"
 #include "cli/shop_command.h"
 #include "cli/sign_in_options.h"
-#include "job/options.h"
 #include "platform/version.h"
+#include "record/options.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"taotu-cli: copies product pictures of Taobao, Tmall and 1688 item pages to the local disk"};
@@ -30,10 +30,10 @@ int main(int argc, char** argv) {
                    "transfers at once (default 16; 1 = one after another)")
       ->type_name("N")
       ->check(CLI::Range(1, 64));
-  std::map<const CLI::Option*, std::pair<taotu::job::Option, bool>> flagOf;  // flag -> option, turned on
+  std::map<const CLI::Option*, std::pair<taotu::record::Option, bool>> flagOf;  // flag -> option, turned on
   // Each flag is one click in the window, in the order given.
-  for (const taotu::job::OptionFacts& facts : taotu::job::kOptionTable) {
-    for (const taotu::job::OptionFlag& flag : facts.flags) {
+  for (const taotu::record::OptionFacts& facts : taotu::record::kOptionTable) {
+    for (const taotu::record::OptionFlag& flag : facts.flags) {
       if (flag.name) flagOf[download->add_flag(flag.name, flag.help)] = {facts.option, flag.turnsOn};
     }
   }
@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
 
   for (const CLI::Option* given : download->parse_order()) {
     if (auto it = flagOf.find(given); it != flagOf.end()) {
-      taotu::job::Click(request.options, it->second.first, it->second.second);
+      taotu::record::Click(request.options, it->second.first, it->second.second);
     }
   }
   return taotu::cli::RunDownload(request);

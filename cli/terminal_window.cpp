@@ -29,7 +29,7 @@ std::string FittingColumns(const std::string& utf8, int columns) {
 
 }  // namespace
 
-TerminalWindow::TerminalWindow(job::OptionStates options, std::string saveFolder, std::string addressList,
+TerminalWindow::TerminalWindow(record::OptionStates options, std::string saveFolder, std::string addressList,
                                bool liveProgress, TerminalOutlets outlets)
     : options_(options),
       saveFolder_(std::move(saveFolder)),
@@ -37,7 +37,7 @@ TerminalWindow::TerminalWindow(job::OptionStates options, std::string saveFolder
       liveProgress_(liveProgress),
       outlets_(std::move(outlets)) {}
 
-bool TerminalWindow::IsOn(job::Option option) {
+bool TerminalWindow::IsOn(record::Option option) {
   std::lock_guard lock(mutex_);
   return options_.IsOn(option);
 }
@@ -47,12 +47,12 @@ std::string TerminalWindow::SaveFolder() {
   return saveFolder_;
 }
 
-job::SignInNote TerminalWindow::SignIn() {
+record::SignInNote TerminalWindow::SignIn() {
   std::lock_guard lock(mutex_);
   return signIn_;
 }
 
-void TerminalWindow::SetSignIn(job::SignInNote note) {
+void TerminalWindow::SetSignIn(record::SignInNote note) {
   std::lock_guard lock(mutex_);
   signIn_ = std::move(note);
 }
@@ -123,7 +123,7 @@ void TerminalWindow::WaitForTimerTick() {
   armed_ = false;
 }
 
-void TerminalWindow::ShowFiguresOf(std::function<job::JobFigures()> figures) {
+void TerminalWindow::ShowFiguresOf(std::function<record::JobFigures()> figures) {
   {
     std::lock_guard lock(mutex_);
     sampling_ = false;

@@ -10,9 +10,9 @@
 #include <string>
 #include <thread>
 
-#include "job/job_figures.h"
 #include "job/main_window_port.h"
-#include "job/option_interlocks.h"
+#include "record/figures.h"
+#include "record/option_interlocks.h"
 
 namespace taotu::cli {
 
@@ -25,15 +25,15 @@ struct TerminalOutlets {
 
 class TerminalWindow final : public job::MainWindowPort {
  public:
-  TerminalWindow(job::OptionStates options, std::string saveFolder, std::string addressList,
+  TerminalWindow(record::OptionStates options, std::string saveFolder, std::string addressList,
                  bool liveProgress, TerminalOutlets outlets = {});
   ~TerminalWindow() { ShowFiguresOf(nullptr); }
   TerminalWindow(const TerminalWindow&) = delete;
   TerminalWindow& operator=(const TerminalWindow&) = delete;
 
-  bool IsOn(job::Option option) override;
+  bool IsOn(record::Option option) override;
   std::string SaveFolder() override;
-  job::SignInNote SignIn() override;
+  record::SignInNote SignIn() override;
   std::string AddressList() override;
   void SetAddressList(const std::string& text) override;
   void SetAddressListEnabled(bool) override {}
@@ -54,11 +54,11 @@ class TerminalWindow final : public job::MainWindowPort {
   // Blocks until the dispatcher timer is armed, then disarms it: one tick.
   void WaitForTimerTick();
   // What the job's record notes of its sign-in.
-  void SetSignIn(job::SignInNote note);
+  void SetSignIn(record::SignInNote note);
   // Where the live display takes the whole job's figures from. A thread of
   // the window's own samples them every second, whatever the job does, until
   // they are taken away (nullptr): before the job they come from ends.
-  void ShowFiguresOf(std::function<job::JobFigures()> figures);
+  void ShowFiguresOf(std::function<record::JobFigures()> figures);
 
  private:
   void PrintLine(const std::string& gbkLine);  // stdout, UTF-8, flushed
@@ -68,14 +68,14 @@ class TerminalWindow final : public job::MainWindowPort {
   std::mutex mutex_;
   std::condition_variable timerArmed_;
   bool armed_ = false;
-  job::OptionStates options_;
-  job::SignInNote signIn_;
+  record::OptionStates options_;
+  record::SignInNote signIn_;
   std::string saveFolder_, addressList_, scratch_, counter_, pendingLog_;
-  std::function<job::JobFigures()> figures_;
+  std::function<record::JobFigures()> figures_;
   std::condition_variable samplerWake_;
   bool sampling_ = false;
   std::thread sampler_;  // samples figures_ while sampling_
-  job::JobProgress jobProgress_;
+  record::JobProgress jobProgress_;
   std::string figuresLine_;  // GBK, as last sampled
   int progress_ = 0;
   bool liveProgress_;

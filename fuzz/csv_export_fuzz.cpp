@@ -37,11 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   window.saveFolder = "/fuzz";
   window.addressList = std::string(kAddresses[settings % 3]);
   if (settings & 0x04) {
-    window.options.independentCsv = true;
-    window.options.compositeCsv = false;
+    window.options.At(record::Option::IndependentCsv) = true;
+    window.options.At(record::Option::CompositeCsv) = false;
   }
-  window.options.removeHyperlinks = !(settings & 0x08);
-  window.options.titleInFolder = (settings & 0x10) != 0;
+  window.options.At(record::Option::RemoveHyperlinks) = !(settings & 0x08);
+  window.options.At(record::Option::TitleInFolder) = (settings & 0x10) != 0;
 
   job::JobControl control(window, {http, files, clock}, item::DefaultWorkers());
   FUZZ_CHECK(control.Start() == job::StartResult::Started);

@@ -13,7 +13,7 @@ std::vector<std::string> CompositePackage::NewJob() {
   return state_.compositeRows.All();
 }
 
-void CompositePackage::GoOn(const std::string& jobFolderPath, const job::RecordedJob& job, int from,
+void CompositePackage::GoOn(const std::string& jobFolderPath, const record::RecordedJob& job, int from,
                             const transfer::Entry& entry, platform::FileSystem& files) {
   // The rows as they stood when entry from - 1 finished, newest first.
   state_.compositeRows.Clear();

@@ -23,7 +23,7 @@ class CompositePackage final : public job::JobHooks {
   csvpack::CsvPackageState& State() { return state_; }
 
   std::vector<std::string> NewJob() override;
-  void GoOn(const std::string& jobFolderPath, const job::RecordedJob& job, int from,
+  void GoOn(const std::string& jobFolderPath, const record::RecordedJob& job, int from,
             const transfer::Entry& entry, platform::FileSystem& files) override;
   void End(const transfer::Entry& entry, platform::FileSystem& files) override;
 

@@ -38,7 +38,7 @@ class RunPictureStore final : public csvpack::PictureStore {
 // scratch text holds it, its hyperlinks removed there when asked; empty for
 // an item without one. Later work, into `field`.
 void DescriptionColumnLater(ItemRun& run, const std::shared_ptr<std::string>& field) {
-  const bool removeLinks = run.IsOn(job::Option::RemoveHyperlinks);
+  const bool removeLinks = run.IsOn(record::Option::RemoveHyperlinks);
   run.Later([found = run.DescriptionFound, description = run.Description, field, removeLinks,
              status = run.context.StatusText("正在删除CSV数据包中的超链接，很快就可以完成了。"_gbk)](
                 job::WorkerContext& later) {
@@ -86,17 +86,17 @@ void WritePackage(const job::WorkerContext& later, const RowDestination& to, con
 }
 
 RowDestination DestinationOf(ItemRun& run) {
-  const bool independent = run.IsOn(job::Option::IndependentCsv) && run.IsOn(job::Option::ExportCsv);
+  const bool independent = run.IsOn(record::Option::IndependentCsv) && run.IsOn(record::Option::ExportCsv);
   return {
       run.package, run.context.job.Index == run.context.job.Count,
       independent ? run.ItemFolder + "\\岚川淘图CSV独立数据包.csv"_gbk : std::string(),
-      csvpack::CompositePackagePath(job::JobFolderPath(run.window.SaveFolder(), run.context.job.JobFolder))};
+      csvpack::CompositePackagePath(text::JobFolderPath(run.window.SaveFolder(), run.context.job.JobFolder))};
 }
 
 }  // namespace
 
 void CsvPackageStep(ItemRun& run) {
-  if (!run.IsOn(job::Option::ExportCsv) || Contains(run.PageText, "price-title ladder-1")) return;
+  if (!run.IsOn(record::Option::ExportCsv) || Contains(run.PageText, "price-title ladder-1")) return;
   run.SetStatus("正在导出CSV数据包中……"_gbk);
   if (!Contains(run.ItemAddress, "id=") && !Contains(run.ItemAddress, text::k1688OfferHost)) return;
 

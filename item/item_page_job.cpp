@@ -6,16 +6,17 @@
 #include "item/saved_page.h"
 #include "item/steps.h"
 #include "job/address_list.h"
-#include "job/login_wall.h"
-#include "job/read_bounds.h"
 #include "platform/file_names.h"
+#include "record/read_bounds.h"
 #include "text/gbk_literal.h"
 #include "text/gbk_text.h"
+#include "text/login_wall.h"
+#include "text/paths.h"
 
 namespace taotu::item {
 
 using namespace text;
-using job::Option;
+using record::Option;
 
 namespace {
 
@@ -35,9 +36,9 @@ bool ReadSavedPage(ItemRun& run) {
   run.ItemAddress = run.CurrentEntry();
   if (!job::IsSavedPageEntry(run.CurrentEntry(), run.context.services.files)) return true;
   const platform::FileRead read =
-      run.context.services.files.ReadBounded(run.CurrentEntry(), job::kSavedPageBound);
+      run.context.services.files.ReadBounded(run.CurrentEntry(), record::kSavedPageBound);
   if (!read.bytes) {
-    run.context.entry.ReportFailure(run.CurrentEntry(), job::ReadProblemText(read.problem));
+    run.context.entry.ReportFailure(run.CurrentEntry(), record::ReadProblemText(read.problem));
     return false;
   }
   run.SavedPage = SavedPageInGbk(UpToZero(*read.bytes));
@@ -51,7 +52,7 @@ void NameFolder(ItemRun& run) {
     run.ItemId = *id;
     run.ItemFolderName = run.ItemId + "_岚川淘图"_gbk;
   } else {
-    run.ItemFolderName = job::CompactDateTime(run.context.services.clock.Now()) + "_岚川淘图"_gbk;
+    run.ItemFolderName = text::CompactDateTime(run.context.services.clock.Now()) + "_岚川淘图"_gbk;
   }
 }
 
@@ -73,8 +74,9 @@ bool FetchPage(ItemRun& run) {
 // A login page or a robot check instead of the item: the entry fails, and
 // nothing is built from a page that is not the item's.
 bool MetLoginWall(ItemRun& run) {
-  if (!job::IsLoginWall(run.context.entry.FinalAddressOf(run.CurrentEntry()), run.PageText)) return false;
-  run.context.entry.ReportFailure(run.CurrentEntry(), job::LoginWallReason());
+  if (!text::IsLoginWall(run.context.entry.FinalAddressOf(run.CurrentEntry()), run.PageText))
+    return false;
+  run.context.entry.ReportFailure(run.CurrentEntry(), text::LoginWallReason());
   return true;
 }
 
@@ -101,7 +103,7 @@ void MakeFolderNameSafe(ItemRun& run) {
 
 void WorkOutFolders(ItemRun& run) {
   const std::string saveFolder = run.window.SaveFolder();
-  run.PackageFolder = job::JobFolderPath(saveFolder, run.context.job.JobFolder);
+  run.PackageFolder = text::JobFolderPath(saveFolder, run.context.job.JobFolder);
   run.ItemFolder = run.ItemFolderFor(saveFolder);
 }
 

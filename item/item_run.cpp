@@ -12,7 +12,7 @@ namespace taotu::item {
 using namespace text;
 
 std::string ItemRun::ItemFolderFor(const std::string& saveFolder) const {
-  std::string folder = job::JobFolderPath(saveFolder, context.job.JobFolder) + ItemFolderName;
+  std::string folder = text::JobFolderPath(saveFolder, context.job.JobFolder) + ItemFolderName;
   if (!EndsWithWhole(folder, "\\")) folder += "\\";
   return folder;
 }
@@ -50,7 +50,7 @@ std::string ItemRun::StepFolder(const std::string& subfolder) {
 std::optional<transfer::Download> ItemRun::TakePicture(const std::string& address, const std::string& folder,
                                                        const std::string& numberedName) {
   LogAddress(address);
-  const std::string name = IsOn(job::Option::FolderPerItem) ? numberedName : job::LastPieceName(address);
+  const std::string name = IsOn(record::Option::FolderPerItem) ? numberedName : text::LastPieceName(address);
   if (Exists(folder + name)) return std::nullopt;
   return DownloadNewFile(address, folder + name);
 }

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "csvpack/csv_package_state.h"
-#include "job/paths.h"
 #include "job/worker_context.h"
+#include "text/paths.h"
 
 namespace taotu::item {
 
@@ -45,7 +45,7 @@ struct ItemRun {
   // The job folder under `saveFolder`, then ItemFolderName, ending with a
   // backslash.
   std::string ItemFolderFor(const std::string& saveFolder) const;
-  bool IsOn(job::Option option) { return window.IsOn(option); }
+  bool IsOn(record::Option option) { return window.IsOn(option); }
   // True once the job is stopped: the run ends where it is, between its
   // steps or in a loop over a page's links, and the entry runs again when
   // the job goes on.

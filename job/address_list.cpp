@@ -1,26 +1,12 @@
 #include "job/address_list.h"
 
-#include <algorithm>
-
-#include "job/read_bounds.h"
-#include "platform/codepage.h"
-#include "text/codecs.h"
+#include "record/read_bounds.h"
 #include "text/gbk_literal.h"
 #include "text/gbk_text.h"
 
 namespace taotu::job {
 
 using namespace text;
-
-WorkerKind ChooseWorker(std::string_view entry) {
-  const std::string_view last4 = Right(entry, 4);
-  if (Right(entry, 6) == "_.webp" || last4 == ".jpg" || last4 == ".gif" || last4 == ".png") {
-    return WorkerKind::DirectImage;
-  }
-  if (last4 == ".csv") return WorkerKind::CsvPackage;
-  if (!entry.empty()) return WorkerKind::ItemPage;
-  return WorkerKind::None;
-}
 
 const std::string& ListHint() { return "复制淘宝、天猫、阿里的商品连接地址粘贴到此文本框里，每行一个。"_gbk; }
 
@@ -51,38 +37,10 @@ bool IsSavedPageEntry(std::string_view entry, platform::FileSystem& files) {
   return files.Exists(std::string(entry));
 }
 
-namespace {
-
-std::string DecodedListBytes(std::string_view bytes) {
-  // UTF-16 in the byte order its mark names; a zero unit becomes a zero byte.
-  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
-    return std::string(UpToZero(Ucs2ToGbk(bytes)));
-  }
-  bytes = UpToZero(bytes);
-  const bool hasNonAscii =
-      std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-  if (!hasNonAscii || !platform::IsValidUtf8(bytes)) return std::string(bytes);
-  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-  return platform::Utf8ToGbk(bytes);
-}
-
-}  // namespace
-
-std::string ListFileText(std::string_view bytes) {
-  const std::string gbk = DecodedListBytes(bytes);
-  std::string text;
-  text.reserve(gbk.size() + gbk.size() / 16);
-  for (std::size_t i = 0; i < gbk.size(); ++i) {
-    if (gbk[i] == '\n' && (i == 0 || gbk[i - 1] != '\r')) text += '\r';
-    text += gbk[i];
-  }
-  return text;
-}
-
 std::optional<std::string> ListAfterDrop(std::string_view dropped, std::string_view listText,
                                          platform::FileSystem& files) {
   if (Right(dropped, 4) == ".txt") {
-    const platform::FileRead read = files.ReadBounded(std::string(dropped), kListFileBound);
+    const platform::FileRead read = files.ReadBounded(std::string(dropped), record::kListFileBound);
     return read.bytes ? ListFileText(*read.bytes) : std::string();
   }
   if (Right(dropped, 4) == ".csv" || Right(dropped, 5) == ".html" || Right(dropped, 4) == ".htm") {

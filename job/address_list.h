@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "text/entry_kind.h"
+#include "text/file_text.h"
 
 namespace taotu::job {
 
-enum class WorkerKind { DirectImage, CsvPackage, ItemPage, None };
-
-// By the entry's ending, exact and case-sensitive: "_.webp", ".jpg", ".gif",
-// ".png" a picture; ".csv" a package; anything else not empty an item page.
-WorkerKind ChooseWorker(std::string_view entry);
+// The dispatch rule, a rule on the entry's text.
+using text::ChooseWorker;
+using text::WorkerKind;
 
 // The hint that stands in the empty list. It holds no ASCII full stop, so a
 // job start refuses it.
@@ -33,12 +33,7 @@ std::string ListAfterFocusOut(std::string_view listText);
 // ".html" or ".htm" file that is there), not an address.
 bool IsSavedPageEntry(std::string_view entry, platform::FileSystem& files);
 
-// A list file's bytes as list text, in the encodings people save lists in:
-// UTF-16 by its byte-order mark (Notepad's "Unicode", Excel's "Unicode
-// text"), UTF-8 when the bytes are valid UTF-8 and hold non-ASCII ones (a
-// byte-order mark dropped), else GBK as it is. The text ends at its first
-// zero character; LF-only line ends become CR LF.
-std::string ListFileText(std::string_view bytes);
+using text::ListFileText;
 
 // The list's text after the text `dropped` of a file drop (a path, or several
 // paths each followed by "\r\n"): a ".txt" file replaces the list with its

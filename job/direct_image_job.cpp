@@ -1,8 +1,8 @@
 #include "job/direct_image_job.h"
 
-#include "job/paths.h"
 #include "text/gbk_literal.h"
 #include "text/gbk_text.h"
+#include "text/paths.h"
 
 namespace taotu::job {
 
@@ -19,8 +19,8 @@ void DirectImageJob(WorkerContext& context) {
   // or fetch.
   if (!address.empty()) {
     window.AppendDownloadLog(transfer::AddressLogLine(address));
-    const std::string fileName = LastPieceName(address);
-    const std::string targetFolder = JobFolderPath(window.SaveFolder(), context.job.JobFolder);
+    const std::string fileName = text::LastPieceName(address);
+    const std::string targetFolder = text::JobFolderPath(window.SaveFolder(), context.job.JobFolder);
     const std::string target = targetFolder + fileName;
     if (!context.entry.AwaitPresent(target)) {
       window.SetCounter("新下载："_gbk + "1" + "个文件"_gbk);

@@ -1,18 +1,26 @@
 #include "job/dispatcher.h"
 
 #include <algorithm>
-#include <map>
 #include <optional>
 
 #include "job/address_list.h"
-#include "job/paths.h"
 #include "platform/codepage.h"
 #include "text/gbk_literal.h"
 #include "text/gbk_text.h"
+#include "text/paths.h"
 
 namespace taotu::job {
 
 using namespace text;
+using record::FailedListFileName;
+using record::JobFigures;
+using record::JobJournalFileName;
+using record::JobListFileName;
+using record::kAllOptions;
+using record::Option;
+using record::OptionStates;
+using record::ReadJobRecord;
+using record::RecordedJob;
 
 namespace {
 
@@ -29,11 +37,6 @@ constexpr int kEntriesAhead = 4;
 
 // Jobs of one size started in the same second: more than anyone starts.
 constexpr int kJobFolderVariants = 1000;
-
-// Finished entries wait this long for the sync that puts their files on the
-// disk: one sync a second costs a long job little, and a power cut loses at
-// most the last second's entries, which then run again.
-constexpr auto kSyncInterval = std::chrono::seconds(1);
 
 // The final message of a job that did not run to its end.
 const std::string& StoppedMessage(JobEnd end) {
@@ -52,7 +55,8 @@ JobControl::JobControl(MainWindowPort& window, Services services, Workers worker
       workers_(workers),
       record_(services.files),
       orderedWindow_(window),
-      transfers_(services.http, services.files, orderedWindow_.Steps(), record_) {}
+      transfers_(services.http, services.files, orderedWindow_.Steps(), record_),
+      finished_(services.files, record_) {}
 
 JobControl::~JobControl() {
   if (worker_.joinable()) worker_.join();
@@ -101,7 +105,7 @@ StartResult JobControl::Start() {
   UpdateFigures(true);
   OptionStates options;
   for (Option option : kAllOptions) options.At(option) = window_.IsOn(option);
-  options.packageKindEnabled = options.exportCsv;
+  options.packageKindEnabled = options.IsOn(Option::ExportCsv);
   heading_ = {state_.JobFolder, options, services_.clock.Now()};
   const std::vector<std::string> runRows =
       workers_.hooks ? workers_.hooks->NewJob() : std::vector<std::string>();
@@ -159,14 +163,8 @@ StartResult JobControl::Resume(const RecordedJob& recorded, const std::string& j
   BeginRun(from);
   jobFolderPath_ = JobFolderPath(window_.SaveFolder(), jobFolder);
 
-  // The failures of the finished entries count.
-  std::map<int, int> failures;
-  for (const auto& [entry, record] : job.progress) {
-    if (entry >= from) break;
-    failures[entry] = record.failures;
-  }
   orderedWindow_.Reset();
-  transfers_.BeginJob(failures);
+  transfers_.BeginJob();
   current_ = transfers_.NewEntry(0);
   heading_ = {jobFolder, job.options, services_.clock.Now()};
   if (!record_.Continue(jobFolderPath_, job, from, heading_, window_.SignIn()))
@@ -187,10 +185,7 @@ void JobControl::BeginRun(int from) {
   stopRequested_ = false;
   stopped_ = false;
   end_ = JobEnd::Finished;
-  underWay_.clear();
-  unsynced_.clear();
-  syncing_.clear();
-  lastSync_ = std::chrono::steady_clock::now();
+  finished_.Begin();
   services_.files.ForgetDiskFull();
   services_.files.KeepWritesBelow(window_.SaveFolder());
 }
@@ -212,7 +207,7 @@ JobFigures JobControl::Figures() const {
     figures.elapsed = std::chrono::steady_clock::now() - started_;
   }
   figures.files = transfers_.DownloadedCount();
-  figures.failures = transfers_.FailedCount();
+  figures.failures = record_.FailedCount();
   figures.bytes = transfers_.BytesReceived();
   return figures;
 }
@@ -223,44 +218,8 @@ void JobControl::Stop() {
 }
 
 void JobControl::RecordFinishedEntries(bool closing) {
-  // The entries whose workers handed back.
-  for (auto it = underWay_.begin(); it != underWay_.end() && it->first < state_.Index;) {
-    if (!transfers_.Settled(it->second)) {
-      ++it;
-      continue;
-    }
-    if (!transfers_.Cut(it->second)) unsynced_.push_back(it->first);
-    it = underWay_.erase(it);
-  }
-  // Once the disk is full a write of any entry may have failed: none is
-  // taken as finished from then on, and all of them run again.
   const bool stuck = end_ == JobEnd::DiskFull || end_ == JobEnd::FolderGone;
-  if (stuck) unsynced_.clear();
-  // The sync runs beside the dispatcher, which goes on handing out entries.
-  if (sync_.valid() && (closing || sync_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)) {
-    if (sync_.get() && !stuck) {
-      for (const int entry : syncing_) record_.Finished(entry, transfers_.FailuresOf(entry));
-    }
-    syncing_.clear();
-  }
-  if (unsynced_.empty()) return;
-  if (closing) {
-    if (services_.files.SyncFileSystemOf(jobFolderPath_)) {
-      for (const int entry : unsynced_) record_.Finished(entry, transfers_.FailuresOf(entry));
-    }
-    unsynced_.clear();
-    // The records themselves, and the report; during the job the next
-    // round's sync takes them.
-    services_.files.SyncFileSystemOf(jobFolderPath_);
-    return;
-  }
-  const auto now = std::chrono::steady_clock::now();
-  if (sync_.valid() || now - lastSync_ < kSyncInterval) return;
-  lastSync_ = now;
-  syncing_.swap(unsynced_);
-  sync_ = std::async(std::launch::async, [&files = services_.files, folder = jobFolderPath_] {
-    return files.SyncFileSystemOf(folder);
-  });
+  finished_.Round(jobFolderPath_, state_.Index, closing, stuck);
 }
 
 void JobControl::StopWhenStuck() {
@@ -300,7 +259,7 @@ void JobControl::Tick() {
   state_.CurrentEntry = state_.Entry(state_.Index);
   state_.ProgressText = Decimal(state_.Index) + "/" + Decimal(state_.Count);
   current_ = transfers_.NewEntry(state_.Index);
-  underWay_.insert_or_assign(state_.Index, *current_);
+  finished_.Started(*current_);
   FetchAhead();
   switch (ChooseWorker(state_.CurrentEntry)) {
     case WorkerKind::DirectImage: StartWorker(workers_.directImage, *current_); break;
@@ -337,7 +296,6 @@ void JobControl::EndStoppedJob() {
     // entries may have been under way too.
     if (from <= state_.Count) state_.ProgressText = Decimal(from) + "/" + Decimal(state_.Count);
     record_.Continue(jobFolderPath_, *job, from, heading_, job->signIn);
-    transfers_.ForgetFrom(from);
     if (workers_.hooks) workers_.hooks->GoOn(jobFolderPath_, *job, from, *current_, services_.files);
   }
   stopped_ = true;
@@ -360,19 +318,12 @@ void JobControl::CloseJob(const std::string& finalMessage) {
   window_.SetStartButtonEnabled(true);
   window_.SetAddressListEnabled(true);
   window_.SetCounter(CounterRestingText());
-  window_.ReportFailedTransfers(transfers_.FailedCount());
+  window_.ReportFailedTransfers(record_.FailedCount());
 }
 
-// The entries that had a failure, one a line, as a list file takes them:
-// dropped on the list or given to --list, they are fetched again.
 void JobControl::WriteFailedEntries() {
-  std::string list;
-  for (const int index : transfers_.FailedEntries()) {
-    if (index >= 1 && index <= state_.Count) list += state_.Entry(index) + "\r\n";
-  }
-  if (list.empty()) return;
   const std::string path = JobFolderPath(window_.SaveFolder(), state_.JobFolder) + FailedListFileName();
-  if (!services_.files.WriteFile(path, list)) current_->ReportWriteFailure(path);
+  if (!finished_.WriteFailedList(path, state_.JobList)) current_->ReportWriteFailure(path);
 }
 
 void JobControl::StartWorker(Worker worker, const transfer::Entry& entry) {

@@ -4,8 +4,6 @@
 // of its own. The threads of a job and the order of its locks: job/threads.h.
 #include <atomic>
 #include <chrono>
-#include <future>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -15,12 +13,13 @@
 #include <vector>
 
 #include "job/address_list.h"
-#include "job/job_figures.h"
-#include "job/job_record.h"
 #include "job/job_state.h"
 #include "job/main_window_port.h"
 #include "job/ordered_main_window.h"
 #include "job/worker_context.h"
+#include "record/figures.h"
+#include "record/finished_entries.h"
+#include "record/journal.h"
 #include "transfer/transfer_service.h"
 
 namespace taotu::job {
@@ -64,7 +63,7 @@ class JobControl {
   // location, with its entries, from its first unfinished one; the window
   // shows the job's options already. Refused, with a message, while another
   // process runs a job there, or when the folder takes no file.
-  StartResult Resume(const RecordedJob& job, const std::string& jobFolder);
+  StartResult Resume(const record::RecordedJob& job, const std::string& jobFolder);
   // 时钟3 fired.
   void Tick();
   // From any thread: no further entry starts and every transfer ends at
@@ -77,12 +76,12 @@ class JobControl {
   bool Stopped() const { return stopped_; }
   JobEnd LastEnd() const { return end_; }
   // From any thread: the figures of the job that runs (or ran last).
-  JobFigures Figures() const;
+  record::JobFigures Figures() const;
   // The folder of the job that runs or ran last: its GBK path, ending with a
   // backslash.
   const std::string& JobFolder() const { return jobFolderPath_; }
   const JobState& State() const { return state_; }
-  int FailedTransfers() const { return transfers_.FailedCount(); }
+  int FailedTransfers() const { return record_.FailedCount(); }
 
  private:
   // What every run of a job starts with, new or going on from entry `from`.
@@ -100,11 +99,8 @@ class JobControl {
   bool TakeNewJobFolder(const std::string& name);
   // A disk that filled up or a job folder that went away stops the job.
   void StopWhenStuck();
-  // Records as finished each entry whose worker handed back and whose
-  // transfers and later work ended, none cut by a stop, once its files are
-  // on the disk: the entries settled since the last round wait until a
-  // second has passed (or the job ends), then one sync of the file system,
-  // beside the dispatcher, covers them all before their records are written.
+  // Records as finished the entries settled, once their files are on the
+  // disk (see record::FinishedEntries).
   void RecordFinishedEntries(bool closing);
   // The entries of the figures, as the dispatcher moves on.
   void UpdateFigures(bool starting);
@@ -116,25 +112,19 @@ class JobControl {
   Services services_;
   Workers workers_;
   JobState state_;
-  std::string jobFolderPath_;  // where the job is recorded, fixed at its start
-  JobHeading heading_;         // what the report says of this run
-  JobRecord record_;
+  std::string jobFolderPath_;   // where the job is recorded, fixed at its start
+  record::JobHeading heading_;  // what the report says of this run
+  record::JobRecord record_;
   OrderedMainWindow orderedWindow_;  // the window as the workers see it
   transfer::TransferService transfers_;
+  record::FinishedEntries finished_;
   std::unique_ptr<platform::FolderLock> folderLock_;  // the job folder, while the job runs
   std::atomic<bool> stopRequested_ = false;
   bool stopped_ = false;
   JobEnd end_ = JobEnd::Finished;
-  std::vector<int> unsynced_;  // settled, to be recorded once their files are on the disk
-  std::vector<int> syncing_;   // settled, their files being synced by `sync_`
-  std::future<bool> sync_;     // the sync under way, if any
-  std::chrono::steady_clock::time_point lastSync_{};
   mutable std::mutex figuresMutex_;
-  JobFigures figures_;
+  record::JobFigures figures_;
   std::chrono::steady_clock::time_point started_{};
-  // The entries started and not yet settled (those before the entry under
-  // way have handed back); the dispatcher's thread alone.
-  std::map<int, transfer::Entry> underWay_;
   // The entry under way, or the last one; entry 0 before the first. The
   // job's own files (list, failure list, package at the end) count for it.
   std::optional<transfer::Entry> current_;

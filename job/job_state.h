@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
-
 namespace taotu::job {
 
 struct JobState {
@@ -20,12 +18,5 @@ struct JobState {
 
   const std::string& Entry(int index) const { return JobList[static_cast<std::size_t>(index - 1)]; }
 };
-
-// Year, month, day, hour, minute, second without leading zeros or
-// separators, then "共淘图", the count and "个地址".
-std::string JobFolderName(const platform::LocalDateTime& now, int count);
-
-// The same date-time digits alone: "20141110953".
-std::string CompactDateTime(const platform::LocalDateTime& now);
 
 }  // namespace taotu::job

@@ -5,8 +5,8 @@
 // waits, the command line and the tests carry it out plainly.
 #include <string>
 
-#include "job/options.h"
-#include "job/sign_in_note.h"
+#include "record/options.h"
+#include "record/sign_in_note.h"
 
 namespace taotu::job {
 
@@ -14,11 +14,11 @@ class MainWindowPort {
  public:
   virtual ~MainWindowPort() = default;
 
-  virtual bool IsOn(Option option) = 0;
+  virtual bool IsOn(record::Option option) = 0;
   virtual std::string SaveFolder() = 0;  // 编辑框2
   // 登录信息: where the job's cookies come from, for its record. A window
   // without the choice signs nothing in.
-  virtual SignInNote SignIn() { return {}; }
+  virtual record::SignInNote SignIn() { return {}; }
 
   virtual std::string AddressList() = 0;  // 编辑框4
   virtual void SetAddressList(const std::string& text) = 0;

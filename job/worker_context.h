@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "job/job_record.h"
 #include "job/job_state.h"
 #include "job/main_window_port.h"
 #include "job/ordered_main_window.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/http.h"
+#include "record/journal.h"
 #include "transfer/entry.h"
 
 namespace taotu::job {
@@ -30,7 +30,7 @@ struct WorkerContext {
   JobState& job;          // the worker's alone: later work takes what it needs by value
   transfer::Entry entry;  // every transfer of the entry goes through it
   Services services;
-  JobRecord& record;
+  record::JobRecord& record;
 
   // Work that needs the outcome of the downloads started so far (see
   // transfer::Entry::Later), given a context of its own: its window shows
@@ -61,7 +61,7 @@ class JobHooks {
   // A job goes on from entry `from`, resumed or after a stop, once its record
   // took away what the later entries made: the state as entry from - 1 left
   // it, its files in `jobFolderPath` written again.
-  virtual void GoOn(const std::string& jobFolderPath, const RecordedJob& job, int from,
+  virtual void GoOn(const std::string& jobFolderPath, const record::RecordedJob& job, int from,
                     const transfer::Entry& entry, platform::FileSystem& files) = 0;
   // The job's end: what waits is written, for `entry`.
   virtual void End(const transfer::Entry& entry, platform::FileSystem& files) = 0;

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "job/login_wall.h"
 #include "text/gbk_literal.h"
 #include "text/gbk_text.h"
+#include "text/login_wall.h"
 
 namespace taotu::shoplinks {
 
@@ -42,8 +42,8 @@ long long PageCount(ShopWindowPort& window, const SiteWalk& site, std::string_vi
 // is a failure too.
 platform::HttpResult FetchListing(ShopWalk& walk, const std::string& address) {
   platform::HttpResult result = walk.http.Get(address);
-  if (result.ok() && job::IsLoginWall(result.finalAddress, UpToZero(result.body))) {
-    result.error = job::LoginWallReason();
+  if (result.ok() && text::IsLoginWall(result.finalAddress, UpToZero(result.body))) {
+    result.error = text::LoginWallReason();
   }
   return result;
 }

@@ -54,4 +54,14 @@ bool Entry::StopReached() const {
   return service_->core_.StoppedLocked();
 }
 
+bool Entry::Settled() const {
+  auto lock = service_->core_.Lock();
+  return ledger_->running == 0;
+}
+
+bool Entry::Cut() const {
+  auto lock = service_->core_.Lock();
+  return ledger_->cut;
+}
+
 }  // namespace taotu::transfer

@@ -87,6 +87,11 @@ class Entry {
   // again when the job goes on. Its work ends there.
   bool StopReached() const;
 
+  // True when no download or later work of the entry runs or waits.
+  bool Settled() const;
+  // True when a stop (or a full disk) cut a transfer, fetch or work of it.
+  bool Cut() const;
+
  private:
   friend class TransferService;
 

@@ -59,8 +59,6 @@ bool TransferCore::CutByFullDisk(const Entry& by) {
 }
 
 void TransferCore::CountedLocked(const EntryLedger& entry, const std::string& failure) {
-  ++failed_;
-  ++failuresOf_[entry.index];
   record.Failure(entry.index, failure);
 }
 
@@ -72,41 +70,11 @@ void TransferCore::ReportFailure(const Entry& by, const std::string& address, co
   steps.Log(by.Place(), FailureLine(address, reason));
 }
 
-void TransferCore::BeginJob(const std::map<int, int>& failuresOf) {
+void TransferCore::BeginJob() {
   std::lock_guard lock(mutex_);
-  failuresOf_ = failuresOf;
-  failed_ = 0;
-  for (const auto& [entry, failures] : failuresOf_) failed_ += failures;
   downloadedLocked = 0;
   bytes = 0;
   stopped_ = false;
-}
-
-void TransferCore::ForgetFrom(int from) {
-  std::lock_guard lock(mutex_);
-  for (auto it = failuresOf_.lower_bound(from); it != failuresOf_.end(); it = failuresOf_.erase(it)) {
-    failed_ -= it->second;
-  }
-}
-
-int TransferCore::FailedCount() const {
-  std::lock_guard lock(mutex_);
-  return failed_;
-}
-
-std::vector<int> TransferCore::FailedEntries() const {
-  std::lock_guard lock(mutex_);
-  std::vector<int> entries;
-  for (const auto& [entry, failures] : failuresOf_) {
-    if (failures > 0) entries.push_back(entry);
-  }
-  return entries;
-}
-
-int TransferCore::FailuresOf(int entry) const {
-  std::lock_guard lock(mutex_);
-  const auto found = failuresOf_.find(entry);
-  return found == failuresOf_.end() ? 0 : found->second;
 }
 
 }  // namespace taotu::transfer

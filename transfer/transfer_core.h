@@ -5,10 +5,8 @@
 // own state under this same lock, so the transfers have one lock to order.
 #include <atomic>
 #include <condition_variable>
-#include <map>
 #include <mutex>
 #include <string>
-#include <vector>
 
 #include "platform/file_system.h"
 #include "platform/http.h"
@@ -66,18 +64,15 @@ class TransferCore {
   // again when the job goes on) and everything stops; false otherwise.
   bool CutByFullDisk(const Entry& by);
 
-  // One failure more for the entry, told to the record; under the lock.
+  // A failure of the entry, told to the record (which counts it); under
+  // the lock.
   void CountedLocked(const EntryLedger& entry, const std::string& failure);
   // Counted, and "下载失败：" + address + " " + reason shown at the entry's
   // place. Call without the lock.
   void ReportFailure(const Entry& by, const std::string& address, const std::string& reason);
 
-  // The counts of this run of the job.
-  void BeginJob(const std::map<int, int>& failuresOf);
-  void ForgetFrom(int from);
-  int FailedCount() const;
-  std::vector<int> FailedEntries() const;
-  int FailuresOf(int entry) const;
+  // A new run of a job: the counts start afresh, the stop is lifted.
+  void BeginJob();
   std::atomic<long long> bytes = 0;  // received by every transfer
   int downloadedLocked = 0;          // files downloaded; under the lock
 
@@ -85,8 +80,6 @@ class TransferCore {
   mutable std::mutex mutex_;
   std::condition_variable ended_;
   bool stopped_ = false;
-  int failed_ = 0;
-  std::map<int, int> failuresOf_;  // entry -> failed transfers
 };
 
 }  // namespace taotu::transfer

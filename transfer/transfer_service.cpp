@@ -11,8 +11,8 @@ TransferService::~TransferService() {
       [this] { return later_.EmptyLocked() && !downloads_.RunningLocked() && !pages_.RunningLocked(); });
 }
 
-void TransferService::BeginJob(const std::map<int, int>& failuresOf) {
-  core_.BeginJob(failuresOf);
+void TransferService::BeginJob() {
+  core_.BeginJob();
   auto lock = core_.Lock();
   pages_.ClearLocked();
   pages_.BeginEntryLocked(0);
@@ -49,16 +49,6 @@ void TransferService::AwaitAll() {
 int TransferService::DownloadedCount() const {
   auto lock = core_.Lock();
   return core_.downloadedLocked;
-}
-
-bool TransferService::Settled(const Entry& entry) const {
-  auto lock = core_.Lock();
-  return entry.ledger_->running == 0;
-}
-
-bool TransferService::Cut(const Entry& entry) const {
-  auto lock = core_.Lock();
-  return entry.ledger_->cut;
 }
 
 }  // namespace taotu::transfer

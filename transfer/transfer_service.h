@@ -10,9 +10,7 @@
 // service is made of its duties: Downloads, PageFetches, LaterQueue, over
 // the TransferCore they share. The threads, what each may wait on and the
 // lock order are drawn in job/threads.h.
-#include <map>
 #include <string>
-#include <vector>
 
 #include "platform/file_system.h"
 #include "platform/http.h"
@@ -36,9 +34,9 @@ class TransferService {
   TransferService(const TransferService&) = delete;
   TransferService& operator=(const TransferService&) = delete;
 
-  // A new job: the count of failures starts afresh. A job that goes on
-  // starts with the failures its finished entries had.
-  void BeginJob(const std::map<int, int>& failuresOf = {});
+  // A new run of a job (new or going on): the counts start afresh, the
+  // stop is lifted, the pages and addresses fetched are forgotten.
+  void BeginJob();
   // Entry `index` (1-based; 0 for the job's own files) is the one a worker
   // runs now: its fetches share the pages fetched ahead for it; those of
   // earlier entries are dropped.
@@ -57,24 +55,14 @@ class TransferService {
   // Waits until Idle().
   void AwaitAll();
 
-  int FailedCount() const { return core_.FailedCount(); }
   int DownloadedCount() const;  // files downloaded in this run of the job
   long long BytesReceived() const { return core_.bytes; }
-  // The entries (1-based, in job order) that had a failure.
-  std::vector<int> FailedEntries() const { return core_.FailedEntries(); }
-  int FailuresOf(int entry) const { return core_.FailuresOf(entry); }
 
   // Stop: every transfer running or waiting ends at once, and none starts
   // from now on. What a stop cut short is neither shown nor counted as a
   // failure; its entry is cut. A write that fails for a full disk stops
   // the same way, its entry cut too.
   void Stop() { core_.Stop(); }
-  // True when no download or later work of `entry` runs or waits.
-  bool Settled(const Entry& entry) const;
-  // True when a stop cut a transfer, fetch or work of `entry`.
-  bool Cut(const Entry& entry) const;
-  // The failures of entries from `from` on are forgotten: they run again.
-  void ForgetFrom(int from) { core_.ForgetFrom(from); }
 
  private:
   friend class Entry;

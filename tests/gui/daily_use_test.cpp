@@ -19,13 +19,13 @@
 #include "app/window_memory.h"
 #include "item/default_workers.h"
 #include "job/dispatcher.h"
-#include "job/job_record.h"
-#include "job/paths.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/http.h"
 #include "platform/user_settings.h"
+#include "record/journal.h"
 #include "support/test_site.h"
+#include "text/paths.h"
 #include "window_rig.h"
 
 using namespace taotu;
@@ -131,14 +131,14 @@ class DailyUseTest : public QObject {
     Rig rig;
     const std::string save = rig.paths.FromNative(QFile::encodeName(rig.saveFolder.path()).toStdString());
     const std::string jobFolder =
-        job::JobFolderPath(save, rig.paths.FromNative("2026121309000共淘图3个地址"));
+        text::JobFolderPath(save, rig.paths.FromNative("2026121309000共淘图3个地址"));
     rig.files.MakeDirectory(jobFolder);
     {
-      job::JobRecord record(rig.files);
+      record::JobRecord record(rig.files);
       QVERIFY(record.Begin(
           jobFolder, {"http://127.0.0.1:9/a.jpg", "http://127.0.0.1:9/b.jpg", "http://127.0.0.1:9/c.jpg"}, {},
           {}, {}));
-      record.Finished(1, 0);
+      record.Finished(1);
     }
     const auto offer = app::NewestUnfinishedJob(QFile::encodeName(rig.saveFolder.path()).toStdString(),
                                                 rig.paths, rig.files);

@@ -12,11 +12,11 @@
 #include "csvpack/csv_header.h"
 #include "item/default_workers.h"
 #include "job/dispatcher.h"
-#include "job/paths.h"
 #include "platform/codepage.h"
 #include "platform/file_system.h"
 #include "support/csv_reader.h"
 #include "support/fake_window.h"
+#include "text/paths.h"
 
 namespace taotu {
 namespace {
@@ -278,8 +278,8 @@ class CsvExportRunTest : public ::testing::Test {
  protected:
   CsvExportRunTest() : files(paths), clock({2014, 11, 10, 9, 5, 3}) {
     window.saveFolder = paths.FromNative(dir.Path());
-    window.options.downloadMain = false;
-    window.options.downloadOther = false;
+    window.options.At(record::Option::DownloadMain) = false;
+    window.options.At(record::Option::DownloadOther) = false;
   }
 
   void ServeItem(const std::string& id, const std::string& descriptionHtml) {
@@ -299,7 +299,7 @@ class CsvExportRunTest : public ::testing::Test {
   }
 
   std::string CompositePath(int count) const {
-    return dir.Path() + "/" + platform::GbkToUtf8(job::JobFolderName(clock.Now(), count)) + "/" + kComposite;
+    return dir.Path() + "/" + platform::GbkToUtf8(text::JobFolderName(clock.Now(), count)) + "/" + kComposite;
   }
 
   testing::TempDir dir;

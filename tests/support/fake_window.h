@@ -11,10 +11,10 @@
 
 #include "job/dispatcher.h"
 #include "job/main_window_port.h"
-#include "job/option_interlocks.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/http.h"
+#include "record/option_interlocks.h"
 
 namespace taotu::testing {
 
@@ -28,7 +28,7 @@ class FakeWindow final : public job::MainWindowPort {
   }
 
  public:
-  job::OptionStates options;
+  record::OptionStates options;
   std::string saveFolder;
   std::string addressList;
   std::vector<std::string> statuses, logLines, messages, counters;
@@ -38,7 +38,7 @@ class FakeWindow final : public job::MainWindowPort {
   // Called at each read of the save location, before it is read.
   std::function<void()> onSaveFolderRead;
 
-  bool IsOn(job::Option option) override {
+  bool IsOn(record::Option option) override {
     return Locked([&] { return options.IsOn(option); });
   }
   std::string SaveFolder() override {

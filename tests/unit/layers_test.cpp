@@ -17,12 +17,13 @@ const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"platform", {}},
     {"text", {"platform"}},
     {"transfer", {"text", "platform"}},
-    {"job", {"transfer", "text", "platform"}},
     {"csvpack", {"text", "platform"}},
-    {"item", {"csvpack", "job", "transfer", "text", "platform"}},
-    {"shoplinks", {"job", "transfer", "text", "platform"}},
-    {"cli", {"shoplinks", "item", "csvpack", "job", "transfer", "text", "platform"}},
-    {"app", {"shoplinks", "item", "csvpack", "job", "transfer", "text", "platform"}},
+    {"record", {"transfer", "text", "platform"}},
+    {"job", {"record", "transfer", "text", "platform"}},
+    {"item", {"csvpack", "job", "record", "transfer", "text", "platform"}},
+    {"shoplinks", {"job", "record", "transfer", "text", "platform"}},
+    {"cli", {"shoplinks", "item", "csvpack", "job", "record", "transfer", "text", "platform"}},
+    {"app", {"shoplinks", "item", "csvpack", "job", "record", "transfer", "text", "platform"}},
 };
 
 TEST(Layers, EveryIncludePointsDown) {

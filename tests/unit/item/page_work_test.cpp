@@ -8,8 +8,8 @@
 
 #include "item/default_workers.h"
 #include "job/dispatcher.h"
-#include "job/job_record.h"
 #include "platform/file_system.h"
+#include "record/journal.h"
 #include "support/fake_window.h"
 #include "support/link_page.h"
 #include "support/temp_dir.h"
@@ -98,7 +98,7 @@ TEST(PageWork, AStopReachesTheLoopOverThePagesLinks) {
   EXPECT_TRUE(control.Stopped());
   EXPECT_EQ(window.statuses.back(), "（1/1）下载已停止！"_gbk);
   // The entry was cut: the job goes on from it.
-  const auto job = job::ReadJobRecord(files, control.JobFolder());
+  const auto job = record::ReadJobRecord(files, control.JobFolder());
   ASSERT_TRUE(job);
   EXPECT_EQ(job->FirstUnfinished(), 1);
 }

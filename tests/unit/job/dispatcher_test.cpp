@@ -13,13 +13,13 @@
 #include "item/default_workers.h"
 #include "job/address_list.h"
 #include "job/job_state.h"
-#include "job/paths.h"
 #include "platform/codepage.h"
 #include "platform/file_system.h"
 #include "support/fake_window.h"
 #include "support/temp_dir.h"
 #include "text/gbk_literal.h"
 #include "text/gbk_text.h"
+#include "text/paths.h"
 
 namespace taotu {
 namespace {
@@ -49,17 +49,17 @@ TEST(ChooseWorker, ByExactEnding) {
 }
 
 TEST(JobFolderName, DigitsWithoutLeadingZerosThenCount) {
-  EXPECT_EQ(job::JobFolderName({2014, 11, 10, 9, 5, 3}, 5), "20141110953共淘图5个地址"_gbk);
-  EXPECT_EQ(job::JobFolderName({2026, 1, 2, 23, 59, 0}, 12), "20261223590共淘图12个地址"_gbk);
+  EXPECT_EQ(text::JobFolderName({2014, 11, 10, 9, 5, 3}, 5), "20141110953共淘图5个地址"_gbk);
+  EXPECT_EQ(text::JobFolderName({2026, 1, 2, 23, 59, 0}, 12), "20261223590共淘图12个地址"_gbk);
 }
 
 TEST(JoinPath, OneBackslashBetween) {
-  EXPECT_EQ(job::JoinPath("C:\\", "J"), "C:\\J");
-  EXPECT_EQ(job::JoinPath("C:\\out", "J"), "C:\\out\\J");
+  EXPECT_EQ(text::JoinPath("C:\\", "J"), "C:\\J");
+  EXPECT_EQ(text::JoinPath("C:\\out", "J"), "C:\\out\\J");
   // A character whose trail byte is 0x5C is not a final backslash.
   const std::string folder = "D:\\\xD5\x5C";
   ASSERT_EQ(folder.back(), '\\');
-  EXPECT_EQ(job::JoinPath(folder, "J"), folder + "\\J");
+  EXPECT_EQ(text::JoinPath(folder, "J"), folder + "\\J");
 }
 
 class DispatcherTest : public ::testing::Test {
@@ -69,7 +69,7 @@ class DispatcherTest : public ::testing::Test {
   }
 
   std::string JobFolderNative(int count) const {
-    return dir.Path() + "/" + platform::GbkToUtf8(job::JobFolderName({2014, 11, 10, 9, 5, 3}, count));
+    return dir.Path() + "/" + platform::GbkToUtf8(text::JobFolderName({2014, 11, 10, 9, 5, 3}, count));
   }
 
   testing::TempDir dir;
@@ -96,7 +96,8 @@ TEST_F(DispatcherTest, RefusedStartsChangeNothingButTheMessage) {
     testing::FakeWindow w;
     w.saveFolder = window.saveFolder;
     w.addressList = c.list;
-    w.options.downloadMain = w.options.downloadDetail = w.options.downloadOther = c.anyPictureKind;
+    w.options.At(record::Option::DownloadMain) = w.options.At(record::Option::DownloadDetail) =
+        w.options.At(record::Option::DownloadOther) = c.anyPictureKind;
     job::JobControl control(w, {http, files, clock}, item::DefaultWorkers());
     EXPECT_EQ(control.Start(), c.result);
     EXPECT_EQ(w.messages, std::vector<std::string>{c.message});
@@ -291,6 +292,50 @@ class SlowHttp final : public platform::HttpClient {
 // journal says an entry finished ("D k") only after a sync that came after
 // the last of the entry's files ("F k") took its name. The job lasts some
 // seconds, so that most entries are journaled during it, a sync a second.
+// A job stopped and taken up again keeps its first start in its report and
+// says when it went on; a folder an earlier version recorded (no start in
+// its journal) shows the time it went on as its start.
+TEST_F(DispatcherTest, AResumedJobsReportKeepsItsFirstStart) {
+  const struct {
+    bool oldFolder;
+    std::string times;
+  } cases[] = {
+      {false, "<th>开始时间</th><td>2014-11-10 09:05:03 · 继续于 2014-11-10 10:00:00（"},
+      {true, "<th>开始时间</th><td>2014-11-10 10:00:00（"},
+  };
+  const testing::FixedClock later({2014, 11, 10, 10, 0, 0});
+  for (const auto& c : cases) {
+    const std::string save = dir.Path() + (c.oldFolder ? "/old" : "/new");
+    std::filesystem::create_directories(save);
+    window.saveFolder = paths.FromNative(save);
+    window.addressList = "http://img.alicdn.com/a.jpg\r\nhttp://img.alicdn.com/b.jpg";
+    {
+      job::JobControl control(window, {http, files, clock}, item::DefaultWorkers());
+      ASSERT_EQ(control.Start(), job::StartResult::Started);
+      control.Stop();
+      ASSERT_TRUE(window.RunJob(control));
+      ASSERT_TRUE(control.Stopped());
+    }
+    const std::string jobFolder = text::JobFolderName({2014, 11, 10, 9, 5, 3}, 2);
+    const std::string native = save + "/" + platform::GbkToUtf8(jobFolder);
+    if (c.oldFolder) {
+      std::string journal;
+      for (const std::string& line : Split(testing::ReadFileBytes(native + "/.taotu-progress"), "\n")) {
+        if (!line.empty() && !line.starts_with("T ")) journal += line + "\n";
+      }
+      testing::WriteFileBytes(native + "/.taotu-progress", journal);
+    }
+    const auto recorded = record::ReadJobRecord(files, text::JobFolderPath(window.saveFolder, jobFolder));
+    ASSERT_TRUE(recorded);
+    job::JobControl control(window, {http, files, later}, item::DefaultWorkers());
+    ASSERT_EQ(control.Resume(*recorded, jobFolder), job::StartResult::Started);
+    ASSERT_TRUE(window.RunJob(control));
+    EXPECT_EQ(window.statuses.back(), "（2/2）全部下载完毕！"_gbk);
+    const std::string report = testing::ReadFileBytes(native + "/淘图报告.html");
+    EXPECT_NE(report.find(c.times), std::string::npos) << report.substr(0, 2000);
+  }
+}
+
 TEST_F(DispatcherTest, AnEntryIsJournaledFinishedOnlyAfterItsFilesAreSynced) {
   std::string list;
   for (int k = 1; k <= 40; ++k) list += "http://img.alicdn.com/s/" + std::to_string(k) + ".jpg\r\n";

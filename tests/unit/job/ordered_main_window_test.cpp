@@ -19,7 +19,7 @@ class CallLog final : public job::MainWindowPort {
   int progress = 7;
   std::string scratch = "before";
 
-  bool IsOn(job::Option) override { return true; }
+  bool IsOn(record::Option) override { return true; }
   std::string SaveFolder() override { return "/save"; }
   std::string AddressList() override { return ""; }
   void SetAddressList(const std::string& text) override { calls.push_back("list " + text); }

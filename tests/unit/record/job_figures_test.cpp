@@ -1,22 +1,21 @@
 // The line a person reads of a long job.
-#include "job/job_figures.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/codepage.h"
+#include "record/figures.h"
 
 namespace taotu {
 namespace {
 
 using std::chrono::seconds;
 
-std::string Line(job::JobProgress& progress, const job::JobFigures& figures) {
+std::string Line(record::JobProgress& progress, const record::JobFigures& figures) {
   return platform::GbkToUtf8(progress.Line(figures));
 }
 
 TEST(JobProgress, EntriesFilesFailuresRateAndTimeLeft) {
-  job::JobProgress progress;
-  job::JobFigures figures;
+  record::JobProgress progress;
+  record::JobFigures figures;
   figures.entries = 120;
   // No rate before a second sample, no time left before an entry is done.
   EXPECT_EQ(Line(progress, figures), "0/120 个地址 · 0 个文件");
@@ -42,8 +41,8 @@ TEST(JobProgress, EntriesFilesFailuresRateAndTimeLeft) {
 
 // A job that goes on counts its time left from what this run has done.
 TEST(JobProgress, JobThatGoesOnEstimatesFromThisRun) {
-  job::JobProgress progress;
-  job::JobFigures figures;
+  record::JobProgress progress;
+  record::JobFigures figures;
   figures.entries = 10000;
   figures.entriesAtStart = 9000;
   figures.entriesDone = 9000;

@@ -1,12 +1,11 @@
 // What a job folder records of its job, read back, cut short by a kill, and
 // taken back to where an entry began.
-#include "job/job_record.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "platform/file_system.h"
+#include "record/journal.h"
 #include "support/temp_dir.h"
 
 namespace taotu {
@@ -28,28 +27,30 @@ class JobRecordTest : public ::testing::Test {
 };
 
 TEST_F(JobRecordTest, ReadsBackWhatTheJobRecorded) {
-  job::OptionStates options;
-  job::Click(options, job::Option::IndependentCsv, true);
-  job::Click(options, job::Option::DownloadOther, false);
+  record::OptionStates options;
+  record::Click(options, record::Option::IndependentCsv, true);
+  record::Click(options, record::Option::DownloadOther, false);
   {
-    job::JobRecord record(files);
+    record::JobRecord record(files);
     ASSERT_TRUE(
         record.Begin(folder, {"http://a/1", "", "http://a/3"}, options, {"old row 2", "old row 1"}, {}));
     record.NewFile(1, folder + "a\\1.jpg");
     record.NewFile(1, "/elsewhere/x.jpg");  // not below the job folder: not the job's
     record.Row(1, "row\r\nwith \"quotes\"");
-    record.Finished(1, 2);
+    record.Failure(1, "http://a/1/x.jpg HTTP 404");
+    record.Failure(1, "http://a/1/y.jpg HTTP 404");
+    record.Finished(1);
     record.NewFile(3, folder + "a\\3.jpg");
-    record.Finished(3, 0);
+    record.Finished(3);
     record.End({});
   }
-  const auto job = job::ReadJobRecord(files, folder);
+  const auto job = record::ReadJobRecord(files, folder);
   ASSERT_TRUE(job);
   EXPECT_EQ(job->entries, (std::vector<std::string>{"http://a/1", "", "http://a/3"}));
-  EXPECT_TRUE(job->options.independentCsv);
-  EXPECT_FALSE(job->options.compositeCsv);
-  EXPECT_FALSE(job->options.downloadOther);
-  EXPECT_TRUE(job->options.downloadMain);
+  EXPECT_TRUE(job->options.IsOn(record::Option::IndependentCsv));
+  EXPECT_FALSE(job->options.IsOn(record::Option::CompositeCsv));
+  EXPECT_FALSE(job->options.IsOn(record::Option::DownloadOther));
+  EXPECT_TRUE(job->options.IsOn(record::Option::DownloadMain));
   EXPECT_EQ(job->inheritedRows, (std::vector<std::string>{"old row 2", "old row 1"}));
   EXPECT_EQ(job->progress.at(1).rows, std::vector<std::string>{"row\r\nwith \"quotes\""});
   EXPECT_EQ(job->progress.at(1).failures, 2);
@@ -59,26 +60,30 @@ TEST_F(JobRecordTest, ReadsBackWhatTheJobRecorded) {
   EXPECT_EQ(job->progress.at(3).newFiles, std::vector<std::string>{"a\\3.jpg"});
   EXPECT_EQ(job->FirstUnfinished(), 2);
   EXPECT_EQ(testing::ReadFileBytes(Native("淘图任务.txt")), "http://a/1\r\n\r\nhttp://a/3\r\n");
+  // The options as every version of the program writes and reads them.
+  EXPECT_EQ(testing::ReadFileBytes(Native(".taotu-job")),
+            "taotu job 1\r\n选择框1 1\r\n选择框5 1\r\n选择框6 0\r\n选择框2 1\r\n选择框7 0\r\n"
+            "选择框3 1\r\n单选框1 1\r\n单选框2 0\r\n选择框4 1\r\n");
 
-  EXPECT_FALSE(job::ReadJobRecord(files, paths.FromNative(dir.Path()) + "\\"));
+  EXPECT_FALSE(record::ReadJobRecord(files, paths.FromNative(dir.Path()) + "\\"));
 }
 
 // A kill in the middle of a record leaves it cut short: the records before
 // it count, it does not.
 TEST_F(JobRecordTest, RecordCutShortIsIgnored) {
   {
-    job::JobRecord record(files);
+    record::JobRecord record(files);
     ASSERT_TRUE(record.Begin(folder, {"e1", "e2"}, {}, {}, {}));
-    record.Finished(1, 0);
+    record.Finished(1);
     record.Row(2, "a row of entry 2");
-    record.Finished(2, 0);
+    record.Finished(2);
   }
   const std::string journal = testing::ReadFileBytes(Native(".taotu-progress"));
   const std::size_t firstEnd = journal.find("D 1 0\n") + 6;
   const std::size_t rowEnd = journal.find("B 2");  // after the row record
   for (std::size_t cut = 0; cut < journal.size(); ++cut) {
     testing::WriteFileBytes(Native(".taotu-progress"), journal.substr(0, cut));
-    const auto job = job::ReadJobRecord(files, folder);
+    const auto job = record::ReadJobRecord(files, folder);
     ASSERT_TRUE(job);
     EXPECT_EQ(job->FirstUnfinished(), cut < firstEnd ? 1 : 2) << cut;
     const std::size_t rows = job->progress.contains(2) ? job->progress.at(2).rows.size() : 0;
@@ -86,11 +91,47 @@ TEST_F(JobRecordTest, RecordCutShortIsIgnored) {
   }
 }
 
+// The record counts the failures it is told. A stop forgets those of the
+// entries that run again; a job taken up again starts with those of its
+// finished entries, read back from the journal.
+TEST_F(JobRecordTest, FailuresAreCountedFromWhatTheRecordIsTold) {
+  {
+    record::JobRecord record(files);
+    ASSERT_TRUE(record.Begin(folder, {"e1", "e2", "e3"}, {}, {}, {}));
+    record.Failure(1, "http://a/1.jpg HTTP 404");
+    record.Failure(1, "http://a/2.jpg HTTP 404");
+    record.Finished(1);
+    record.Failure(2, "http://a/3.jpg HTTP 404");  // entry 2 never finishes
+    EXPECT_EQ(record.FailedCount(), 3);
+    EXPECT_EQ(record.FailedEntries(), (std::vector<int>{1, 2}));
+    const auto stopped = record::ReadJobRecord(files, folder);
+    ASSERT_TRUE(stopped);
+    ASSERT_TRUE(record.Continue(folder, *stopped, stopped->FirstUnfinished(), {}));
+    EXPECT_EQ(record.FailedCount(), 2);
+    EXPECT_EQ(record.FailedEntries(), std::vector<int>{1});
+    record.End({});
+  }
+  const auto job = record::ReadJobRecord(files, folder);
+  ASSERT_TRUE(job);
+  record::JobRecord again(files);
+  ASSERT_TRUE(again.Continue(folder, *job, job->FirstUnfinished(), {}));
+  EXPECT_EQ(again.FailuresOf(1), 2);
+  EXPECT_EQ(again.FailedCount(), 2);
+  again.Failure(3, "http://a/4.jpg HTTP 404");
+  again.Finished(2);
+  again.Finished(3);
+  again.End({});
+  // After the end too: the final count and the failure list read it.
+  EXPECT_EQ(again.FailedCount(), 3);
+  EXPECT_EQ(again.FailedEntries(), (std::vector<int>{1, 3}));
+  EXPECT_EQ(record::ReadJobRecord(files, folder)->progress.at(3).failures, 1);
+}
+
 TEST_F(JobRecordTest, GoingOnTakesAwayWhatLaterEntriesMade) {
   for (const char* file : {"a/1.jpg", "a/2.jpg", "a/3.jpg", "a/2.csv", "a/.taotu-77-1.part", "kept.jpg"}) {
     Make(file);
   }
-  job::RecordedJob job;
+  record::RecordedJob job;
   job.entries = {"e1", "e2", "e3"};
   job.progress[1] = {{"a\\1.jpg"}, {"row 1"}, true, 0, {}};
   // An item's own package is named with two backslashes in a row.
@@ -99,7 +140,7 @@ TEST_F(JobRecordTest, GoingOnTakesAwayWhatLaterEntriesMade) {
   job.progress[3] = {{"a\\3.jpg"}, {}, true, 1, {}};
   testing::WriteFileBytes(dir.Path() + "/outside.jpg", "not the job's");
 
-  job::JobRecord record(files);
+  record::JobRecord record(files);
   ASSERT_TRUE(record.Continue(folder, job, 2, {}));
   EXPECT_TRUE(Exists("a/1.jpg"));
   EXPECT_FALSE(Exists("a/2.jpg"));
@@ -111,7 +152,7 @@ TEST_F(JobRecordTest, GoingOnTakesAwayWhatLaterEntriesMade) {
 
   testing::WriteFileBytes(Native("淘图任务.txt"), "e1\r\ne2\r\ne3\r\n");
   testing::WriteFileBytes(Native(".taotu-job"), "taotu job 1\r\n");
-  const auto kept = job::ReadJobRecord(files, folder);
+  const auto kept = record::ReadJobRecord(files, folder);
   ASSERT_TRUE(kept);
   EXPECT_EQ(kept->FirstUnfinished(), 2);
   EXPECT_EQ(kept->progress.size(), 1u);

@@ -1,14 +1,14 @@
 // The rules that tie the window's options together, run per click.
-#include "job/option_interlocks.h"
+#include "record/option_interlocks.h"
 
 #include <gtest/gtest.h>
 
 namespace taotu {
 namespace {
 
-using job::Click;
-using job::Option;
-using job::OptionStates;
+using record::Click;
+using record::Option;
+using record::OptionStates;
 
 TEST(OptionInterlocks, StartStates) {
   const OptionStates s;
@@ -25,43 +25,43 @@ TEST(OptionInterlocks, DetailOffTakesCsvAndLinkRemovalWithIt) {
   OptionStates s;
   Click(s, Option::IndependentCsv, true);
   Click(s, Option::DownloadDetail, false);
-  EXPECT_FALSE(s.exportCsv);
-  EXPECT_FALSE(s.removeHyperlinks);
+  EXPECT_FALSE(s.IsOn(Option::ExportCsv));
+  EXPECT_FALSE(s.IsOn(Option::RemoveHyperlinks));
   EXPECT_FALSE(s.packageKindEnabled);
-  EXPECT_TRUE(s.independentCsv);  // the selection itself is kept
-  EXPECT_FALSE(s.compositeCsv);
+  EXPECT_TRUE(s.IsOn(Option::IndependentCsv));  // the selection itself is kept
+  EXPECT_FALSE(s.IsOn(Option::CompositeCsv));
 }
 
 TEST(OptionInterlocks, CsvOnBringsDetailBackButNotTheFolderOption) {
   OptionStates s;
   Click(s, Option::FolderPerItem, false);
-  EXPECT_FALSE(s.exportCsv);
+  EXPECT_FALSE(s.IsOn(Option::ExportCsv));
   EXPECT_FALSE(s.packageKindEnabled);
   Click(s, Option::DownloadDetail, false);
   Click(s, Option::ExportCsv, true);
-  EXPECT_TRUE(s.downloadDetail);
+  EXPECT_TRUE(s.IsOn(Option::DownloadDetail));
   EXPECT_TRUE(s.packageKindEnabled);
-  EXPECT_FALSE(s.folderPerItem);
-  EXPECT_FALSE(s.removeHyperlinks);  // not brought back
+  EXPECT_FALSE(s.IsOn(Option::FolderPerItem));
+  EXPECT_FALSE(s.IsOn(Option::RemoveHyperlinks));  // not brought back
 }
 
 TEST(OptionInterlocks, TitleNeedsAFolderPerItem) {
   OptionStates s;
   Click(s, Option::FolderPerItem, false);
   Click(s, Option::TitleInFolder, true);
-  EXPECT_TRUE(s.folderPerItem);
-  EXPECT_FALSE(s.exportCsv);  // not touched by the title rule
+  EXPECT_TRUE(s.IsOn(Option::FolderPerItem));
+  EXPECT_FALSE(s.IsOn(Option::ExportCsv));  // not touched by the title rule
   EXPECT_FALSE(s.packageKindEnabled);
   Click(s, Option::FolderPerItem, false);
-  EXPECT_FALSE(s.titleInFolder);
+  EXPECT_FALSE(s.IsOn(Option::TitleInFolder));
 }
 
 TEST(OptionInterlocks, CsvOffDisablesPackageKindsOnly) {
   OptionStates s;
   Click(s, Option::ExportCsv, false);
   EXPECT_FALSE(s.packageKindEnabled);
-  EXPECT_TRUE(s.downloadDetail);
-  EXPECT_TRUE(s.compositeCsv);
+  EXPECT_TRUE(s.IsOn(Option::DownloadDetail));
+  EXPECT_TRUE(s.IsOn(Option::CompositeCsv));
 }
 
 TEST(OptionInterlocks, AClickOnAStateAlreadyThereRunsNoRule) {
@@ -70,7 +70,7 @@ TEST(OptionInterlocks, AClickOnAStateAlreadyThereRunsNoRule) {
   Click(s, Option::ExportCsv, false);       // already off: nothing
   Click(s, Option::DownloadDetail, false);  // already off: nothing
   EXPECT_FALSE(s.packageKindEnabled);
-  EXPECT_FALSE(s.downloadDetail);
+  EXPECT_FALSE(s.IsOn(Option::DownloadDetail));
 }
 
 }  // namespace
@@ -84,28 +84,28 @@ namespace {
 // browser bridge's jobs as taotu-cli's flags.
 TEST(OptionInterlocks, FlagsGiveBackTheStatesTheyWereTakenFrom) {
   std::vector<std::string> all;
-  for (const job::OptionFacts& facts : job::kOptionTable) {
-    for (const job::OptionFlag& flag : facts.flags) {
+  for (const record::OptionFacts& facts : record::kOptionTable) {
+    for (const record::OptionFlag& flag : facts.flags) {
       if (flag.name) all.emplace_back(flag.name);
     }
   }
   ASSERT_GE(all.size(), 9u);
   const auto check = [](const std::vector<std::string>& flags) {
-    const job::OptionStates states = job::StatesFromFlags(flags);
-    const job::OptionStates again = job::StatesFromFlags(job::FlagsFor(states));
-    for (const job::OptionFacts& facts : job::kOptionTable) {
+    const record::OptionStates states = record::StatesFromFlags(flags);
+    const record::OptionStates again = record::StatesFromFlags(record::FlagsFor(states));
+    for (const record::OptionFacts& facts : record::kOptionTable) {
       EXPECT_EQ(again.IsOn(facts.option), states.IsOn(facts.option))
           << facts.controlName << " after " << ::testing::PrintToString(flags);
     }
   };
   check({});
-  EXPECT_EQ(job::FlagsFor(job::OptionStates{}), std::vector<std::string>{});
+  EXPECT_EQ(record::FlagsFor(record::OptionStates{}), std::vector<std::string>{});
   for (const std::string& a : all) {
     for (const std::string& b : all) {
       for (const std::string& c : all) check({a, b, c});
     }
   }
-  EXPECT_EQ(job::FlagsFor(job::StatesFromFlags({"--title", "--no-csv"})),
+  EXPECT_EQ(record::FlagsFor(record::StatesFromFlags({"--title", "--no-csv"})),
             (std::vector<std::string>{"--title", "--no-csv"}));
 }
 

@@ -1,20 +1,20 @@
 // The report's pages without a job: text from pages stays text, links find
 // their files, and a long job comes in parts that a job going on rebuilds.
-#include "job/report_page.h"
+#include "record/report_page.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "job/job_report.h"
 #include "platform/codepage.h"
+#include "record/report.h"
 #include "support/temp_dir.h"
 
 namespace taotu {
 namespace {
 
 TEST(ReportPage, TextFromPagesStaysTextAndPathsLeadToTheirFiles) {
-  EXPECT_EQ(job::HtmlEscaped("<img src=x onerror='a'>&\""),
+  EXPECT_EQ(record::HtmlEscaped("<img src=x onerror='a'>&\""),
             "&lt;img src=x onerror=&#39;a&#39;&gt;&amp;&quot;");
   const struct {
     const char* path;
@@ -25,17 +25,17 @@ TEST(ReportPage, TextFromPagesStaysTextAndPathsLeadToTheirFiles) {
       {"a b%20.png", "a%20b%2520.png"},
       {"\"><script>.gif", "%22%3E%3Cscript%3E.gif"},
   };
-  for (const auto& c : links) EXPECT_EQ(job::PathLink(c.path), c.link) << c.path;
+  for (const auto& c : links) EXPECT_EQ(record::PathLink(c.path), c.link) << c.path;
 
-  job::EntryFacts facts;
+  record::EntryFacts facts;
   facts.title = "<script>alert(1)</script>";
   facts.failures = {"http://x/\"a.jpg <b>HTTP 404</b>"};
-  const std::string hostile = job::EntryBlock(1, "商品页", "javascript:alert(1)", &facts, 1);
+  const std::string hostile = record::EntryBlock(1, "商品页", "javascript:alert(1)", &facts, 1);
   EXPECT_EQ(hostile.find("<script"), std::string::npos);
   EXPECT_EQ(hostile.find("<b>"), std::string::npos);
   EXPECT_EQ(hostile.find("href=\"javascript"), std::string::npos);  // only web addresses are links
   const std::string web =
-      job::EntryBlock(2, "商品页", "http://item.taobao.com/item.htm?id=1&a=\"2", nullptr, 0);
+      record::EntryBlock(2, "商品页", "http://item.taobao.com/item.htm?id=1&a=\"2", nullptr, 0);
   EXPECT_NE(web.find("<a href=\"http://item.taobao.com/item.htm?id=1&amp;a=&quot;2\">"), std::string::npos);
   EXPECT_NE(web.find("尚未完成"), std::string::npos);
 }
@@ -49,8 +49,8 @@ class JobReportPartsTest : public ::testing::Test {
   }
   std::string Page(const std::string& name) const { return testing::ReadFileBytes(dir.Path() + "/" + name); }
   bool Exists(const std::string& name) const { return std::filesystem::exists(dir.Path() + "/" + name); }
-  static job::EntryFacts Facts(int k) {
-    job::EntryFacts facts;
+  static record::EntryFacts Facts(int k) {
+    record::EntryFacts facts;
     facts.itemId = std::to_string(k);
     facts.files = 2;
     return facts;
@@ -61,12 +61,12 @@ class JobReportPartsTest : public ::testing::Test {
   platform::NativeFileSystem files;
   std::string folder;
   std::vector<std::string> entries;
-  job::JobHeading heading;
+  record::JobHeading heading;
 };
 
 TEST_F(JobReportPartsTest, LongJobComesInPartsThatAJobGoingOnRebuilds) {
   {
-    job::JobReport report(files);
+    record::JobReport report(files);
     report.Begin(folder, heading, entries);
     report.Write();
     // Entry 60 never finishes; the others do, some out of order.
@@ -90,7 +90,7 @@ TEST_F(JobReportPartsTest, LongJobComesInPartsThatAJobGoingOnRebuilds) {
 
   // Going on from entry 60: the entries before it are restored, the ones
   // after it will run again.
-  job::JobReport again(files);
+  record::JobReport again(files);
   again.Begin(folder, heading, entries);
   for (int k = 1; k < 60; ++k) again.Restore(k, Facts(k), k == 7 ? 1 : 0);
   again.Write();

@@ -121,6 +121,13 @@ class ListRecord final : public transfer::TransferRecord {
     std::lock_guard lock(mutex_);
     return lines_;
   }
+  // The failures told of `entry`, or of every entry.
+  int Failures(int entry = -1) {
+    const std::string start = entry < 0 ? "failure " : "failure " + std::to_string(entry) + " ";
+    const std::vector<std::string> lines = Lines();
+    return int(std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& line) { return line.starts_with(start); }));
+  }
 
  private:
   void Add(std::string line) {
@@ -167,7 +174,7 @@ TEST_F(TransferServiceTest, OutcomesTakeThePlaceWhereTheirTransfersStarted) {
   }
   steps.Log(entry.Place(), "worker done");
   EXPECT_EQ(Shown(), (std::vector<std::string>{"start a.jpg"}));
-  EXPECT_FALSE(service.Settled(entry));
+  EXPECT_FALSE(entry.Settled());
 
   http.End("http://img/c.jpg", 200, Picture("c"));
   http.End("http://img/b.jpg", 404, "");
@@ -181,9 +188,9 @@ TEST_F(TransferServiceTest, OutcomesTakeThePlaceWhereTheirTransfersStarted) {
   EXPECT_EQ(Shown(), (std::vector<std::string>{"start a.jpg", "start b.jpg",
                                                "下载失败：http://img/b.jpg HTTP 404\r\n"_gbk, "start c.jpg",
                                                "worker done"}));
-  EXPECT_TRUE(service.Settled(entry));
-  EXPECT_FALSE(service.Cut(entry));
-  EXPECT_EQ(service.FailuresOf(1), 1);
+  EXPECT_TRUE(entry.Settled());
+  EXPECT_FALSE(entry.Cut());
+  EXPECT_EQ(record.Failures(1), 1);
   EXPECT_EQ(service.DownloadedCount(), 2);
   EXPECT_EQ(testing::ReadFileBytes(Path("c.jpg")), Picture("c"));
   EXPECT_FALSE(files.IsFile(Path("b.jpg")));
@@ -209,7 +216,7 @@ TEST_F(TransferServiceTest, AnAddressFetchedTwiceByAnEntryIsFetchedOnce) {
   EXPECT_FALSE(first.AwaitDownload(gone));
   EXPECT_FALSE(first.AwaitDownload(goneAgain));
   EXPECT_EQ(testing::ReadFileBytes(Path("2.jpg")), Picture("x"));
-  EXPECT_EQ(service.FailuresOf(1), 2);  // each name's failure is shown and counted
+  EXPECT_EQ(record.Failures(1), 2);  // each name's failure is shown and counted
   EXPECT_EQ(http.Started(), (std::vector<std::string>{"http://img/x.jpg", "http://img/gone.jpg"}));
 
   const transfer::Entry second = service.NewEntry(2);
@@ -230,14 +237,14 @@ TEST_F(TransferServiceTest, AStopCutsWhatRunsAndWhatWouldStart) {
   service.Stop();
   EXPECT_FALSE(entry.AwaitDownload(running));
   EXPECT_FALSE(entry.AwaitDownload(follower));
-  EXPECT_TRUE(service.Cut(entry));
-  EXPECT_TRUE(service.Settled(entry));
-  EXPECT_EQ(service.FailedCount(), 0);
+  EXPECT_TRUE(entry.Cut());
+  EXPECT_TRUE(entry.Settled());
+  EXPECT_EQ(record.Failures(), 0);
 
   const transfer::Entry next = service.NewEntry(2);
   EXPECT_FALSE(next.AwaitDownload(next.StartDownload("http://img/b.jpg", Path("b.jpg"))));
   EXPECT_FALSE(next.AwaitFetch("http://item/2").has_value());
-  EXPECT_TRUE(service.Cut(next));
+  EXPECT_TRUE(next.Cut());
   EXPECT_EQ(http.Started(), (std::vector<std::string>{"http://img/a.jpg"}));
   service.AwaitAll();
   EXPECT_TRUE(service.Idle());
@@ -264,13 +271,13 @@ TEST_F(TransferServiceTest, LaterWorkWaitsForItsDownloadsAndShowsInItsPlace) {
   });
   steps.Log(entry.Place(), "worker goes on");
   EXPECT_EQ(Shown(), std::vector<std::string>{});
-  EXPECT_FALSE(service.Settled(entry));
+  EXPECT_FALSE(entry.Settled());
 
   http.End("http://img/d.jpg", 200, Picture("d"));
   service.AwaitAll();
   EXPECT_EQ(Shown(), (std::vector<std::string>{"page with local picture", "worker goes on"}));
   EXPECT_NE(laterThread, std::this_thread::get_id());
-  EXPECT_TRUE(service.Settled(entry));
+  EXPECT_TRUE(entry.Settled());
   EXPECT_EQ(testing::ReadFileBytes(Path("detail.html")), "page");
   const std::vector<std::string> lines = record.Lines();
   EXPECT_NE(std::find(lines.begin(), lines.end(), "new 1 " + Path("detail.html")), lines.end());
@@ -297,7 +304,7 @@ TEST_F(TransferServiceTest, PagesFetchedAheadServeTheirEntry) {
   EXPECT_EQ(entry.AwaitFetch("http://item/2"), "http://item/2");
   EXPECT_FALSE(entry.AwaitFetch("http://item/2/desc").has_value());
   EXPECT_FALSE(entry.AwaitFetch("http://item/2/desc").has_value());
-  EXPECT_EQ(service.FailuresOf(2), 1);
+  EXPECT_EQ(record.Failures(2), 1);
   EXPECT_EQ(http.Started().size(), 2u);
   service.AwaitAll();
   EXPECT_EQ(Shown(), (std::vector<std::string>{"下载失败：http://item/2/desc HTTP 404\r\n"_gbk}));

@@ -2,28 +2,27 @@
 // The options of the main window and the rules that tie them together. The
 // rules run only for a user's click, after the click changed the state; a
 // change made by a rule never runs another rule.
+#include <array>
 #include <string>
 #include <vector>
 
-#include "job/main_window_port.h"
+#include "record/options.h"
 
-namespace taotu::job {
+namespace taotu::record {
 
-struct OptionStates {
-  bool downloadMain = FactsOf(Option::DownloadMain).startsOn;
-  bool downloadDetail = FactsOf(Option::DownloadDetail).startsOn;
-  bool downloadOther = FactsOf(Option::DownloadOther).startsOn;
-  bool folderPerItem = FactsOf(Option::FolderPerItem).startsOn;
-  bool titleInFolder = FactsOf(Option::TitleInFolder).startsOn;
-  bool exportCsv = FactsOf(Option::ExportCsv).startsOn;
-  bool independentCsv = FactsOf(Option::IndependentCsv).startsOn;
-  bool compositeCsv = FactsOf(Option::CompositeCsv).startsOn;
-  bool removeHyperlinks = FactsOf(Option::RemoveHyperlinks).startsOn;
+// The state of every option, by the option; a new one holds the start states.
+class OptionStates {
+ public:
+  OptionStates();
+
+  bool IsOn(Option option) const { return on_[IndexOf(option)]; }
+  // The state itself, for a window that mirrors its controls here.
+  bool& At(Option option) { return on_[IndexOf(option)]; }
+
   bool packageKindEnabled = FactsOf(Option::ExportCsv).startsOn;  // 单选框1 and 单选框2 are enabled
 
-  bool IsOn(Option option) const;
-  // The state itself, for a window that mirrors its controls here.
-  bool& At(Option option);
+ private:
+  std::array<bool, kOptionCount> on_{};
 };
 
 // The user clicks `option` so that it reads `on`. A check box that already
@@ -37,4 +36,4 @@ std::vector<std::string> FlagsFor(const OptionStates& states);
 // The states that `flags` give so; flags it does not know are passed over.
 OptionStates StatesFromFlags(const std::vector<std::string>& flags);
 
-}  // namespace taotu::job
+}  // namespace taotu::record

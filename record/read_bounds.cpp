@@ -1,8 +1,8 @@
-#include "job/read_bounds.h"
+#include "record/read_bounds.h"
 
 #include "text/gbk_literal.h"
 
-namespace taotu::job {
+namespace taotu::record {
 
 using namespace text;
 
@@ -18,4 +18,4 @@ const std::string& ReadProblemText(platform::ReadProblem problem) {
   return "无法读取文件"_gbk;
 }
 
-}  // namespace taotu::job
+}  // namespace taotu::record

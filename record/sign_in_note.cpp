@@ -1,8 +1,8 @@
-#include "job/sign_in_note.h"
+#include "record/sign_in_note.h"
 
 #include "platform/codepage.h"
 
-namespace taotu::job {
+namespace taotu::record {
 
 SignInNote NoteOf(const platform::SignInSource& source, platform::PathCodec& paths) {
   return {source.cookieFile.empty() ? "" : paths.FromNative(source.cookieFile),
@@ -18,4 +18,4 @@ platform::SignInSource SourceOf(const SignInNote& note, const platform::PathCode
   return source;
 }
 
-}  // namespace taotu::job
+}  // namespace taotu::record

@@ -5,9 +5,10 @@
 //                    that runs the same entries again as a new job;
 //   .taotu-job       the options the job started with, and where its cookies
 //                    come from (never a cookie);
-//   .taotu-progress  a journal, one record an append: the files each entry
-//                    made, its composite rows, what the report shows of it,
-//                    and its end. A record cut short
+//   .taotu-progress  a journal, one record an append: when the job started
+//                    and went on, the files each entry made, its composite
+//                    rows, what the report shows of it, its failures and its
+//                    end. A record cut short
 //                    by a kill or a power cut is ignored, so the journal
 //                    always tells which entries finished.
 //   淘图报告.html     the report (JobReport), written as entries finish;
@@ -24,14 +25,15 @@
 #include <string>
 #include <vector>
 
-#include "job/entry_facts.h"
-#include "job/job_report.h"
-#include "job/option_interlocks.h"
-#include "job/sign_in_note.h"
+#include "platform/clock.h"
 #include "platform/file_system.h"
+#include "record/entry_facts.h"
+#include "record/option_interlocks.h"
+#include "record/report.h"
+#include "record/sign_in_note.h"
 #include "transfer/transfer_record.h"
 
-namespace taotu::job {
+namespace taotu::record {
 
 // The list file of a job folder, and its journal.
 const std::string& JobListFileName();
@@ -60,6 +62,9 @@ struct RecordedJob {
   // of the program), newest first.
   std::vector<std::string> inheritedRows;
   std::map<int, EntryRecord> progress;  // by entry number
+  // The job's first start, then each time it went on; none in a folder an
+  // earlier version of the program recorded.
+  std::vector<platform::LocalDateTime> starts;
 
   // The first entry that did not finish; one past the last when all did.
   int FirstUnfinished() const;
@@ -88,7 +93,11 @@ class JobRecord final : public transfer::TransferRecord {
   // entries from `from` on made are deleted, with the temporary files beside
   // them, and the journal keeps only the entries before `from`. The same
   // after a stop, with the job read back from the folder. The record then
-  // names `signIn` as the job's sign-in.
+  // names `signIn` as the job's sign-in. A job taken up again starts its
+  // failures with those of its finished entries and notes `heading`'s
+  // start as a time it went on; after a stop of this run (the record still
+  // open on the folder) the failures of the entries from `from` on are
+  // forgotten.
   bool Continue(const std::string& jobFolderPath, const RecordedJob& job, int from, const JobHeading& heading,
                 const SignInNote& signIn = {});
   // Ends the recording with the job's final message (GBK); the files stay
@@ -105,10 +114,17 @@ class JobRecord final : public transfer::TransferRecord {
   // and reason.
   void Item(int entry, const std::string& title, const std::string& itemId, const std::string& folderName);
   void RowFacts(int entry, const std::string& title, const std::string& price, int pictures);
+  // A failed transfer, counted for its entry.
   void Failure(int entry, const std::string& failure) override;
-  // From the dispatcher's thread: the entry's facts go to the journal and
-  // the report, then its end.
-  void Finished(int entry, int failures);
+  // From the dispatcher's thread: the entry's facts and failures go to the
+  // journal and the report, then its end.
+  void Finished(int entry);
+
+  // From any thread: the failures told since the job began or went on (see
+  // Continue), with those of its finished entries; they stay after End.
+  int FailuresOf(int entry) const;
+  int FailedCount() const;
+  std::vector<int> FailedEntries() const;  // 1-based, in job order
 
  private:
   // An entry that has not finished: the facts so far, the files it made.
@@ -123,11 +139,13 @@ class JobRecord final : public transfer::TransferRecord {
   void Open(const std::string& jobFolderPath);
 
   platform::FileSystem& files_;
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::unique_ptr<platform::FileAppender> journal_;  // null when no job is recorded
   std::string folder_;                               // the job folder's path, ending with a backslash
   std::map<int, LiveEntry> live_;
-  JobReport report_;  // the dispatcher's thread alone
+  std::map<int, int> failures_;                  // entry -> failed transfers
+  std::vector<platform::LocalDateTime> starts_;  // as RecordedJob::starts
+  JobReport report_;                             // the dispatcher's thread alone
 };
 
-}  // namespace taotu::job
+}  // namespace taotu::record

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "job/entry_facts.h"
+#include "record/entry_facts.h"
 
-namespace taotu::job {
+namespace taotu::record {
 
 // Text for HTML, between tags or in a quoted attribute.
 std::string HtmlEscaped(std::string_view text);
@@ -26,4 +26,4 @@ std::string EntryBlock(int entry, std::string_view kind, std::string_view addres
 // A whole page: the title, then `body`.
 std::string ReportPage(std::string_view title, std::string_view body);
 
-}  // namespace taotu::job
+}  // namespace taotu::record

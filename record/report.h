@@ -15,12 +15,12 @@
 #include <thread>
 #include <vector>
 
-#include "job/entry_facts.h"
-#include "job/option_interlocks.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "record/entry_facts.h"
+#include "record/option_interlocks.h"
 
-namespace taotu::job {
+namespace taotu::record {
 
 inline constexpr int kReportPartSize = 50;
 
@@ -31,7 +31,8 @@ const std::string& JobReportFileName();
 struct JobHeading {
   std::string jobFolder;  // its name, GBK
   OptionStates options;
-  platform::LocalDateTime startedAt;
+  platform::LocalDateTime startedAt;                    // the job's first start
+  std::vector<platform::LocalDateTime> resumedAt = {};  // each time it went on since, in order
   std::chrono::steady_clock::time_point since = std::chrono::steady_clock::now();
 };
 
@@ -94,4 +95,4 @@ class JobReport {
   std::map<int, std::string> blocks_;  // finished entries of the parts not yet complete
 };
 
-}  // namespace taotu::job
+}  // namespace taotu::record

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-namespace taotu::job {
+namespace taotu::record {
 
 struct JobFigures {
   int entries = 0;                                // of the job
@@ -30,4 +30,4 @@ class JobProgress {
   std::deque<std::pair<std::chrono::steady_clock::duration, long long>> samples_;  // elapsed, bytes
 };
 
-}  // namespace taotu::job
+}  // namespace taotu::record

@@ -7,7 +7,7 @@
 #include "platform/file_system.h"
 #include "platform/sign_in.h"
 
-namespace taotu::job {
+namespace taotu::record {
 
 // GBK, each one line; "" for none.
 struct SignInNote {
@@ -23,4 +23,4 @@ struct SignInNote {
 SignInNote NoteOf(const platform::SignInSource& source, platform::PathCodec& paths);
 platform::SignInSource SourceOf(const SignInNote& note, const platform::PathCodec& paths);
 
-}  // namespace taotu::job
+}  // namespace taotu::record

@@ -1,47 +1,30 @@
-#include "job/option_interlocks.h"
+#include "record/option_interlocks.h"
 
-namespace taotu::job {
+namespace taotu::record {
 namespace {
-
-// One accessor for reading and for clicking.
-template <class States>
-auto& Field(States& s, Option option) {
-  switch (option) {
-    case Option::DownloadMain: return s.downloadMain;
-    case Option::DownloadDetail: return s.downloadDetail;
-    case Option::DownloadOther: return s.downloadOther;
-    case Option::FolderPerItem: return s.folderPerItem;
-    case Option::TitleInFolder: return s.titleInFolder;
-    case Option::ExportCsv: return s.exportCsv;
-    case Option::IndependentCsv: return s.independentCsv;
-    case Option::CompositeCsv: return s.compositeCsv;
-    case Option::RemoveHyperlinks: return s.removeHyperlinks;
-  }
-  return s.downloadMain;
-}
 
 // The rule of a check box, run after its click gave it the state `on`.
 void RunRule(OptionStates& s, Option clicked, bool on) {
   switch (clicked) {
     case Option::TitleInFolder:
-      if (on) s.folderPerItem = true;
+      if (on) s.At(Option::FolderPerItem) = true;
       break;
     case Option::FolderPerItem:
       if (!on) {
-        s.exportCsv = false;
+        s.At(Option::ExportCsv) = false;
         s.packageKindEnabled = false;
-        s.titleInFolder = false;
+        s.At(Option::TitleInFolder) = false;
       }
       break;
     case Option::DownloadDetail:
       if (!on) {
-        s.exportCsv = false;
+        s.At(Option::ExportCsv) = false;
         s.packageKindEnabled = false;
-        s.removeHyperlinks = false;
+        s.At(Option::RemoveHyperlinks) = false;
       }
       break;
     case Option::ExportCsv:
-      if (on) s.downloadDetail = true;
+      if (on) s.At(Option::DownloadDetail) = true;
       s.packageKindEnabled = on;
       break;
     default: break;
@@ -50,18 +33,18 @@ void RunRule(OptionStates& s, Option clicked, bool on) {
 
 }  // namespace
 
-bool OptionStates::IsOn(Option option) const { return Field(*this, option); }
-
-bool& OptionStates::At(Option option) { return Field(*this, option); }
+OptionStates::OptionStates() {
+  for (const OptionFacts& facts : kOptionTable) At(facts.option) = facts.startsOn;
+}
 
 void Click(OptionStates& states, Option option, bool on) {
   if (option == Option::IndependentCsv || option == Option::CompositeCsv) {
     if (!on) return;  // a radio button is never clicked off
-    states.independentCsv = option == Option::IndependentCsv;
-    states.compositeCsv = option == Option::CompositeCsv;
+    states.At(Option::IndependentCsv) = option == Option::IndependentCsv;
+    states.At(Option::CompositeCsv) = option == Option::CompositeCsv;
     return;
   }
-  bool& field = Field(states, option);
+  bool& field = states.At(option);
   if (field == on) return;
   field = on;
   RunRule(states, option, on);
@@ -99,4 +82,4 @@ OptionStates StatesFromFlags(const std::vector<std::string>& flags) {
   return states;
 }
 
-}  // namespace taotu::job
+}  // namespace taotu::record

@@ -1,17 +1,17 @@
-#include "job/job_record.h"
+#include "record/journal.h"
 
 #include <algorithm>
 #include <charconv>
 #include <iterator>
 #include <set>
 
-#include "job/paths.h"
-#include "job/read_bounds.h"
 #include "platform/codepage.h"
+#include "record/read_bounds.h"
 #include "text/gbk_literal.h"
 #include "text/gbk_text.h"
+#include "text/paths.h"
 
-namespace taotu::job {
+namespace taotu::record {
 
 using namespace text;
 
@@ -23,7 +23,10 @@ constexpr std::string_view kAllOptionsHeader = "taotu job 1";
 // Journal records: "F <entry> <length>\n<path>\n" a file the entry made,
 // "R <entry> <length>\n<row>\n" a composite row, "I <length>\n<row>\n" an
 // inherited row, "B <entry> <length>\n<facts>\n" what the report shows of a
-// finished entry, "D <entry> <failures>\n" the entry finished.
+// finished entry, "D <entry> <failures>\n" the entry finished, "T 0 <year>
+// <month> <day> <hour> <minute> <second>\n" the job started or went on (the
+// 0 stands where the other records have their entry: an earlier version of
+// the program reads no entry 0, and passes the record over).
 std::string Counted(std::string_view head, std::string_view bytes) {
   return std::string(head) + " " + Decimal(static_cast<long long>(bytes.size())) + "\n" + std::string(bytes) +
          "\n";
@@ -35,6 +38,15 @@ std::string InheritedRecord(std::string_view row) { return Counted("I", row); }
 std::string FactsRecord(int entry, std::string_view facts) { return Counted("B " + Decimal(entry), facts); }
 std::string FinishedRecord(int entry, int failures) {
   return "D " + Decimal(entry) + " " + Decimal(failures) + "\n";
+}
+std::string StartRecords(const std::vector<platform::LocalDateTime>& starts) {
+  std::string records;
+  for (const platform::LocalDateTime& t : starts) {
+    records += "T 0";
+    for (const int n : {t.year, t.month, t.day, t.hour, t.minute, t.second}) records += " " + Decimal(n);
+    records += "\n";
+  }
+  return records;
 }
 
 // Reads the journal record by record; a record cut short ends it.
@@ -117,7 +129,7 @@ std::optional<OptionStates> ReadOptions(std::string_view text, std::string& unkn
       return std::nullopt;
     }
   }
-  options.packageKindEnabled = options.exportCsv;
+  options.packageKindEnabled = options.IsOn(Option::ExportCsv);
   return options;
 }
 
@@ -215,6 +227,11 @@ std::optional<RecordedJob> ReadJobRecord(platform::FileSystem& files, const std:
       job.inheritedRows.emplace_back(bytes);
       continue;
     }
+    if (kind == 'T' && numbers.size() == 7 && numbers[0] == 0) {
+      const auto n = [&numbers](std::size_t i) { return static_cast<int>(std::min(numbers[i], 9999LL)); };
+      job.starts.push_back({n(1), n(2), n(3), n(4), n(5), n(6)});
+      continue;
+    }
     if (numbers.empty() || numbers[0] < 1 || numbers[0] > count) continue;
     const int entry = static_cast<int>(numbers[0]);
     EntryRecord& record = job.progress[entry];
@@ -238,8 +255,13 @@ bool JobRecord::Begin(const std::string& jobFolderPath, const std::vector<std::s
                       const JobHeading& heading, const SignInNote& signIn) {
   std::string list;
   for (const std::string& entry : entries) list += entry + "\r\n";
-  std::string journal;
+  std::string journal = StartRecords({heading.startedAt});
   for (const std::string& row : inheritedRows) journal += InheritedRecord(row);
+  {
+    std::lock_guard lock(mutex_);
+    failures_.clear();
+    starts_ = {heading.startedAt};
+  }
   const bool written = files_.WriteFile(jobFolderPath + JobListFileName(), list) &&
                        files_.WriteFile(jobFolderPath + kOptionsFile, OptionsText(options, signIn)) &&
                        files_.WriteFile(jobFolderPath + JobJournalFileName(), journal);
@@ -251,11 +273,28 @@ bool JobRecord::Begin(const std::string& jobFolderPath, const std::vector<std::s
 
 bool JobRecord::Continue(const std::string& jobFolderPath, const RecordedJob& job, int from,
                          const JobHeading& heading, const SignInNote& signIn) {
-  report_.Begin(jobFolderPath, heading, job.entries);
+  JobHeading shown = heading;
+  {
+    std::lock_guard lock(mutex_);
+    if (folder_ == jobFolderPath) {
+      failures_.erase(failures_.lower_bound(from), failures_.end());
+    } else {
+      failures_.clear();
+      for (const auto& [entry, record] : job.progress) {
+        if (entry < from && record.finished && record.failures > 0) failures_[entry] = record.failures;
+      }
+      starts_ = job.starts;
+      starts_.push_back(heading.startedAt);
+    }
+    if (starts_.empty()) starts_.push_back(heading.startedAt);
+    shown.startedAt = starts_.front();
+    shown.resumedAt.assign(starts_.begin() + 1, starts_.end());
+  }
+  report_.Begin(jobFolderPath, shown, job.entries);
   // The job folder itself: a killed process may have been writing the
   // report or the composite package.
   std::set<std::string> folders{jobFolderPath};
-  std::string journal;
+  std::string journal = StartRecords({shown.startedAt}) + StartRecords(shown.resumedAt);
   for (const std::string& row : job.inheritedRows) journal += InheritedRecord(row);
   for (const auto& [entry, record] : job.progress) {
     if (entry >= from) {
@@ -345,13 +384,38 @@ void JobRecord::RowFacts(int entry, const std::string& title, const std::string&
 void JobRecord::Failure(int entry, const std::string& failure) {
   std::lock_guard lock(mutex_);
   live_[entry].facts.failures.push_back(platform::GbkToUtf8(failure));
+  ++failures_[entry];
 }
 
-void JobRecord::Finished(int entry, int failures) {
+int JobRecord::FailuresOf(int entry) const {
+  std::lock_guard lock(mutex_);
+  const auto found = failures_.find(entry);
+  return found == failures_.end() ? 0 : found->second;
+}
+
+int JobRecord::FailedCount() const {
+  std::lock_guard lock(mutex_);
+  int count = 0;
+  for (const auto& [entry, failures] : failures_) count += failures;
+  return count;
+}
+
+std::vector<int> JobRecord::FailedEntries() const {
+  std::lock_guard lock(mutex_);
+  std::vector<int> entries;
+  for (const auto& [entry, failures] : failures_) {
+    if (entry >= 1 && failures > 0) entries.push_back(entry);
+  }
+  return entries;
+}
+
+void JobRecord::Finished(int entry) {
   LiveEntry live;
   std::string folder;
+  int failures = 0;
   {
     std::lock_guard lock(mutex_);
+    if (const auto count = failures_.find(entry); count != failures_.end()) failures = count->second;
     if (const auto found = live_.find(entry); found != live_.end()) {
       live = std::move(found->second);
       live_.erase(found);
@@ -379,4 +443,4 @@ void JobRecord::Append(const std::string& record) {
   if (journal_ && !journal_->Append(record)) journal_.reset();
 }
 
-}  // namespace taotu::job
+}  // namespace taotu::record

@@ -1,11 +1,11 @@
-#include "job/recorded_job_place.h"
+#include "record/job_place.h"
 
-#include "job/paths.h"
 #include "platform/codepage.h"
 #include "platform/named_folder.h"
 #include "text/gbk_literal.h"
+#include "text/paths.h"
 
-namespace taotu::job {
+namespace taotu::record {
 
 using namespace text;
 
@@ -34,4 +34,4 @@ RecordedJobPlace FindRecordedJob(platform::FileSystem& files, platform::PathCode
   return place;
 }
 
-}  // namespace taotu::job
+}  // namespace taotu::record

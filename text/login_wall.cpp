@@ -1,4 +1,4 @@
-#include "job/login_wall.h"
+#include "text/login_wall.h"
 
 #include <algorithm>
 
@@ -6,7 +6,7 @@
 #include "text/gbk_literal.h"
 #include "text/gbk_text.h"
 
-namespace taotu::job {
+namespace taotu::text {
 
 using namespace text;
 
@@ -32,4 +32,4 @@ bool IsLoginWall(std::string_view finalAddress, std::string_view page) {
   return Contains(title, "验证码"_gbk) || Contains(title, "安全验证"_gbk);
 }
 
-}  // namespace taotu::job
+}  // namespace taotu::text

@@ -1,9 +1,9 @@
-#include "job/report_page.h"
+#include "record/report_page.h"
 
 #include "platform/http.h"
 #include "text/gbk_text.h"
 
-namespace taotu::job {
+namespace taotu::record {
 
 using namespace text;
 
@@ -128,4 +128,4 @@ std::string ReportPage(std::string_view title, std::string_view body) {
   return out;
 }
 
-}  // namespace taotu::job
+}  // namespace taotu::record

@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
-#include "job/job_record.h"
 #include "platform/file_system.h"
+#include "record/journal.h"
 
-namespace taotu::job {
+namespace taotu::record {
 
 struct RecordedJobPlace {
   std::string saveFolder;  // GBK: the folder's parent
@@ -25,4 +25,4 @@ struct RecordedJobPlace {
 RecordedJobPlace FindRecordedJob(platform::FileSystem& files, platform::PathCodec& paths,
                                  const std::string& nativeFolder);
 
-}  // namespace taotu::job
+}  // namespace taotu::record

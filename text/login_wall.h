@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace taotu::job {
+namespace taotu::text {
 
 // "需要登录或验证": how a failure line names it.
 const std::string& LoginWallReason();
@@ -16,4 +16,4 @@ const std::string& LoginWallReason();
 // verification code.
 bool IsLoginWall(std::string_view finalAddress, std::string_view page);
 
-}  // namespace taotu::job
+}  // namespace taotu::text

@@ -1,15 +1,15 @@
-#include "job/job_report.h"
+#include "record/report.h"
 
 #include <cstdio>
 
-#include "job/address_list.h"
-#include "job/main_window_port.h"
-#include "job/report_page.h"
 #include "platform/codepage.h"
+#include "record/options.h"
+#include "record/report_page.h"
+#include "text/entry_kind.h"
 #include "text/gbk_literal.h"
 #include "text/gbk_text.h"
 
-namespace taotu::job {
+namespace taotu::record {
 
 using namespace text;
 
@@ -243,8 +243,9 @@ std::string JobReport::Summary() const {
            FactsOf(option).caption + "</span> ";
   }
   out += "</td></tr>";
-  out += "<tr class=\"time\"><th>开始时间</th><td>" + TimeText(heading_.startedAt) + "（用时 " +
-         DurationText(std::chrono::steady_clock::now() - heading_.since) + "）</td></tr>";
+  out += "<tr class=\"time\"><th>开始时间</th><td>" + TimeText(heading_.startedAt);
+  for (const platform::LocalDateTime& resumed : heading_.resumedAt) out += " · 继续于 " + TimeText(resumed);
+  out += "（用时 " + DurationText(std::chrono::steady_clock::now() - heading_.since) + "）</td></tr>";
   out += "</table>\n";
   if (!firstFailed_.empty()) {
     out += "<nav>有失败的地址：";
@@ -275,4 +276,4 @@ std::string JobReport::FirstPage() const {
   return ReportPage("淘图报告 " + Utf8(heading_.jobFolder), body);
 }
 
-}  // namespace taotu::job
+}  // namespace taotu::record

@@ -1,11 +1,11 @@
-#include "job/job_figures.h"
+#include "record/figures.h"
 
 #include <cstdio>
 
 #include "text/gbk_literal.h"
 #include "text/gbk_text.h"
 
-namespace taotu::job {
+namespace taotu::record {
 
 using namespace text;
 
@@ -56,4 +56,4 @@ std::string JobProgress::Line(const JobFigures& now) {
   return line;
 }
 
-}  // namespace taotu::job
+}  // namespace taotu::record

@@ -8,7 +8,7 @@
 
 #include "platform/file_system.h"
 
-namespace taotu::job {
+namespace taotu::record {
 
 constexpr std::size_t kMiB = std::size_t{1} << 20;
 
@@ -22,4 +22,4 @@ constexpr std::size_t kSavedPageBound = 64 * kMiB;   // an item page saved from 
 // "不是普通文件", "文件过大", "无法读取文件" (GBK); "" for None.
 const std::string& ReadProblemText(platform::ReadProblem problem);
 
-}  // namespace taotu::job
+}  // namespace taotu::record

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstddef>
 
-namespace taotu::job {
+namespace taotu::record {
 
 enum class Option {
   DownloadMain,
@@ -106,12 +106,17 @@ inline constexpr OptionFacts kOptionTable[] = {
 
 inline constexpr std::size_t kOptionCount = std::size(kOptionTable);
 
-constexpr const OptionFacts& FactsOf(Option option) {
-  for (const OptionFacts& facts : kOptionTable) {
-    if (facts.option == option) return facts;
+// The table lists the options in the order of their enum: an option's
+// number is its row, and the index of its state.
+constexpr std::size_t IndexOf(Option option) { return static_cast<std::size_t>(option); }
+static_assert([] {
+  for (std::size_t i = 0; i < kOptionCount; ++i) {
+    if (IndexOf(kOptionTable[i].option) != i) return false;
   }
-  return kOptionTable[0];
-}
+  return true;
+}());
+
+constexpr const OptionFacts& FactsOf(Option option) { return kOptionTable[IndexOf(option)]; }
 
 // Every option, in the table's order.
 inline constexpr std::array<Option, kOptionCount> kAllOptions = [] {
@@ -120,4 +125,4 @@ inline constexpr std::array<Option, kOptionCount> kAllOptions = [] {
   return all;
 }();
 
-}  // namespace taotu::job
+}  // namespace taotu::record

@@ -1,11 +1,11 @@
-#include "job/entry_facts.h"
+#include "record/entry_facts.h"
 
 #include <charconv>
 
 #include "text/gbk_text.h"
 #include "transfer/picture_signature.h"
 
-namespace taotu::job {
+namespace taotu::record {
 
 using namespace text;
 
@@ -103,4 +103,4 @@ EntryFacts FactsFromText(std::string_view text) {
   return facts;
 }
 
-}  // namespace taotu::job
+}  // namespace taotu::record

@@ -3,7 +3,9 @@
 #include <string>
 #include <string_view>
 
-namespace taotu::job {
+#include "platform/clock.h"
+
+namespace taotu::text {
 
 // `folder` and `name` joined by one backslash (none added when `folder`
 // already ends with one).
@@ -19,4 +21,15 @@ std::string FolderOf(std::string_view path);
 // after a final "/" does not count), made safe as a file name.
 std::string LastPieceName(std::string_view address);
 
-}  // namespace taotu::job
+// The file's name without ".csv" (in any letter case, wherever it stands)
+// and without its folders, cut at backslashes and at the native separator.
+std::string CsvBaseName(const std::string& entry);
+
+// Year, month, day, hour, minute, second without leading zeros or
+// separators, then "共淘图", the count and "个地址".
+std::string JobFolderName(const platform::LocalDateTime& now, int count);
+
+// The same date-time digits alone: "20141110953".
+std::string CompactDateTime(const platform::LocalDateTime& now);
+
+}  // namespace taotu::text

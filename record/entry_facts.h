@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace taotu::job {
+namespace taotu::record {
 
 struct EntryFacts {
   std::string title;   // an item's page title, cleaned
@@ -33,4 +33,4 @@ struct EntryFacts {
 std::string FactsText(const EntryFacts& facts);
 EntryFacts FactsFromText(std::string_view text);
 
-}  // namespace taotu::job
+}  // namespace taotu::record
