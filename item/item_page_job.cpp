@@ -74,8 +74,7 @@ bool FetchPage(ItemRun& run) {
 // A login page or a robot check instead of the item: the entry fails, and
 // nothing is built from a page that is not the item's.
 bool MetLoginWall(ItemRun& run) {
-  if (!text::IsLoginWall(run.context.entry.FinalAddressOf(run.CurrentEntry()), run.PageText))
-    return false;
+  if (!text::IsLoginWall(run.context.entry.FinalAddressOf(run.CurrentEntry()), run.PageText)) return false;
   run.context.entry.ReportFailure(run.CurrentEntry(), text::LoginWallReason());
   return true;
 }

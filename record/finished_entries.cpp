@@ -18,7 +18,9 @@ void FinishedEntries::Begin() {
   lastSync_ = std::chrono::steady_clock::now();
 }
 
-void FinishedEntries::Started(const transfer::Entry& entry) { waiting_.insert_or_assign(entry.Index(), entry); }
+void FinishedEntries::Started(const transfer::Entry& entry) {
+  waiting_.insert_or_assign(entry.Index(), entry);
+}
 
 void FinishedEntries::Round(const std::string& jobFolderPath, int next, bool closing, bool stuck) {
   for (auto it = waiting_.begin(); it != waiting_.end() && it->first < next;) {

@@ -19,7 +19,8 @@ void PageFetches::BeginEntryLocked(int index) {
   std::erase_if(pages_, [index](const auto& page) { return page.first.first < index; });
 }
 
-platform::TransferHandlers PageFetches::Handlers(const std::shared_ptr<Page>& page, std::function<void()> ended) {
+platform::TransferHandlers PageFetches::Handlers(const std::shared_ptr<Page>& page,
+                                                 std::function<void()> ended) {
   auto body = std::make_shared<std::string>();
   platform::TransferHandlers handlers;
   handlers.body = [this, body](std::string_view bytes) {

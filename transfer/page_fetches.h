@@ -67,7 +67,7 @@ class PageFetches {
   TransferCore& core_;
   // Under the lock:
   std::map<std::pair<int, std::string>, std::shared_ptr<Page>> pages_;  // (entry, address)
-  int current_ = 0;                                                    // the entry under way
+  int current_ = 0;                                                     // the entry under way
   int ahead_ = 0;  // fetches ahead and follow-up work not yet done
   std::deque<FollowUpWork> followUps_;
   std::condition_variable followUpsAsked_;

@@ -1,13 +1,13 @@
 // The window as workers see it while transfers run behind them: whatever
 // order the outcomes come in, the window gets every call in the order the
 // workers made them.
+#include "job/ordered_main_window.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "job/ordered_main_window.h"
 
 namespace taotu {
 namespace {
