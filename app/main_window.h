@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "job/dispatcher.h"
+#include "job/job_input.h"
 #include "job/main_window_port.h"
 #include "platform/file_system.h"
 #include "platform/http.h"
@@ -89,8 +90,11 @@ class MainWindow final : public QWidget, public job::MainWindowPort {
  public:
   bool IsOn(record::Option option) override;
   std::string SaveFolder() override;
-  record::SignInNote SignIn() override { return signInNote_; }
-  std::string AddressList() override;
+  // What the job of the moment was signed in with, and the list's text.
+  record::SignInNote SignIn() const { return signInNote_; }
+  std::string AddressList();
+  // What a job starts from: the controls as they are now.
+  job::JobInput CurrentInput();
   void SetAddressList(const std::string& text) override;
   void SetAddressListEnabled(bool enabled) override;
   void SetStatus(const std::string& text) override;

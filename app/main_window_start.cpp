@@ -69,7 +69,11 @@ void MainWindow::OnStartClicked() {
   if (list_->hasFocus()) startButton_->setFocus(Qt::OtherFocusReason);
   // A running job keeps its sign-in; the start refuses itself then.
   if (control_ && !control_->Running() && !ApplySignIn()) return;
-  if (control_ && control_->Start() == job::StartResult::Started) emit JobStarted();
+  if (control_ && control_->Start(CurrentInput()) == job::StartResult::Started) emit JobStarted();
+}
+
+job::JobInput MainWindow::CurrentInput() {
+  return {AddressList(), SaveFolder(), CurrentOptions(), signInNote_};
 }
 
 void MainWindow::OnStopClicked() {
@@ -105,7 +109,8 @@ void MainWindow::ResumeJobFolder(const std::string& nativeFolder) {
   // The job goes on with the cookies its record names.
   signInChoice_->Select(record::SourceOf(place.job->signIn, paths_));
   if (!ApplySignIn()) return;
-  if (control_->Resume(*place.job, place.jobFolder) == job::StartResult::Started) emit JobStarted();
+  if (control_->Resume(*place.job, place.jobFolder, CurrentInput()) == job::StartResult::Started)
+    emit JobStarted();
 }
 
 void MainWindow::StopJobAndWait() {

@@ -167,7 +167,6 @@ class StampingWindow final : public job::MainWindowPort {
 
   bool IsOn(record::Option option) override { return w_.IsOn(option); }
   std::string SaveFolder() override { return w_.SaveFolder(); }
-  std::string AddressList() override { return w_.AddressList(); }
   void SetAddressList(const std::string& text) override { w_.SetAddressList(text); }
   void SetAddressListEnabled(bool enabled) override { w_.SetAddressListEnabled(enabled); }
   void SetStatus(const std::string& text) override { w_.SetStatus(text); }
@@ -260,7 +259,7 @@ int Run(long items, long block) {
   int failures = 0;
   {
     job::JobControl control(stamped, {shop, files, clock}, item::DefaultWorkers());
-    if (control.Start() != job::StartResult::Started) {
+    if (control.Start(window.Input()) != job::StartResult::Started) {
       std::fprintf(stderr, "the job did not start\n");
       std::filesystem::remove_all(root);
       return 2;

@@ -122,7 +122,7 @@ WorkerRun RunWorker(const std::string& page) {
   const Clock::time_point start = Clock::now();
   {
     job::JobControl control(window, {http, files, clock}, item::DefaultWorkers());
-    if (control.Start() == job::StartResult::Started)
+    if (control.Start(window.Input()) == job::StartResult::Started)
       run.finished = window.RunJob(control, std::chrono::seconds(60));
     run.failures = control.FailedTransfers();
   }

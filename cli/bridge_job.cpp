@@ -129,11 +129,12 @@ void BridgeJobs::Run(const BridgeJobRequest& request) {
     lock.unlock();
     out_.Send(Error(message));
   };
-  TerminalWindow window(request.options, paths.FromNative(request.saveFolder), *list, false, outlets);
+  const job::JobInput input{*list, paths.FromNative(request.saveFolder), request.options, {}};
+  TerminalWindow window(input.options, input.saveFolder, false, outlets);
   const auto http = platform::MakeHttpClient(platform::LimitsFromEnvironment());
   platform::SystemClock clock;
   job::JobControl control(window, {*http, files, clock}, item::DefaultWorkers());
-  if (control.Start() != job::StartResult::Started) {
+  if (control.Start(input) != job::StartResult::Started) {
     std::lock_guard lock(said.mutex);
     out_.Send(Error(said.refusal.empty() ? said.lastLine : said.refusal));
   } else {

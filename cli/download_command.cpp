@@ -146,9 +146,9 @@ int RunDownload(const DownloadRequest& request) {
     return 2;
   }
 
-  TerminalWindow window(prepared->options, prepared->saveFolder, prepared->list,
-                        ::isatty(STDERR_FILENO) == 1);
-  window.SetSignIn(record::NoteOf(signIn->source, paths));
+  TerminalWindow window(prepared->options, prepared->saveFolder, ::isatty(STDERR_FILENO) == 1);
+  const job::JobInput input{prepared->list, prepared->saveFolder, prepared->options,
+                            record::NoteOf(signIn->source, paths)};
   platform::HttpLimits limits = platform::LimitsFromEnvironment();
   limits.connections = request.connections;
   const auto http = platform::MakeHttpClient(limits);
@@ -158,8 +158,9 @@ int RunDownload(const DownloadRequest& request) {
 
   const bool finishedAlready = prepared->recorded && prepared->recorded->FirstUnfinished() >
                                                          static_cast<int>(prepared->recorded->entries.size());
-  const job::StartResult start =
-      prepared->recorded ? control.Resume(*prepared->recorded, prepared->jobFolder) : control.Start();
+  const job::StartResult start = prepared->recorded
+                                     ? control.Resume(*prepared->recorded, prepared->jobFolder, input)
+                                     : control.Start(input);
   if (start != job::StartResult::Started) return 2;
   window.ShowFiguresOf([&control] { return control.Figures(); });
   signals.WatchWhile([&control] { control.Stop(); });

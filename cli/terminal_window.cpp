@@ -29,11 +29,10 @@ std::string FittingColumns(const std::string& utf8, int columns) {
 
 }  // namespace
 
-TerminalWindow::TerminalWindow(record::OptionStates options, std::string saveFolder, std::string addressList,
-                               bool liveProgress, TerminalOutlets outlets)
+TerminalWindow::TerminalWindow(record::OptionStates options, std::string saveFolder, bool liveProgress,
+                               TerminalOutlets outlets)
     : options_(options),
       saveFolder_(std::move(saveFolder)),
-      addressList_(std::move(addressList)),
       liveProgress_(liveProgress),
       outlets_(std::move(outlets)) {}
 
@@ -45,26 +44,6 @@ bool TerminalWindow::IsOn(record::Option option) {
 std::string TerminalWindow::SaveFolder() {
   std::lock_guard lock(mutex_);
   return saveFolder_;
-}
-
-record::SignInNote TerminalWindow::SignIn() {
-  std::lock_guard lock(mutex_);
-  return signIn_;
-}
-
-void TerminalWindow::SetSignIn(record::SignInNote note) {
-  std::lock_guard lock(mutex_);
-  signIn_ = std::move(note);
-}
-
-std::string TerminalWindow::AddressList() {
-  std::lock_guard lock(mutex_);
-  return addressList_;
-}
-
-void TerminalWindow::SetAddressList(const std::string& text) {
-  std::lock_guard lock(mutex_);
-  addressList_ = text;
 }
 
 void TerminalWindow::SetStatus(const std::string& text) {

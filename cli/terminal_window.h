@@ -25,17 +25,17 @@ struct TerminalOutlets {
 
 class TerminalWindow final : public job::MainWindowPort {
  public:
-  TerminalWindow(record::OptionStates options, std::string saveFolder, std::string addressList,
-                 bool liveProgress, TerminalOutlets outlets = {});
+  // The options and the save location the workers read (the job's own
+  // come as its JobInput).
+  TerminalWindow(record::OptionStates options, std::string saveFolder, bool liveProgress,
+                 TerminalOutlets outlets = {});
   ~TerminalWindow() { ShowFiguresOf(nullptr); }
   TerminalWindow(const TerminalWindow&) = delete;
   TerminalWindow& operator=(const TerminalWindow&) = delete;
 
   bool IsOn(record::Option option) override;
   std::string SaveFolder() override;
-  record::SignInNote SignIn() override;
-  std::string AddressList() override;
-  void SetAddressList(const std::string& text) override;
+  void SetAddressList(const std::string&) override {}
   void SetAddressListEnabled(bool) override {}
   void SetStatus(const std::string& text) override;
   void SetStartButtonCaption(const std::string&) override {}
@@ -53,8 +53,6 @@ class TerminalWindow final : public job::MainWindowPort {
 
   // Blocks until the dispatcher timer is armed, then disarms it: one tick.
   void WaitForTimerTick();
-  // What the job's record notes of its sign-in.
-  void SetSignIn(record::SignInNote note);
   // Where the live display takes the whole job's figures from. A thread of
   // the window's own samples them every second, whatever the job does, until
   // they are taken away (nullptr): before the job they come from ends.
@@ -69,8 +67,7 @@ class TerminalWindow final : public job::MainWindowPort {
   std::condition_variable timerArmed_;
   bool armed_ = false;
   record::OptionStates options_;
-  record::SignInNote signIn_;
-  std::string saveFolder_, addressList_, scratch_, counter_, pendingLog_;
+  std::string saveFolder_, scratch_, counter_, pendingLog_;
   std::function<record::JobFigures()> figures_;
   std::condition_variable samplerWake_;
   bool sampling_ = false;

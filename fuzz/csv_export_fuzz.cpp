@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   window.options.At(record::Option::TitleInFolder) = (settings & 0x10) != 0;
 
   job::JobControl control(window, {http, files, clock}, item::DefaultWorkers());
-  FUZZ_CHECK(control.Start() == job::StartResult::Started);
+  FUZZ_CHECK(control.Start(window.Input()) == job::StartResult::Started);
   // A job that stops arming the timer has hung.
   FUZZ_CHECK(window.RunJob(control, std::chrono::seconds(20)));
   // Whatever the page holds, the package reads back as rows of 58 fields with numbers where numbers go.

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   window.addressList = "/fuzz/packages/shop.csv";
 
   job::JobControl control(window, {http, files, clock}, item::DefaultWorkers());
-  FUZZ_CHECK(control.Start() == job::StartResult::Started);
+  FUZZ_CHECK(control.Start(window.Input()) == job::StartResult::Started);
   // A job that stops arming the timer has hung.
   FUZZ_CHECK(window.RunJob(control, std::chrono::seconds(20)));
   FUZZ_CHECK(control.FailedTransfers() == 0);

@@ -62,18 +62,19 @@ JobControl::~JobControl() {
   if (worker_.joinable()) worker_.join();
 }
 
-StartResult JobControl::Start() {
+StartResult JobControl::Start(const JobInput& input) {
   // Two jobs must never share the job state.
   if (state_.Running) {
     window_.ShowMessage("正在下载中，请等待本次下载完毕！"_gbk);
     return StartResult::Busy;
   }
-  if (!window_.IsOn(Option::DownloadMain) && !window_.IsOn(Option::DownloadDetail) &&
-      !window_.IsOn(Option::DownloadOther)) {
+  const record::OptionStates& chosen = input.options;
+  if (!chosen.IsOn(Option::DownloadMain) && !chosen.IsOn(Option::DownloadDetail) &&
+      !chosen.IsOn(Option::DownloadOther)) {
     window_.ShowMessage("您还未选择要下载的是主图或细节图或其他图片呢！？"_gbk);
     return StartResult::NoPictureKind;
   }
-  const std::string list = window_.AddressList();
+  const std::string& list = input.addressList;
   if (!Contains(list, ".")) {
     window_.ShowMessage("宝贝链接还未输入！"_gbk);
     return StartResult::NoAddress;
@@ -81,6 +82,7 @@ StartResult JobControl::Start() {
   state_.JobList = JobListOf(list);
   state_.Count = static_cast<int>(state_.JobList.size());
   state_.JobFolder = JobFolderName(services_.clock.Now(), state_.Count);
+  saveFolder_ = input.saveFolder;
   BeginRun(1);
   orderedWindow_.Reset();
   transfers_.BeginJob();
@@ -101,15 +103,14 @@ StartResult JobControl::Start() {
   }
   window_.SetStatus(open + "）文件夹：《"_gbk + state_.JobFolder + "》已创建成功！"_gbk);
 
-  jobFolderPath_ = JobFolderPath(window_.SaveFolder(), state_.JobFolder);
+  jobFolderPath_ = JobFolderPath(saveFolder_, state_.JobFolder);
   UpdateFigures(true);
-  OptionStates options;
-  for (Option option : kAllOptions) options.At(option) = window_.IsOn(option);
+  OptionStates options = input.options;
   options.packageKindEnabled = options.IsOn(Option::ExportCsv);
   heading_ = {state_.JobFolder, options, services_.clock.Now()};
   const std::vector<std::string> runRows =
       workers_.hooks ? workers_.hooks->NewJob() : std::vector<std::string>();
-  if (!record_.Begin(jobFolderPath_, state_.JobList, options, runRows, heading_, window_.SignIn())) {
+  if (!record_.Begin(jobFolderPath_, state_.JobList, options, runRows, heading_, input.signIn)) {
     current_->ReportWriteFailure(jobFolderPath_ + JobListFileName());
   }
   window_.SetDispatcherTimer(1);
@@ -117,10 +118,9 @@ StartResult JobControl::Start() {
 }
 
 bool JobControl::TakeNewJobFolder(const std::string& name) {
-  const std::string saveFolder = window_.SaveFolder();
   for (int variant = 1; variant <= kJobFolderVariants; ++variant) {
     state_.JobFolder = variant == 1 ? name : name + "_" + Decimal(variant);
-    const std::string path = JobFolderPath(saveFolder, state_.JobFolder);
+    const std::string path = JobFolderPath(saveFolder_, state_.JobFolder);
     if (!services_.files.MakeDirectory(path)) return false;
     platform::LockOutcome outcome = platform::LockOutcome::Failed;
     folderLock_ = services_.files.LockFolder(path, outcome);
@@ -134,12 +134,13 @@ bool JobControl::TakeNewJobFolder(const std::string& name) {
   return false;
 }
 
-StartResult JobControl::Resume(const RecordedJob& recorded, const std::string& jobFolder) {
+StartResult JobControl::Resume(const RecordedJob& recorded, const std::string& jobFolder,
+                               const JobInput& place) {
   if (state_.Running) {
     window_.ShowMessage("正在下载中，请等待本次下载完毕！"_gbk);
     return StartResult::Busy;
   }
-  const std::string folderPath = JobFolderPath(window_.SaveFolder(), jobFolder);
+  const std::string folderPath = JobFolderPath(place.saveFolder, jobFolder);
   const std::string shownPath = services_.files.NativePath(folderPath);
   platform::LockOutcome outcome = platform::LockOutcome::Failed;
   folderLock_ = services_.files.LockFolder(folderPath, outcome);
@@ -160,14 +161,15 @@ StartResult JobControl::Resume(const RecordedJob& recorded, const std::string& j
   state_.Count = static_cast<int>(job.entries.size());
   state_.JobFolder = jobFolder;
   state_.ProgressText = Decimal(from - 1) + "/" + Decimal(state_.Count);
+  saveFolder_ = place.saveFolder;
   BeginRun(from);
-  jobFolderPath_ = JobFolderPath(window_.SaveFolder(), jobFolder);
+  jobFolderPath_ = folderPath;
 
   orderedWindow_.Reset();
   transfers_.BeginJob();
   current_ = transfers_.NewEntry(0);
   heading_ = {jobFolder, job.options, services_.clock.Now()};
-  if (!record_.Continue(jobFolderPath_, job, from, heading_, window_.SignIn()))
+  if (!record_.Continue(jobFolderPath_, job, from, heading_, place.signIn))
     current_->ReportWriteFailure(jobFolderPath_ + JobJournalFileName());
   if (workers_.hooks) workers_.hooks->GoOn(jobFolderPath_, job, from, *current_, services_.files);
 
@@ -187,7 +189,7 @@ void JobControl::BeginRun(int from) {
   end_ = JobEnd::Finished;
   finished_.Begin();
   services_.files.ForgetDiskFull();
-  services_.files.KeepWritesBelow(window_.SaveFolder());
+  services_.files.KeepWritesBelow(saveFolder_);
 }
 
 void JobControl::UpdateFigures(bool starting) {
@@ -322,7 +324,7 @@ void JobControl::CloseJob(const std::string& finalMessage) {
 }
 
 void JobControl::WriteFailedEntries() {
-  const std::string path = JobFolderPath(window_.SaveFolder(), state_.JobFolder) + FailedListFileName();
+  const std::string path = jobFolderPath_ + FailedListFileName();
   if (!finished_.WriteFailedList(path, state_.JobList)) current_->ReportWriteFailure(path);
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "job/address_list.h"
+#include "job/job_input.h"
 #include "job/job_state.h"
 #include "job/main_window_port.h"
 #include "job/ordered_main_window.h"
@@ -57,13 +58,15 @@ class JobControl {
   JobControl(const JobControl&) = delete;
   JobControl& operator=(const JobControl&) = delete;
 
-  // 按钮2 clicked. A refused start changes nothing but the message.
-  StartResult Start();
-  // Goes on with a job recorded in the folder `jobFolder` under the save
-  // location, with its entries, from its first unfinished one; the window
-  // shows the job's options already. Refused, with a message, while another
-  // process runs a job there, or when the folder takes no file.
-  StartResult Resume(const record::RecordedJob& job, const std::string& jobFolder);
+  // 按钮2 clicked, with what the front end hands the job. A refused start
+  // changes nothing but the message.
+  StartResult Start(const JobInput& input);
+  // Goes on with a job recorded in the folder `jobFolder` under
+  // `place.saveFolder`, with its entries and options, from its first
+  // unfinished one, signed in as `place.signIn` (its list and options are
+  // not read). Refused, with a message, while another process runs a job
+  // there, or when the folder takes no file.
+  StartResult Resume(const record::RecordedJob& job, const std::string& jobFolder, const JobInput& place);
   // 时钟3 fired.
   void Tick();
   // From any thread: no further entry starts and every transfer ends at
@@ -112,6 +115,7 @@ class JobControl {
   Services services_;
   Workers workers_;
   JobState state_;
+  std::string saveFolder_;      // where the job saves, fixed at its start
   std::string jobFolderPath_;   // where the job is recorded, fixed at its start
   record::JobHeading heading_;  // what the report says of this run
   record::JobRecord record_;

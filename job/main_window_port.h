@@ -6,7 +6,6 @@
 #include <string>
 
 #include "record/options.h"
-#include "record/sign_in_note.h"
 
 namespace taotu::job {
 
@@ -15,12 +14,8 @@ class MainWindowPort {
   virtual ~MainWindowPort() = default;
 
   virtual bool IsOn(record::Option option) = 0;
-  virtual std::string SaveFolder() = 0;  // 编辑框2
-  // 登录信息: where the job's cookies come from, for its record. A window
-  // without the choice signs nothing in.
-  virtual record::SignInNote SignIn() { return {}; }
+  virtual std::string SaveFolder() = 0;  // 编辑框2, read live by the workers
 
-  virtual std::string AddressList() = 0;  // 编辑框4
   virtual void SetAddressList(const std::string& text) = 0;
   virtual void SetAddressListEnabled(bool enabled) = 0;
 

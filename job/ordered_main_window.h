@@ -36,7 +36,6 @@ class OrderedMainWindow final : public MainWindowPort {
   // Reads: the options and the lists live, what the workers set as they set it.
   bool IsOn(record::Option option) override { return window_.IsOn(option); }
   std::string SaveFolder() override { return window_.SaveFolder(); }
-  std::string AddressList() override { return window_.AddressList(); }
   int Progress() override;
   std::string ScratchText() override;
 

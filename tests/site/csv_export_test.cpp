@@ -292,7 +292,7 @@ class CsvExportRunTest : public ::testing::Test {
     std::string list;
     for (const std::string& e : entries) list += (list.empty() ? "" : "\r\n") + e;
     window.addressList = list;
-    EXPECT_EQ(control.Start(), job::StartResult::Started);
+    EXPECT_EQ(control.Start(window.Input()), job::StartResult::Started);
     EXPECT_TRUE(window.RunJob(control));
     EXPECT_EQ(window.reportedFailures, 0);
     return ReadFileBytes(CompositePath(static_cast<int>(entries.size())));

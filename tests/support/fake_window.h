@@ -45,8 +45,9 @@ class FakeWindow final : public job::MainWindowPort {
     if (onSaveFolderRead) onSaveFolderRead();
     return Locked([&] { return saveFolder; });
   }
-  std::string AddressList() override {
-    return Locked([&] { return addressList; });
+  // What a job started from this window's controls gets.
+  job::JobInput Input() {
+    return Locked([&] { return job::JobInput{addressList, saveFolder, options, {}}; });
   }
   void SetAddressList(const std::string& text) override {
     Locked([&] { addressList = text; });

@@ -66,7 +66,7 @@ TEST(PageWork, APageOfTwoHundredThousandLinksCostsInStepWithItsSize) {
   const auto start = std::chrono::steady_clock::now();
   {
     job::JobControl control(window, {http, files, clock}, item::DefaultWorkers());
-    ASSERT_EQ(control.Start(), job::StartResult::Started);
+    ASSERT_EQ(control.Start(window.Input()), job::StartResult::Started);
     ASSERT_TRUE(window.RunJob(control, 60s));
   }
   const auto took = std::chrono::steady_clock::now() - start;
@@ -91,7 +91,7 @@ TEST(PageWork, AStopReachesTheLoopOverThePagesLinks) {
   window.onSaveFolderRead = [&] {
     if (++reads == 1000) control.Stop();
   };
-  ASSERT_EQ(control.Start(), job::StartResult::Started);
+  ASSERT_EQ(control.Start(window.Input()), job::StartResult::Started);
   ASSERT_TRUE(window.RunJob(control, 60s));
 
   EXPECT_LT(reads, 1100);  // not one read for each of the 200,000 links

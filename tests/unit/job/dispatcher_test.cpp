@@ -99,7 +99,7 @@ TEST_F(DispatcherTest, RefusedStartsChangeNothingButTheMessage) {
     w.options.At(record::Option::DownloadMain) = w.options.At(record::Option::DownloadDetail) =
         w.options.At(record::Option::DownloadOther) = c.anyPictureKind;
     job::JobControl control(w, {http, files, clock}, item::DefaultWorkers());
-    EXPECT_EQ(control.Start(), c.result);
+    EXPECT_EQ(control.Start(w.Input()), c.result);
     EXPECT_EQ(w.messages, std::vector<std::string>{c.message});
     EXPECT_TRUE(w.statuses.empty());
     EXPECT_TRUE(w.listEnabled);
@@ -114,7 +114,7 @@ TEST_F(DispatcherTest, AJobFolderThatCannotBeMadeStopsTheStart) {
   window.saveFolder += "\\missing";
   window.addressList = "http://img.alicdn.com/a.jpg";
   job::JobControl control(window, {http, files, clock}, item::DefaultWorkers());
-  EXPECT_EQ(control.Start(), job::StartResult::NoJobFolder);
+  EXPECT_EQ(control.Start(window.Input()), job::StartResult::NoJobFolder);
   EXPECT_EQ(window.messages, std::vector<std::string>{"无法在保存位置创建文件夹，请检查保存位置！"_gbk});
   ASSERT_FALSE(window.statuses.empty());
   EXPECT_TRUE(EndsWith(window.statuses.back(), "》创建失败！"_gbk));
@@ -132,7 +132,7 @@ TEST_F(DispatcherTest, AFileThatCannotBeWrittenIsShownByItsNativePath) {
   const std::string failedList = JobFolderNative(1) + "/" + platform::GbkToUtf8("下载失败列表.txt"_gbk);
   std::filesystem::create_directories(failedList);  // a folder holds the list's name
   job::JobControl control(window, {http, files, clock}, item::DefaultWorkers());
-  ASSERT_EQ(control.Start(), job::StartResult::Started);
+  ASSERT_EQ(control.Start(window.Input()), job::StartResult::Started);
   ASSERT_TRUE(window.RunJob(control));
   ASSERT_EQ(window.logLines.size(), 2u);
   EXPECT_EQ(window.logLines[1], "下载失败："_gbk + platform::Utf8ToGbk(failedList) + " 写入文件失败\r\n"_gbk);
@@ -142,7 +142,7 @@ TEST_F(DispatcherTest, AFileThatCannotBeWrittenIsShownByItsNativePath) {
 TEST_F(DispatcherTest, EmptyEntriesAreSkippedAndTheJobEnds) {
   window.addressList = "\r\nhttp://img.alicdn.com/a.jpg\r\n\r\nhttp://img.alicdn.com/b.jpg\r\n";
   job::JobControl control(window, {http, files, clock}, item::DefaultWorkers());
-  ASSERT_EQ(control.Start(), job::StartResult::Started);
+  ASSERT_EQ(control.Start(window.Input()), job::StartResult::Started);
   EXPECT_EQ(control.State().Count, 4);
   ASSERT_TRUE(window.RunJob(control));
   EXPECT_EQ(window.statuses.back(), "（4/4）全部下载完毕！"_gbk);
@@ -156,7 +156,7 @@ TEST_F(DispatcherTest, EmptyEntriesAreSkippedAndTheJobEnds) {
 TEST_F(DispatcherTest, EveryWorkerResetsTheBarBeforeHandingBack) {
   window.addressList = "http://img.alicdn.com/a.jpg\r\nhttp://img.alicdn.com/b.jpg";
   job::JobControl control(window, {http, files, clock}, item::DefaultWorkers());
-  ASSERT_EQ(control.Start(), job::StartResult::Started);
+  ASSERT_EQ(control.Start(window.Input()), job::StartResult::Started);
   ASSERT_TRUE(window.RunJob(control));
   EXPECT_EQ(window.progress, (std::vector<int>{50, 100, 0, 50, 100, 0}));
 }
@@ -174,9 +174,9 @@ TEST_F(DispatcherTest, SecondStartWhileAJobRunsIsRefused) {
   job::Workers workers;
   workers.itemPage = HoldingWorker;
   job::JobControl control(window, {http, files, clock}, workers);
-  ASSERT_EQ(control.Start(), job::StartResult::Started);
+  ASSERT_EQ(control.Start(window.Input()), job::StartResult::Started);
   control.Tick();  // the worker now holds the job
-  EXPECT_EQ(control.Start(), job::StartResult::Busy);
+  EXPECT_EQ(control.Start(window.Input()), job::StartResult::Busy);
   EXPECT_EQ(control.State().Count, 1);
   release.set_value();
   ASSERT_TRUE(window.RunJob(control));
@@ -188,7 +188,7 @@ TEST_F(DispatcherTest, UnhandledKindsAreReportedAsFailures) {
   job::Workers workers = item::DefaultWorkers();
   workers.csvPackage = nullptr;
   job::JobControl control(window, {http, files, clock}, workers);
-  ASSERT_EQ(control.Start(), job::StartResult::Started);
+  ASSERT_EQ(control.Start(window.Input()), job::StartResult::Started);
   ASSERT_TRUE(window.RunJob(control));
   ASSERT_EQ(window.logLines.size(), 1u);
   EXPECT_TRUE(window.logLines[0].starts_with("下载失败：/data/shop.csv"_gbk));
@@ -311,7 +311,7 @@ TEST_F(DispatcherTest, AResumedJobsReportKeepsItsFirstStart) {
     window.addressList = "http://img.alicdn.com/a.jpg\r\nhttp://img.alicdn.com/b.jpg";
     {
       job::JobControl control(window, {http, files, clock}, item::DefaultWorkers());
-      ASSERT_EQ(control.Start(), job::StartResult::Started);
+      ASSERT_EQ(control.Start(window.Input()), job::StartResult::Started);
       control.Stop();
       ASSERT_TRUE(window.RunJob(control));
       ASSERT_TRUE(control.Stopped());
@@ -328,7 +328,7 @@ TEST_F(DispatcherTest, AResumedJobsReportKeepsItsFirstStart) {
     const auto recorded = record::ReadJobRecord(files, text::JobFolderPath(window.saveFolder, jobFolder));
     ASSERT_TRUE(recorded);
     job::JobControl control(window, {http, files, later}, item::DefaultWorkers());
-    ASSERT_EQ(control.Resume(*recorded, jobFolder), job::StartResult::Started);
+    ASSERT_EQ(control.Resume(*recorded, jobFolder, window.Input()), job::StartResult::Started);
     ASSERT_TRUE(window.RunJob(control));
     EXPECT_EQ(window.statuses.back(), "（2/2）全部下载完毕！"_gbk);
     const std::string report = testing::ReadFileBytes(native + "/淘图报告.html");
@@ -343,7 +343,7 @@ TEST_F(DispatcherTest, AnEntryIsJournaledFinishedOnlyAfterItsFilesAreSynced) {
   LoggingFiles logging(files);
   SlowHttp slow;
   job::JobControl control(window, {slow, logging, clock}, item::DefaultWorkers());
-  ASSERT_EQ(control.Start(), job::StartResult::Started);
+  ASSERT_EQ(control.Start(window.Input()), job::StartResult::Started);
   ASSERT_TRUE(window.RunJob(control));
   ASSERT_EQ(window.statuses.back(), "（40/40）全部下载完毕！"_gbk);
 

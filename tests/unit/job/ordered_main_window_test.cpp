@@ -21,7 +21,6 @@ class CallLog final : public job::MainWindowPort {
 
   bool IsOn(record::Option) override { return true; }
   std::string SaveFolder() override { return "/save"; }
-  std::string AddressList() override { return ""; }
   void SetAddressList(const std::string& text) override { calls.push_back("list " + text); }
   void SetAddressListEnabled(bool) override {}
   void SetStatus(const std::string& text) override { calls.push_back("status " + text); }
