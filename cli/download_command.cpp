@@ -74,7 +74,7 @@ std::optional<Prepared> PrepareNewJob(const DownloadRequest& request, platform::
       std::fprintf(stderr, "无法读取地址列表：%s：%s\n", request.listFile.c_str(), why.c_str());
       return std::nullopt;
     }
-    fileText = job::ListFileText(*bytes);
+    fileText = text::ListFileText(*bytes);
   }
   std::vector<std::string> entries;
   for (const std::string& entry : request.entries) entries.push_back(paths.FromNative(entry));

@@ -13,8 +13,8 @@ std::vector<std::string> CompositePackage::NewJob() {
   return state_.compositeRows.All();
 }
 
-void CompositePackage::GoOn(const std::string& jobFolderPath, const record::RecordedJob& job, int from,
-                            const transfer::Entry& entry, platform::FileSystem& files) {
+void CompositePackage::Resume(const std::string& jobFolderPath, const record::RecordedJob& job, int from,
+                              const transfer::Entry& entry, platform::FileSystem& files) {
   // The rows as they stood when entry from - 1 finished, newest first.
   state_.compositeRows.Clear();
   for (auto row = job.inheritedRows.rbegin(); row != job.inheritedRows.rend(); ++row) {

@@ -9,6 +9,7 @@
 
 #include "csvpack/csv_package_state.h"
 #include "job/worker_context.h"
+#include "record/run_hooks.h"
 
 namespace taotu::item {
 
@@ -17,14 +18,14 @@ namespace taotu::item {
 void WritePendingPackage(csvpack::CsvPackageState& state, const transfer::Entry& entry,
                          platform::FileSystem& files);
 
-class CompositePackage final : public job::JobHooks {
+class CompositePackage final : public record::RunHooks {
  public:
   // The rows, for the item workers of a job.
   csvpack::CsvPackageState& State() { return state_; }
 
   std::vector<std::string> NewJob() override;
-  void GoOn(const std::string& jobFolderPath, const record::RecordedJob& job, int from,
-            const transfer::Entry& entry, platform::FileSystem& files) override;
+  void Resume(const std::string& jobFolderPath, const record::RecordedJob& job, int from,
+              const transfer::Entry& entry, platform::FileSystem& files) override;
   void End(const transfer::Entry& entry, platform::FileSystem& files) override;
 
  private:

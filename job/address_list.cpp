@@ -41,7 +41,7 @@ std::optional<std::string> ListAfterDrop(std::string_view dropped, std::string_v
                                          platform::FileSystem& files) {
   if (Right(dropped, 4) == ".txt") {
     const platform::FileRead read = files.ReadBounded(std::string(dropped), record::kListFileBound);
-    return read.bytes ? ListFileText(*read.bytes) : std::string();
+    return read.bytes ? text::ListFileText(*read.bytes) : std::string();
   }
   if (Right(dropped, 4) == ".csv" || Right(dropped, 5) == ".html" || Right(dropped, 4) == ".htm") {
     std::string list = ListAfterFocusIn(listText);

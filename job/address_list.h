@@ -11,10 +11,6 @@
 
 namespace taotu::job {
 
-// The dispatch rule, a rule on the entry's text.
-using text::ChooseWorker;
-using text::WorkerKind;
-
 // The hint that stands in the empty list. It holds no ASCII full stop, so a
 // job start refuses it.
 const std::string& ListHint();
@@ -32,8 +28,6 @@ std::string ListAfterFocusOut(std::string_view listText);
 // True when the entry is the path of an item page saved on this disk (a
 // ".html" or ".htm" file that is there), not an address.
 bool IsSavedPageEntry(std::string_view entry, platform::FileSystem& files);
-
-using text::ListFileText;
 
 // The list's text after the text `dropped` of a file drop (a path, or several
 // paths each followed by "\r\n"): a ".txt" file replaces the list with its

@@ -12,15 +12,7 @@
 namespace taotu::job {
 
 using namespace text;
-using record::FailedListFileName;
-using record::JobFigures;
-using record::JobJournalFileName;
-using record::JobListFileName;
-using record::kAllOptions;
-using record::Option;
-using record::OptionStates;
-using record::ReadJobRecord;
-using record::RecordedJob;
+using namespace record;
 
 namespace {
 
@@ -34,9 +26,6 @@ void UnhandledEntryJob(WorkerContext& context) {
 // Item entries whose pages are fetched before their workers ask: enough
 // that a worker rarely waits for a page, few enough to hold little memory.
 constexpr int kEntriesAhead = 4;
-
-// Jobs of one size started in the same second: more than anyone starts.
-constexpr int kJobFolderVariants = 1000;
 
 // The final message of a job that did not run to its end.
 const std::string& StoppedMessage(JobEnd end) {
@@ -89,7 +78,9 @@ StartResult JobControl::Start(const JobInput& input) {
   current_ = transfers_.NewEntry(0);
 
   const std::string open = "（"_gbk + state_.ProgressText;
-  const bool taken = TakeNewJobFolder(std::string(state_.JobFolder));
+  const std::optional<std::string> taken =
+      record::TakeNewJobFolder(services_.files, saveFolder_, state_.JobFolder, folderLock_);
+  if (taken) state_.JobFolder = *taken;
   window_.SetStatus(open + "）正在创建文件夹名为："_gbk + state_.JobFolder);
   if (!taken) {
     // Every file of the job would fail below it: say so, and do not start.
@@ -104,7 +95,7 @@ StartResult JobControl::Start(const JobInput& input) {
   window_.SetStatus(open + "）文件夹：《"_gbk + state_.JobFolder + "》已创建成功！"_gbk);
 
   jobFolderPath_ = JobFolderPath(saveFolder_, state_.JobFolder);
-  UpdateFigures(true);
+  figures_.Update(state_.Count, state_.Index - 1, true);
   OptionStates options = input.options;
   options.packageKindEnabled = options.IsOn(Option::ExportCsv);
   heading_ = {state_.JobFolder, options, services_.clock.Now()};
@@ -117,23 +108,6 @@ StartResult JobControl::Start(const JobInput& input) {
   return StartResult::Started;
 }
 
-bool JobControl::TakeNewJobFolder(const std::string& name) {
-  for (int variant = 1; variant <= kJobFolderVariants; ++variant) {
-    state_.JobFolder = variant == 1 ? name : name + "_" + Decimal(variant);
-    const std::string path = JobFolderPath(saveFolder_, state_.JobFolder);
-    if (!services_.files.MakeDirectory(path)) return false;
-    platform::LockOutcome outcome = platform::LockOutcome::Failed;
-    folderLock_ = services_.files.LockFolder(path, outcome);
-    if (outcome == platform::LockOutcome::Held) continue;
-    // The first fetch waits until the folder has taken a file.
-    if (folderLock_ && services_.files.CanWriteIn(path)) return true;
-    folderLock_.reset();
-    return false;
-  }
-  state_.JobFolder = name;
-  return false;
-}
-
 StartResult JobControl::Resume(const RecordedJob& recorded, const std::string& jobFolder,
                                const JobInput& place) {
   if (state_.Running) {
@@ -142,14 +116,12 @@ StartResult JobControl::Resume(const RecordedJob& recorded, const std::string& j
   }
   const std::string folderPath = JobFolderPath(place.saveFolder, jobFolder);
   const std::string shownPath = services_.files.NativePath(folderPath);
-  platform::LockOutcome outcome = platform::LockOutcome::Failed;
-  folderLock_ = services_.files.LockFolder(folderPath, outcome);
-  if (outcome == platform::LockOutcome::Held) {
+  const record::FolderHold hold = record::HoldJobFolder(services_.files, folderPath, folderLock_);
+  if (hold == record::FolderHold::HeldElsewhere) {
     window_.ShowMessage("这个任务文件夹正由另一个淘图任务使用："_gbk + platform::Utf8ToGbk(shownPath));
     return StartResult::Held;
   }
-  if (!folderLock_ || !services_.files.CanWriteIn(folderPath)) {
-    folderLock_.reset();
+  if (hold == record::FolderHold::NotWritable) {
     window_.ShowMessage("无法写入任务文件夹："_gbk + platform::Utf8ToGbk(shownPath));
     return StartResult::NoJobFolder;
   }
@@ -169,11 +141,11 @@ StartResult JobControl::Resume(const RecordedJob& recorded, const std::string& j
   transfers_.BeginJob();
   current_ = transfers_.NewEntry(0);
   heading_ = {jobFolder, job.options, services_.clock.Now()};
-  if (!record_.Continue(jobFolderPath_, job, from, heading_, place.signIn))
+  if (!record_.Resume(jobFolderPath_, job, from, heading_, place.signIn))
     current_->ReportWriteFailure(jobFolderPath_ + JobJournalFileName());
-  if (workers_.hooks) workers_.hooks->GoOn(jobFolderPath_, job, from, *current_, services_.files);
+  if (workers_.hooks) workers_.hooks->Resume(jobFolderPath_, job, from, *current_, services_.files);
 
-  UpdateFigures(true);
+  figures_.Update(state_.Count, state_.Index - 1, true);
   window_.SetStatus("（"_gbk + state_.ProgressText + "）继续下载：《"_gbk + state_.JobFolder + "》"_gbk);
   window_.SetDispatcherTimer(1);
   return StartResult::Started;
@@ -192,22 +164,8 @@ void JobControl::BeginRun(int from) {
   services_.files.KeepWritesBelow(saveFolder_);
 }
 
-void JobControl::UpdateFigures(bool starting) {
-  std::lock_guard lock(figuresMutex_);
-  figures_.entries = state_.Count;
-  figures_.entriesDone = state_.Index - 1;
-  if (!starting) return;
-  figures_.entriesAtStart = figures_.entriesDone;
-  started_ = std::chrono::steady_clock::now();
-}
-
 JobFigures JobControl::Figures() const {
-  JobFigures figures;
-  {
-    std::lock_guard lock(figuresMutex_);
-    figures = figures_;
-    figures.elapsed = std::chrono::steady_clock::now() - started_;
-  }
+  JobFigures figures = figures_.Now();
   figures.files = transfers_.DownloadedCount();
   figures.failures = record_.FailedCount();
   figures.bytes = transfers_.BytesReceived();
@@ -240,7 +198,7 @@ void JobControl::Tick() {
   window_.SetDispatcherTimer(0);
   if (worker_.joinable()) worker_.join();  // it has handed back already
   if (!state_.Running) return;
-  UpdateFigures(false);
+  figures_.Update(state_.Count, state_.Index - 1, false);
   StopWhenStuck();
   RecordFinishedEntries(false);
   const bool stopping = stopRequested_;
@@ -297,8 +255,8 @@ void JobControl::EndStoppedJob() {
     // the entries before it done: with transfers beside the workers, later
     // entries may have been under way too.
     if (from <= state_.Count) state_.ProgressText = Decimal(from) + "/" + Decimal(state_.Count);
-    record_.Continue(jobFolderPath_, *job, from, heading_, job->signIn);
-    if (workers_.hooks) workers_.hooks->GoOn(jobFolderPath_, *job, from, *current_, services_.files);
+    record_.Resume(jobFolderPath_, *job, from, heading_, job->signIn);
+    if (workers_.hooks) workers_.hooks->Resume(jobFolderPath_, *job, from, *current_, services_.files);
   }
   stopped_ = true;
   CloseJob(StoppedMessage(end_));
@@ -306,7 +264,10 @@ void JobControl::EndStoppedJob() {
 
 void JobControl::CloseJob(const std::string& finalMessage) {
   record_.End(finalMessage);
-  if (end_ != JobEnd::FolderGone) WriteFailedEntries();
+  const std::string failedList = jobFolderPath_ + FailedListFileName();
+  if (end_ != JobEnd::FolderGone && !finished_.WriteFailedList(failedList, state_.JobList)) {
+    current_->ReportWriteFailure(failedList);
+  }
   folderLock_.reset();
   state_.JobFolder.clear();
   state_.Running = false;
@@ -321,11 +282,6 @@ void JobControl::CloseJob(const std::string& finalMessage) {
   window_.SetAddressListEnabled(true);
   window_.SetCounter(CounterRestingText());
   window_.ReportFailedTransfers(record_.FailedCount());
-}
-
-void JobControl::WriteFailedEntries() {
-  const std::string path = jobFolderPath_ + FailedListFileName();
-  if (!finished_.WriteFailedList(path, state_.JobList)) current_->ReportWriteFailure(path);
 }
 
 void JobControl::StartWorker(Worker worker, const transfer::Entry& entry) {

@@ -3,9 +3,7 @@
 // the window's thread, handing one entry at a time to a worker on a thread
 // of its own. The threads of a job and the order of its locks: job/threads.h.
 #include <atomic>
-#include <chrono>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,7 +18,9 @@
 #include "job/worker_context.h"
 #include "record/figures.h"
 #include "record/finished_entries.h"
+#include "record/job_folder.h"
 #include "record/journal.h"
+#include "record/run_hooks.h"
 #include "transfer/transfer_service.h"
 
 namespace taotu::job {
@@ -36,7 +36,7 @@ struct Workers {
   // (`other`) are wanted.
   std::vector<std::string> (*itemPagesAhead)(const std::string& page, bool detail, bool csv,
                                              bool other) = nullptr;
-  std::shared_ptr<JobHooks> hooks;  // may be null
+  std::shared_ptr<record::RunHooks> hooks;  // may be null
 };
 
 // NoJobFolder: the job folder could not be made under the save location
@@ -95,18 +95,11 @@ class JobControl {
   // The job's last steps: its record closed, its failure list written, the
   // final status "（i/N）" + `finalMessage`, the window back at rest.
   void CloseJob(const std::string& finalMessage);
-  void WriteFailedEntries();
-  // The job folder: `name`, or where a running job holds a folder of that
-  // name, the first of name_2, name_3, ... that none holds; held for this
-  // job. False when none could be made and held.
-  bool TakeNewJobFolder(const std::string& name);
   // A disk that filled up or a job folder that went away stops the job.
   void StopWhenStuck();
   // Records as finished the entries settled, once their files are on the
   // disk (see record::FinishedEntries).
   void RecordFinishedEntries(bool closing);
-  // The entries of the figures, as the dispatcher moves on.
-  void UpdateFigures(bool starting);
   void StartWorker(Worker worker, const transfer::Entry& entry);
   // Starts fetching the pages of the item entries coming next.
   void FetchAhead();
@@ -126,9 +119,7 @@ class JobControl {
   std::atomic<bool> stopRequested_ = false;
   bool stopped_ = false;
   JobEnd end_ = JobEnd::Finished;
-  mutable std::mutex figuresMutex_;
-  record::JobFigures figures_;
-  std::chrono::steady_clock::time_point started_{};
+  record::LiveFigures figures_;
   // The entry under way, or the last one; entry 0 before the first. The
   // job's own files (list, failure list, package at the end) count for it.
   std::optional<transfer::Entry> current_;

@@ -50,21 +50,4 @@ void CompleteEntry(WorkerContext& context);
 
 using Worker = std::function<void(WorkerContext& context)>;
 
-// What the workers keep over the jobs of a run (the composite package's
-// rows), told of each job's turns on the dispatcher's thread.
-class JobHooks {
- public:
-  virtual ~JobHooks() = default;
-  // A new job starts: what its record keeps from earlier jobs of the run,
-  // newest first.
-  virtual std::vector<std::string> NewJob() = 0;
-  // A job goes on from entry `from`, resumed or after a stop, once its record
-  // took away what the later entries made: the state as entry from - 1 left
-  // it, its files in `jobFolderPath` written again.
-  virtual void GoOn(const std::string& jobFolderPath, const record::RecordedJob& job, int from,
-                    const transfer::Entry& entry, platform::FileSystem& files) = 0;
-  // The job's end: what waits is written, for `entry`.
-  virtual void End(const transfer::Entry& entry, platform::FileSystem& files) = 0;
-};
-
 }  // namespace taotu::job

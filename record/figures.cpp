@@ -38,6 +38,22 @@ std::string Duration(long long seconds) {
 
 }  // namespace
 
+void LiveFigures::Update(int entries, int done, bool starting) {
+  std::lock_guard lock(mutex_);
+  figures_.entries = entries;
+  figures_.entriesDone = done;
+  if (!starting) return;
+  figures_.entriesAtStart = done;
+  started_ = std::chrono::steady_clock::now();
+}
+
+JobFigures LiveFigures::Now() const {
+  std::lock_guard lock(mutex_);
+  JobFigures figures = figures_;
+  figures.elapsed = std::chrono::steady_clock::now() - started_;
+  return figures;
+}
+
 std::string JobProgress::Line(const JobFigures& now) {
   samples_.emplace_back(now.elapsed, now.bytes);
   while (samples_.size() > 2 && now.elapsed - samples_[1].first >= kRateWindow) samples_.pop_front();

@@ -3,6 +3,7 @@
 // of all, files downloaded, failures, the transfer rate and the time left.
 #include <chrono>
 #include <deque>
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -16,6 +17,21 @@ struct JobFigures {
   int failures = 0;                               // failed transfers of the job
   long long bytes = 0;                            // received in this run
   std::chrono::steady_clock::duration elapsed{};  // of this run
+};
+
+// The entries of a running job's figures as the dispatcher moves on, and
+// the time of its run; read from any thread.
+class LiveFigures {
+ public:
+  // `done` entries of `entries` handed back; `starting` a run of the job.
+  void Update(int entries, int done, bool starting);
+  // The entries and the time; the caller adds the transfers' figures.
+  JobFigures Now() const;
+
+ private:
+  mutable std::mutex mutex_;
+  JobFigures figures_;
+  std::chrono::steady_clock::time_point started_{};
 };
 
 // Turns samples of the figures, taken every second or so, into one line:

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "platform/codepage.h"
+#include "record/journal_format.h"
 #include "record/read_bounds.h"
 #include "text/gbk_literal.h"
 #include "text/gbk_text.h"
@@ -14,161 +15,6 @@
 namespace taotu::record {
 
 using namespace text;
-
-namespace {
-
-const std::string kOptionsFile = ".taotu-job";
-constexpr std::string_view kAllOptionsHeader = "taotu job 1";
-
-// Journal records: "F <entry> <length>\n<path>\n" a file the entry made,
-// "R <entry> <length>\n<row>\n" a composite row, "I <length>\n<row>\n" an
-// inherited row, "B <entry> <length>\n<facts>\n" what the report shows of a
-// finished entry, "D <entry> <failures>\n" the entry finished, "T 0 <year>
-// <month> <day> <hour> <minute> <second>\n" the job started or went on (the
-// 0 stands where the other records have their entry: an earlier version of
-// the program reads no entry 0, and passes the record over).
-std::string Counted(std::string_view head, std::string_view bytes) {
-  return std::string(head) + " " + Decimal(static_cast<long long>(bytes.size())) + "\n" + std::string(bytes) +
-         "\n";
-}
-
-std::string FileRecord(int entry, std::string_view path) { return Counted("F " + Decimal(entry), path); }
-std::string RowRecord(int entry, std::string_view row) { return Counted("R " + Decimal(entry), row); }
-std::string InheritedRecord(std::string_view row) { return Counted("I", row); }
-std::string FactsRecord(int entry, std::string_view facts) { return Counted("B " + Decimal(entry), facts); }
-std::string FinishedRecord(int entry, int failures) {
-  return "D " + Decimal(entry) + " " + Decimal(failures) + "\n";
-}
-std::string StartRecords(const std::vector<platform::LocalDateTime>& starts) {
-  std::string records;
-  for (const platform::LocalDateTime& t : starts) {
-    records += "T 0";
-    for (const int n : {t.year, t.month, t.day, t.hour, t.minute, t.second}) records += " " + Decimal(n);
-    records += "\n";
-  }
-  return records;
-}
-
-// Reads the journal record by record; a record cut short ends it.
-class JournalReader {
- public:
-  explicit JournalReader(std::string_view bytes) : rest_(bytes) {}
-
-  bool Next(char& kind, std::vector<long long>& numbers, std::string_view& bytes) {
-    const std::size_t end = rest_.find('\n');
-    if (end == std::string_view::npos || end < 1) return false;
-    std::string_view head = rest_.substr(0, end);
-    kind = head[0];
-    numbers.clear();
-    for (std::size_t at = 1; at < head.size();) {
-      if (head[at] != ' ') return false;
-      long long n = 0;
-      const auto [stop, error] = std::from_chars(head.data() + at + 1, head.data() + head.size(), n);
-      if (error != std::errc() || n < 0) return false;
-      numbers.push_back(n);
-      at = static_cast<std::size_t>(stop - head.data());
-    }
-    std::string_view after = rest_.substr(end + 1);
-    const bool counted = kind == 'F' || kind == 'R' || kind == 'I' || kind == 'B';
-    if (counted) {
-      if (numbers.empty()) return false;
-      const auto length = static_cast<std::size_t>(numbers.back());
-      if (after.size() < length + 1 || after[length] != '\n') return false;
-      bytes = after.substr(0, length);
-      after.remove_prefix(length + 1);
-    }
-    rest_ = after;
-    return true;
-  }
-
- private:
-  std::string_view rest_;
-};
-
-// A relative path that stays below its folder: no "." or ".." piece between
-// its separators, native ones included. Empty pieces are harmless: runs of
-// separators count as one.
-bool IsInside(std::string_view relative) {
-  for (const std::string& piece : Split(ReplaceAll(relative, "/", "\\"), "\\")) {
-    if (piece == "." || piece == "..") return false;
-  }
-  return !relative.empty();
-}
-
-// The sign-in's lines beside the options, named as the command line names them.
-constexpr std::string_view kCookiesKey = "cookies ";
-constexpr std::string_view kBrowserKey = "cookies-from-browser ";
-constexpr std::string_view kUserAgentKey = "user-agent ";
-
-bool IsSignInLine(std::string_view line) {
-  return line.starts_with(kCookiesKey) || line.starts_with(kBrowserKey) || line.starts_with(kUserAgentKey);
-}
-
-// A line that names no option, or no state of one, is refused rather than
-// taken as the option's start state: the job would go on as another job.
-// The sign-in's lines are the record's too. `unknown` gets the first line
-// that is neither.
-std::optional<OptionStates> ReadOptions(std::string_view text, std::string& unknown) {
-  const std::vector<std::string> lines = Split(text, "\r\n");
-  if (lines.empty() || lines[0] != kAllOptionsHeader) {
-    unknown = lines.empty() ? std::string() : lines[0];
-    return std::nullopt;
-  }
-  OptionStates options;
-  for (std::size_t i = 1; i < lines.size(); ++i) {
-    if (IsSignInLine(lines[i])) continue;
-    bool known = false;
-    for (Option option : kAllOptions) {
-      const std::string name = FactsOf(option).controlName;
-      if (lines[i] == name + " 1") options.At(option) = true;
-      if (lines[i] == name + " 0") options.At(option) = false;
-      known = known || lines[i] == name + " 1" || lines[i] == name + " 0";
-    }
-    if (!known) {
-      unknown = lines[i];
-      return std::nullopt;
-    }
-  }
-  options.packageKindEnabled = options.IsOn(Option::ExportCsv);
-  return options;
-}
-
-// A record file's bytes; nullopt with `problem` set when it is there but
-// cannot be taken.
-std::optional<std::string> ReadRecordFile(platform::FileSystem& files, const std::string& folder,
-                                          const std::string& name, std::size_t bound, std::string& problem) {
-  platform::FileRead read = files.ReadBounded(folder + name, bound);
-  if (read.problem != platform::ReadProblem::None && read.problem != platform::ReadProblem::Missing)
-    problem = name + "："_gbk + ReadProblemText(read.problem);
-  return std::move(read.bytes);
-}
-
-SignInNote ReadSignIn(std::string_view text) {
-  SignInNote note;
-  for (const std::string& line : Split(text, "\r\n")) {
-    if (line.starts_with(kCookiesKey)) note.cookies = line.substr(kCookiesKey.size());
-    if (line.starts_with(kBrowserKey)) note.cookiesFromBrowser = line.substr(kBrowserKey.size());
-    if (line.starts_with(kUserAgentKey)) note.userAgent = line.substr(kUserAgentKey.size());
-  }
-  return note;
-}
-
-std::string OptionsText(const OptionStates& options, const SignInNote& signIn) {
-  std::string text = std::string(kAllOptionsHeader) + "\r\n";
-  for (Option option : kAllOptions)
-    text += std::string(FactsOf(option).controlName) + (options.IsOn(option) ? " 1" : " 0") + "\r\n";
-  // A line end inside a value would make a line of its own.
-  const auto line = [&text](std::string_view key, const std::string& value) {
-    if (!value.empty() && value.find_first_of("\r\n") == std::string::npos)
-      text += std::string(key) + value + "\r\n";
-  };
-  line(kCookiesKey, signIn.cookies);
-  line(kBrowserKey, signIn.cookiesFromBrowser);
-  line(kUserAgentKey, signIn.userAgent);
-  return text;
-}
-
-}  // namespace
 
 const std::string& JobListFileName() { return "淘图任务.txt"_gbk; }
 const std::string& FailedListFileName() { return "下载失败列表.txt"_gbk; }
@@ -271,8 +117,8 @@ bool JobRecord::Begin(const std::string& jobFolderPath, const std::vector<std::s
   return written;
 }
 
-bool JobRecord::Continue(const std::string& jobFolderPath, const RecordedJob& job, int from,
-                         const JobHeading& heading, const SignInNote& signIn) {
+bool JobRecord::Resume(const std::string& jobFolderPath, const RecordedJob& job, int from,
+                       const JobHeading& heading, const SignInNote& signIn) {
   JobHeading shown = heading;
   {
     std::lock_guard lock(mutex_);

@@ -98,8 +98,8 @@ class JobRecord final : public transfer::TransferRecord {
   // start as a time it went on; after a stop of this run (the record still
   // open on the folder) the failures of the entries from `from` on are
   // forgotten.
-  bool Continue(const std::string& jobFolderPath, const RecordedJob& job, int from, const JobHeading& heading,
-                const SignInNote& signIn = {});
+  bool Resume(const std::string& jobFolderPath, const RecordedJob& job, int from, const JobHeading& heading,
+              const SignInNote& signIn = {});
   // Ends the recording with the job's final message (GBK); the files stay
   // for a later look.
   void End(const std::string& finalMessage);

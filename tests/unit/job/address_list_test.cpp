@@ -86,7 +86,7 @@ TEST(AddressList, ListFilesInEveryEncodingPeopleSave) {
       {"GBK with LF line ends", "http://item.taobao.com/item.htm?id=1\n店铺 宝贝\nhttp://a/2.jpg"_gbk},
       {"UTF-16 ending in a zero character and more", le + std::string("\0\0x\0", 4)},
   };
-  for (const auto& c : cases) EXPECT_EQ(job::ListFileText(c.bytes), gbk) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(text::ListFileText(c.bytes), gbk) << c.what;
 }
 
 }  // namespace

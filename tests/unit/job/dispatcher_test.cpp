@@ -25,7 +25,7 @@ namespace taotu {
 namespace {
 
 using namespace text;
-using job::WorkerKind;
+using text::WorkerKind;
 
 TEST(ChooseWorker, ByExactEnding) {
   const struct {
@@ -45,7 +45,7 @@ TEST(ChooseWorker, ByExactEnding) {
       {"jpg", WorkerKind::ItemPage},
       {"", WorkerKind::None},
   };
-  for (const auto& c : cases) EXPECT_EQ(job::ChooseWorker(c.entry), c.kind) << c.entry;
+  for (const auto& c : cases) EXPECT_EQ(text::ChooseWorker(c.entry), c.kind) << c.entry;
 }
 
 TEST(JobFolderName, DigitsWithoutLeadingZerosThenCount) {

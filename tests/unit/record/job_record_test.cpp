@@ -106,7 +106,7 @@ TEST_F(JobRecordTest, FailuresAreCountedFromWhatTheRecordIsTold) {
     EXPECT_EQ(record.FailedEntries(), (std::vector<int>{1, 2}));
     const auto stopped = record::ReadJobRecord(files, folder);
     ASSERT_TRUE(stopped);
-    ASSERT_TRUE(record.Continue(folder, *stopped, stopped->FirstUnfinished(), {}));
+    ASSERT_TRUE(record.Resume(folder, *stopped, stopped->FirstUnfinished(), {}));
     EXPECT_EQ(record.FailedCount(), 2);
     EXPECT_EQ(record.FailedEntries(), std::vector<int>{1});
     record.End({});
@@ -114,7 +114,7 @@ TEST_F(JobRecordTest, FailuresAreCountedFromWhatTheRecordIsTold) {
   const auto job = record::ReadJobRecord(files, folder);
   ASSERT_TRUE(job);
   record::JobRecord again(files);
-  ASSERT_TRUE(again.Continue(folder, *job, job->FirstUnfinished(), {}));
+  ASSERT_TRUE(again.Resume(folder, *job, job->FirstUnfinished(), {}));
   EXPECT_EQ(again.FailuresOf(1), 2);
   EXPECT_EQ(again.FailedCount(), 2);
   again.Failure(3, "http://a/4.jpg HTTP 404");
@@ -141,7 +141,7 @@ TEST_F(JobRecordTest, GoingOnTakesAwayWhatLaterEntriesMade) {
   testing::WriteFileBytes(dir.Path() + "/outside.jpg", "not the job's");
 
   record::JobRecord record(files);
-  ASSERT_TRUE(record.Continue(folder, job, 2, {}));
+  ASSERT_TRUE(record.Resume(folder, job, 2, {}));
   EXPECT_TRUE(Exists("a/1.jpg"));
   EXPECT_FALSE(Exists("a/2.jpg"));
   EXPECT_FALSE(Exists("a/2.csv"));
