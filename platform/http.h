@@ -41,10 +41,12 @@ struct HttpLimits {
 // TAOTU_RETRY_DELAY_MS, TAOTU_HOST_CONNECTIONS), defaults otherwise.
 HttpLimits LimitsFromEnvironment();
 
-// Takes a successful response's body as it arrives, piece by piece; false
-// stops the transfer, which then fails.
+// Takes a successful response's body as it arrives, piece by piece, on the
+// client's loop thread (the caller's for a client that runs one transfer at
+// a time); false stops the transfer, which then fails.
 using BodySink = std::function<bool(std::string_view bytes)>;
-// Called once when a transfer has ended, on whichever thread ended it.
+// Called once when a transfer has ended, on whichever thread ended it: the
+// loop thread, or the thread that cancelled it or found the job stopped.
 using TransferDone = std::function<void(HttpResult result)>;
 
 // What a started transfer calls, one call at a time.
