@@ -38,7 +38,7 @@ const std::string& StoppedMessage(JobEnd end) {
 
 const std::string& CounterRestingText() { return "岚川淘图 · 店铺宝贝复制"_gbk; }
 
-JobControl::JobControl(MainWindowPort& window, Services services, Workers workers)
+JobControl::JobControl(MainWindowPort& window, platform::Services services, Workers workers)
     : window_(window),
       services_(services),
       workers_(workers),

@@ -6,11 +6,9 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <vector>
 
-#include "job/address_list.h"
 #include "job/job_input.h"
 #include "job/job_state.h"
 #include "job/main_window_port.h"
@@ -53,7 +51,7 @@ const std::string& CounterRestingText();
 
 class JobControl {
  public:
-  JobControl(MainWindowPort& window, Services services, Workers workers);
+  JobControl(MainWindowPort& window, platform::Services services, Workers workers);
   ~JobControl();  // waits for the worker of the moment
   JobControl(const JobControl&) = delete;
   JobControl& operator=(const JobControl&) = delete;
@@ -105,7 +103,7 @@ class JobControl {
   void FetchAhead();
 
   MainWindowPort& window_;
-  Services services_;
+  platform::Services services_;
   Workers workers_;
   JobState state_;
   std::string saveFolder_;      // where the job saves, fixed at its start

@@ -3,25 +3,15 @@
 // every worker hands the job back to the dispatcher.
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "job/job_state.h"
 #include "job/main_window_port.h"
 #include "job/ordered_main_window.h"
-#include "platform/clock.h"
-#include "platform/file_system.h"
-#include "platform/http.h"
+#include "platform/services.h"
 #include "record/journal.h"
 #include "transfer/entry.h"
 
 namespace taotu::job {
-
-// The outside world, injected.
-struct Services {
-  platform::HttpClient& http;
-  platform::FileSystem& files;
-  const platform::Clock& clock;
-};
 
 // Runs on the worker's thread; a copy made for later work runs on the
 // later-work thread (see job/threads.h).
@@ -29,7 +19,7 @@ struct WorkerContext {
   OrderedMainWindow& window;
   JobState& job;          // the worker's alone: later work takes what it needs by value
   transfer::Entry entry;  // every transfer of the entry goes through it
-  Services services;
+  platform::Services services;
   record::JobRecord& record;
 
   // Work that needs the outcome of the downloads started so far (see
