@@ -179,9 +179,16 @@ TEST_F(SignInTest, RefusedSignInCreatesAndFetchesNothing) {
 TEST_F(SignInTest, ResumedJobReadsItsCookiesAgainAndNoValueIsKept) {
   const std::string secret = "SeCrEt-7f3a9c";
   const std::string cookie = "_tb_token_=" + secret;
-  // The pictures come slowly enough that a stop sent when an entry starts
-  // reaches it before its picture, even on a loaded machine.
-  for (const char* id : {"61", "62", "63", "64"}) ServeGatedItem(id, cookie, std::chrono::milliseconds(1500));
+  // The window shows an entry's lines once the transfers before them have
+  // ended, so a stop sent at "（k/4）正在" comes when entry k - 1's picture
+  // has come: the pictures from entry k on come 1.5 s later (within the
+  // stall timeout), and the stop cuts entry k.
+  const auto slowFrom = [&](int k) {
+    for (int id = 61; id <= 64; ++id) {
+      ServeGatedItem(std::to_string(id), cookie, std::chrono::milliseconds(id - 60 >= k ? 1500 : 0));
+    }
+  };
+  slowFrom(2);
   const std::string first =
       WriteCookieFile("first.txt", "#HttpOnly_.taobao.com\tTRUE\t/\tFALSE\t0\t_tb_token_\t" + secret + "\n");
   const std::string second = WriteCookieFile(
@@ -202,6 +209,7 @@ TEST_F(SignInTest, ResumedJobReadsItsCookiesAgainAndNoValueIsKept) {
   const std::string job = JobPath();
   EXPECT_NE(testing::ReadFileBytes(job + "/.taotu-job").find("cookies " + first + "\r\n"), std::string::npos);
 
+  slowFrom(3);
   options.signalOn = stopAt("（3/4）正在");
   runs.push_back(Download({"--resume", job, "--cookies", second}, options));
   ASSERT_EQ(runs.back().exitCode, 130) << runs.back().out << runs.back().err;
@@ -209,6 +217,7 @@ TEST_F(SignInTest, ResumedJobReadsItsCookiesAgainAndNoValueIsKept) {
             std::string::npos);
 
   std::filesystem::remove(first);  // the record names the second file now
+  slowFrom(5);
   runs.push_back(Download({"--resume", job}));
   EXPECT_EQ(runs.back().exitCode, 0) << runs.back().out << runs.back().err;
   EXPECT_EQ(runs.back().OutLines().back(), "（4/4）全部下载完毕！");
