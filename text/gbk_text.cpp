@@ -214,18 +214,20 @@ bool EndsWithWhole(std::string_view text, std::string_view ending) {
 std::string WithoutLoneLeadBytes(std::string_view text) {
   std::string out;
   out.reserve(text.size());
+  std::size_t kept = 0;  // the bytes before this are in `out`, or left out
   for (std::size_t i = 0; i < text.size();) {
-    const bool lead = static_cast<unsigned char>(text[i]) >= 0x80;
-    const bool lone = i + 1 == text.size() || std::string_view("\",\r\n").find(text[i + 1]) != kNone;
-    if (lead && lone) {
+    if (text.size() - i >= 8 && IsAscii8(text.data() + i)) {
+      i += 8;
+    } else if (static_cast<unsigned char>(text[i]) < 0x80) {
       ++i;
-      continue;
+    } else if (i + 1 == text.size() || std::string_view("\",\r\n").find(text[i + 1]) != kNone) {
+      out.append(text.substr(kept, i - kept));  // a lone lead byte, left out
+      kept = ++i;
+    } else {
+      i += 2;
     }
-    const std::size_t step = Step(text, i);
-    out.append(text.substr(i, step));
-    i += step;
   }
-  return out;
+  return out.append(text.substr(kept));
 }
 
 std::string_view UpToZero(std::string_view bytes) { return bytes.substr(0, bytes.find('\0')); }
