@@ -88,7 +88,7 @@ class PageOnlyHttp final : public platform::HttpClient {
   platform::HttpResult Get(const std::string& address) override {
     ++requests;
     platform::HttpResult result;
-    if (address == std::string(kItemPrefix) + std::to_string(kItemId)) {
+    if (address == pageAddress_) {
       result.status = 200;
       result.body = page_;
     } else {
@@ -101,6 +101,7 @@ class PageOnlyHttp final : public platform::HttpClient {
 
  private:
   const std::string& page_;
+  const std::string pageAddress_ = std::string(kItemPrefix) + std::to_string(kItemId);
 };
 
 struct WorkerRun {

@@ -20,7 +20,9 @@ std::string QuotesPaired(std::string_view text) {
   out.reserve(text.size() + 8);
   for (std::size_t i = 0; i < text.size();) {
     if (text[i] != '"') {
-      out += text[i++];
+      const std::size_t quote = std::min(text.find('"', i), text.size());
+      out.append(text.substr(i, quote - i));
+      i = quote;
       continue;
     }
     const std::size_t end = std::min(text.find_first_not_of('"', i), text.size());

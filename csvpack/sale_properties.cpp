@@ -24,7 +24,7 @@ std::string NewestFirst(const std::vector<std::string>& entries, std::string_vie
   return list.append(older);
 }
 
-std::string NameOf(const std::string& piece) {
+std::string NameOf(std::string_view piece) {
   std::string name;
   if (Contains(piece, "title=")) {
     name = Between(piece, "title=\"", "\"");
@@ -36,7 +36,7 @@ std::string NameOf(const std::string& piece) {
 
 // The swatch's full-size picture: "background:url(...)" with the size
 // suffix taken off (the page's ")" reads as a quote here).
-std::string SwatchAddressOf(const std::string& piece) {
+std::string SwatchAddressOf(std::string_view piece) {
   if (!Contains(piece, "background:url(")) return {};
   const std::string address = DeleteEach(
       Between(piece, "background:url(", "\""),
@@ -53,11 +53,16 @@ void PropertyListStep(CsvItem& item) {
     AppendQuoted(item.CsvRow, "1:0");
     return;
   }
-  const std::vector<std::string> pieces = Split(page, "<li data-value=\"");
   std::vector<std::string> cateProps, propAliases, propPictures;
   item.store.Announce("正在分析CSV数据包的主图及属性图中……"_gbk);
-  for (std::size_t i = 1; i < pieces.size(); ++i) {
-    const std::string& piece = pieces[i];
+  // The pieces Split(page, marker) gives after its first, read in place.
+  constexpr std::string_view marker = "<li data-value=\"";
+  TextSearch search(page);
+  for (int at = search.Find(marker), next; at > 0; at = next) {
+    const std::size_t start = static_cast<std::size_t>(at) - 1 + marker.size();
+    next = search.Find(marker, at + static_cast<int>(marker.size()));
+    const std::size_t end = next > 0 ? static_cast<std::size_t>(next) - 1 : page.size();
+    const std::string_view piece = std::string_view(page).substr(start, end - start);
     if (piece.empty()) continue;  // two markers in a row hold no property
     const std::string value = FirstPiece(piece, "\"");
     cateProps.push_back(value + ";");

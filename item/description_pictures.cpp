@@ -7,6 +7,7 @@
 #include "platform/http.h"
 #include "text/gbk_literal.h"
 #include "text/gbk_text.h"
+#include "text/replace_in_turn.h"
 
 namespace taotu::item {
 
@@ -100,9 +101,11 @@ bool RunSource(ItemRun& run, const DescSource& source, const std::string& descFo
       if (fromSavedPage && later.entry.AwaitPresent(savedPage)) {
         page = UpToZero(later.services.files.ReadFile(savedPage).value_or(""));
       }
+      std::vector<Replacement> replacements;
       for (const LocalCopy& copy : copies) {
-        if (later.entry.AwaitDownload(copy.download)) page = ReplaceAll(page, copy.picture, copy.link);
+        if (later.entry.AwaitDownload(copy.download)) replacements.push_back({copy.picture, copy.link});
       }
+      page = ReplaceInTurn(page, replacements);
       later.entry.Save(savedPage, page);
       later.window.SetScratchText(page);
     }

@@ -24,9 +24,9 @@ std::optional<std::string> ItemRun::PageAsItCame() {
 std::string ItemRun::FetchText(const std::string& address) { return TryFetchText(address).value_or(""); }
 
 std::optional<std::string> ItemRun::TryFetchText(const std::string& address) {
-  const std::optional<std::string> bytes = context.entry.AwaitFetch(address);
-  if (!bytes) return std::nullopt;
-  return std::string(UpToZero(*bytes));
+  std::optional<std::string> bytes = context.entry.AwaitFetch(address);
+  if (bytes) bytes->resize(UpToZero(*bytes).size());
+  return bytes;
 }
 
 transfer::Download ItemRun::DownloadNewFile(const std::string& address, const std::string& path) {

@@ -120,6 +120,12 @@ std::size_t DecodeUtf8(std::string_view s, char32_t& cp) {
   return n;
 }
 
+// True when every byte is below 0x80: such text is the same bytes in GBK and
+// in UTF-8, and needs no converter.
+bool IsAscii(std::string_view bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 }  // namespace
 
 std::string Utf16ToGbk(std::u16string_view units) {
@@ -137,11 +143,13 @@ std::string Utf16ToGbk(std::u16string_view units) {
 }
 
 std::string Utf8ToGbk(std::string_view utf8) {
+  if (IsAscii(utf8)) return std::string(utf8);
   // Malformed bytes become U+FFFD, which GBK lacks: one "?" each.
   return Utf16ToGbk(Utf8ToUtf16(utf8));
 }
 
 std::string GbkToUtf8(std::string_view gbk) {
+  if (IsAscii(gbk)) return std::string(gbk);
   return Convert("UTF-8", kGbk, gbk, [](std::string_view rest, std::string& out) {
     const auto lead = static_cast<unsigned char>(rest[0]);
     const auto trail = rest.size() > 1 ? static_cast<unsigned char>(rest[1]) : 0;

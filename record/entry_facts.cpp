@@ -1,5 +1,6 @@
 #include "record/entry_facts.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "text/gbk_text.h"
@@ -28,7 +29,11 @@ bool IsShownPicture(std::string_view path) {
 void Put(std::string& text, std::string_view key, std::string_view value) {
   text += key;
   text += '\t';
-  for (char c : value) text += c == '\r' || c == '\n' || c == '\t' ? ' ' : c;
+  const std::size_t at = text.size();
+  text += value;
+  std::replace_if(
+      text.begin() + static_cast<std::ptrdiff_t>(at), text.end(),
+      [](char c) { return c == '\r' || c == '\n' || c == '\t'; }, ' ');
   text += '\n';
 }
 

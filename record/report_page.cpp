@@ -1,5 +1,7 @@
 #include "record/report_page.h"
 
+#include <algorithm>
+
 #include "platform/http.h"
 #include "text/gbk_text.h"
 
@@ -54,17 +56,25 @@ void Pictures(std::string& out, std::string_view heading, const std::vector<std:
 std::string HtmlEscaped(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
+  AppendHtmlEscaped(out, text);
+  return out;
+}
+
+void AppendHtmlEscaped(std::string& out, std::string_view text) {
+  // The runs between the characters HTML gives a meaning to go in whole.
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t at = std::min(text.find_first_of("&<>\"'", start), text.size());
+    out.append(text.substr(start, at - start));
+    if (at == text.size()) break;
+    switch (text[at]) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
       case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
+      default: out += "&#39;"; break;
     }
+    start = at + 1;
   }
-  return out;
 }
 
 std::string PathLink(std::string_view relativePath) {
@@ -109,7 +119,11 @@ std::string EntryBlock(int entry, std::string_view kind, std::string_view addres
   Pictures(out, "图片", facts.pictures);
   if (!facts.failures.empty()) {
     out += "<ul class=\"failures\">";
-    for (const std::string& failure : facts.failures) out += "<li>" + HtmlEscaped(failure) + "</li>";
+    for (const std::string& failure : facts.failures) {
+      out += "<li>";
+      AppendHtmlEscaped(out, failure);
+      out += "</li>";
+    }
     out += "</ul>";
   }
   return out + "</section>\n";

@@ -12,6 +12,8 @@ namespace taotu::record {
 
 // Text for HTML, between tags or in a quoted attribute.
 std::string HtmlEscaped(std::string_view text);
+// HtmlEscaped(text), added to `out`.
+void AppendHtmlEscaped(std::string& out, std::string_view text);
 // A relative path as a link: each ASCII byte outside letters, digits,
 // "-._~/" percent-encoded, so that names with blanks, "#" or "?" lead to
 // their files. UTF-8 stays as it is: browsers encode it themselves, and a

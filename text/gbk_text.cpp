@@ -37,13 +37,19 @@ std::size_t ResumeAfter(std::string_view text, std::size_t at, std::size_t lengt
 // 0-based offset of the first occurrence starting on a character start at or
 // after the character start `from`; kNone when there is none.
 // The bytes are searched first, by the library's fast search; a candidate
-// counts once the walk over character starts lands on it.
+// counts when it starts a character. A byte below 0x80 ends a character (it
+// is one, or a trail byte), so after it the bytes of 0x80 or more pair up as
+// lead and trail: the candidate starts a character when an even number of
+// them stand right before it. That run is read back no further than the
+// last character start known, so the text is read once in all.
 std::size_t FindAt(std::string_view text, std::string_view what, std::size_t from) {
   if (what.empty()) return from < text.size() ? from : kNone;
   std::size_t start = from;  // always a character start
   for (std::size_t at = text.find(what, from); at != kNone; at = text.find(what, start)) {
-    while (start < at) start += at - start >= 8 && IsAscii8(text.data() + start) ? 8 : Step(text, start);
-    if (start == at) return at;
+    std::size_t run = at;
+    while (run > start && static_cast<unsigned char>(text[run - 1]) >= 0x80) --run;
+    if ((at - run) % 2 == 0) return at;
+    start = at + 1;  // `at` is a trail byte
   }
   return kNone;
 }
@@ -214,18 +220,20 @@ bool EndsWithWhole(std::string_view text, std::string_view ending) {
 std::string WithoutLoneLeadBytes(std::string_view text) {
   std::string out;
   out.reserve(text.size());
+  std::size_t kept = 0;  // the bytes before this are in `out`, or left out
   for (std::size_t i = 0; i < text.size();) {
-    const bool lead = static_cast<unsigned char>(text[i]) >= 0x80;
-    const bool lone = i + 1 == text.size() || std::string_view("\",\r\n").find(text[i + 1]) != kNone;
-    if (lead && lone) {
+    if (text.size() - i >= 8 && IsAscii8(text.data() + i)) {
+      i += 8;
+    } else if (static_cast<unsigned char>(text[i]) < 0x80) {
       ++i;
-      continue;
+    } else if (i + 1 == text.size() || std::string_view("\",\r\n").find(text[i + 1]) != kNone) {
+      out.append(text.substr(kept, i - kept));  // a lone lead byte, left out
+      kept = ++i;
+    } else {
+      i += 2;
     }
-    const std::size_t step = Step(text, i);
-    out.append(text.substr(i, step));
-    i += step;
   }
-  return out;
+  return out.append(text.substr(kept));
 }
 
 std::string_view UpToZero(std::string_view bytes) { return bytes.substr(0, bytes.find('\0')); }

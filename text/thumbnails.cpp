@@ -1,5 +1,6 @@
 #include "text/thumbnails.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace taotu::text {
@@ -61,7 +62,9 @@ std::string FullSizePicture(std::string_view address) {
   for (std::size_t i = 0; i < address.size();) {
     // Every extension and dotted size begins with a point.
     if (address[i] != '.') {
-      full += address[i++];
+      const std::size_t point = std::min(address.find('.', i), address.size());
+      full.append(address.substr(i, point - i));
+      i = point;
       continue;
     }
     bool cut = false;

@@ -3,9 +3,10 @@
 // name on success. A name claimed by a running download counts as present
 // once that download ends; a second download of an address its entry
 // fetched already takes the first one's bytes and outcome.
-#include <map>
+#include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -81,9 +82,16 @@ class Downloads {
   const int most_;  // running or waiting for a connection
   // Under the lock:
   int running_ = 0;
-  std::map<std::string, std::shared_ptr<DownloadState>> claims_;  // native path -> running download
-  // The first download of each address (as fetched) by each entry.
-  std::map<std::pair<int, std::string>, std::shared_ptr<DownloadState>> fetchedOf_;
+  std::unordered_map<std::string, std::shared_ptr<DownloadState>> claims_;  // native path -> running download
+  // The first download of each address (as fetched) by each entry; hashed,
+  // as addresses share long beginnings that make comparing them slow.
+  struct EntryAddressHash {
+    std::size_t operator()(const std::pair<int, std::string>& key) const {
+      return std::hash<std::string>()(key.second) ^ static_cast<std::size_t>(key.first);
+    }
+  };
+  std::unordered_map<std::pair<int, std::string>, std::shared_ptr<DownloadState>, EntryAddressHash>
+      fetchedOf_;
 };
 
 }  // namespace taotu::transfer

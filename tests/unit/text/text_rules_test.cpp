@@ -5,6 +5,7 @@
 #include <climits>
 #include <limits>
 #include <memory>
+#include <random>
 
 #include "support/exact_bytes.h"
 #include "text/gbk_literal.h"
@@ -81,6 +82,28 @@ std::vector<int> MatchesByCharacter(std::string_view text, std::string_view what
 // from the text's start finds: over runs of ASCII longer than a word, trail
 // bytes that equal the sought bytes, a lone lead byte at the end, and starts
 // that go back.
+// Find against the rule itself, walking every character from the text's
+// start: mixed short texts of lead, trail and ASCII bytes meet every way a
+// match can fall on a trail byte.
+TEST(Find, SameAsWalkingTheCharacters) {
+  const auto walked = [](std::string_view text, std::string_view what, int from) {
+    for (std::size_t i = 0; i < text.size();
+         i += (static_cast<unsigned char>(text[i]) >= 0x80 && i + 1 < text.size()) ? 2 : 1) {
+      if (static_cast<int>(i) + 1 >= from && text.substr(i).starts_with(what)) return static_cast<int>(i) + 1;
+    }
+    return -1;
+  };
+  std::mt19937 random(7);
+  const std::string letters = "a\\\"\xB0\xA1\xD5\x80";
+  for (int round = 0; round < 200000; ++round) {
+    std::string text(random() % 20, ' '), what(1 + random() % 3, ' ');
+    for (char& c : text) c = letters[random() % letters.size()];
+    for (char& c : what) c = letters[random() % letters.size()];
+    const int from = 1 + static_cast<int>(random() % (text.size() + 1));
+    ASSERT_EQ(Find(Exact(text), what, from), walked(text, what, from)) << "round " << round;
+  }
+}
+
 TEST(TextSearch, GoingOnFindsWhatAFreshSearchFinds) {
   const Exact exact("//a誠\\//諀|abcdefghij//中国//x//誁@////"_gbk + "\xD6");
   const std::string_view text = exact;
