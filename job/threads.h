@@ -38,7 +38,7 @@
 // Locks, taken in this order only (a lock on the left may be held while
 // one on its right is taken, never the other way):
 //   OrderedSteps::flushing_  ->  the window's own (Qt: its thread's queue)
-//   TransferCore's lock      ->  JobRecord's  ->  JobReport's
+//   JobRecord's              ->  JobReport's
 //   TransferCore's lock      ->  OrderedSteps::mutex_
 // OrderedMainWindow's Held::mutex, JobControl::figuresMutex_ and the HTTP
 // client's locks are taken alone. No lock is held while a worker's window

@@ -12,6 +12,11 @@
 
 namespace taotu::text {
 
+// Bytes of the character at byte i (a character start): two for a byte of
+// 0x80 or more with a byte after it, so a lone lead byte at the end is a
+// character of its own.
+std::size_t CharacterBytes(std::string_view text, std::size_t i);
+
 // 1-based position of the first occurrence of `what` at or after `from`, or -1.
 // An empty `what` is found at `from` in any non-empty text.
 int Find(std::string_view text, std::string_view what, int from = 1);

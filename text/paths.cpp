@@ -39,7 +39,7 @@ std::string CsvBaseName(const std::string& entry) {
       i += 4;
       continue;
     }
-    const std::size_t n = (static_cast<unsigned char>(entry[i]) >= 0x80 && i + 1 < entry.size()) ? 2 : 1;
+    const std::size_t n = CharacterBytes(entry, i);
     name.append(entry, i, n);
     i += n;
   }

@@ -11,11 +11,6 @@
 namespace taotu::text {
 namespace {
 
-// Bytes of the character at i, as the text rules step.
-std::size_t Step(std::string_view text, std::size_t i) {
-  return (static_cast<unsigned char>(text[i]) >= 0x80 && i + 1 < text.size()) ? 2 : 1;
-}
-
 // True when stepping over `piece`'s characters ends at its end with no lead
 // byte left alone: put into a text, it keeps the characters after it as they
 // were, and matched at a character start it ends at one.
@@ -23,7 +18,7 @@ bool WholeCharacters(std::string_view piece) {
   std::size_t i = 0;
   while (i < piece.size()) {
     if (static_cast<unsigned char>(piece[i]) >= 0x80 && i + 1 == piece.size()) return false;
-    i += Step(piece, i);
+    i += CharacterBytes(piece, i);
   }
   return true;
 }
@@ -108,10 +103,9 @@ std::string ReplaceInTurn(std::string_view text, std::span<const Replacement> re
   std::vector<std::string_view> distinctTos = tos;
   std::sort(distinctTos.begin(), distinctTos.end());
   distinctTos.erase(std::unique(distinctTos.begin(), distinctTos.end()), distinctTos.end());
-  const bool tosSet = toPieces.Set(distinctTos);
+  if (!toPieces.Set(distinctTos)) return InTurn(text, replacements);
   for (std::string_view from : froms) {
-    if (Reaches(fromPieces, from, false) || !tosSet || Reaches(toPieces, from, false))
-      return InTurn(text, replacements);
+    if (Reaches(fromPieces, from, false) || Reaches(toPieces, from, false)) return InTurn(text, replacements);
   }
   for (std::string_view to : distinctTos) {
     if (Reaches(fromPieces, to, true)) return InTurn(text, replacements);
@@ -128,7 +122,7 @@ std::string ReplaceInTurn(std::string_view text, std::span<const Replacement> re
       i += from->size();
       kept = i;
     } else {
-      i += Step(text, i);
+      i += CharacterBytes(text, i);
     }
   }
   out.append(text.substr(kept));

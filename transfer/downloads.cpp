@@ -127,10 +127,13 @@ void Downloads::End(const std::shared_ptr<DownloadState>& state, const platform:
 void Downloads::Conclude(const std::shared_ptr<DownloadState>& state, bool ok, const std::string& reason) {
   core_.steps.Fill(state->slot, ok ? std::string() : FailureLine(state->address, reason));
   std::vector<std::shared_ptr<DownloadState>> followers;
-  if (!ok) core_.record.NothingMade(state->by.Index(), state->path);
+  if (!ok) {
+    // Told before the download ends, so it is in the record when its entry settles.
+    core_.record.NothingMade(state->by.Index(), state->path);
+    core_.record.Failure(state->by.Index(), FailureText(state->address, reason));
+  }
   {
     auto lock = core_.Lock();
-    if (!ok) core_.CountedLocked(*state->by.ledger_, FailureText(state->address, reason));
     if (ok) ++core_.downloadedLocked;
     state->locked.ok = ok;
     state->locked.reason = reason;

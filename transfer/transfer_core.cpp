@@ -58,15 +58,8 @@ bool TransferCore::CutByFullDisk(const Entry& by) {
   return true;
 }
 
-void TransferCore::CountedLocked(const EntryLedger& entry, const std::string& failure) {
-  record.Failure(entry.index, failure);
-}
-
 void TransferCore::ReportFailure(const Entry& by, const std::string& address, const std::string& reason) {
-  {
-    std::lock_guard lock(mutex_);
-    CountedLocked(*by.ledger_, FailureText(address, reason));
-  }
+  record.Failure(by.Index(), FailureText(address, reason));
   steps.Log(by.Place(), FailureLine(address, reason));
 }
 

@@ -64,11 +64,8 @@ class TransferCore {
   // again when the job goes on) and everything stops; false otherwise.
   bool CutByFullDisk(const Entry& by);
 
-  // A failure of the entry, told to the record (which counts it); under
-  // the lock.
-  void CountedLocked(const EntryLedger& entry, const std::string& failure);
-  // Counted, and "下载失败：" + address + " " + reason shown at the entry's
-  // place. Call without the lock.
+  // Told to the record (which counts it), and "下载失败：" + address + " " +
+  // reason shown at the entry's place. Call without the lock.
   void ReportFailure(const Entry& by, const std::string& address, const std::string& reason);
 
   // A new run of a job: the counts start afresh, the stop is lifted.
