@@ -117,6 +117,7 @@ WorkerRun RunWorker(const std::string& page) {
   testing::ForgetfulFiles files;  // the disk is not what is measured
   testing::FixedClock clock({2024, 5, 20, 10, 30, 0});
   testing::FakeWindow window;
+  window.keepsLines = false;  // nor is the window
   window.saveFolder = "/bench";
   window.addressList = std::string(kItemPrefix) + std::to_string(kItemId);
   WorkerRun run;
@@ -139,6 +140,7 @@ std::vector<double> TimeRuns(long runs, F f) {
     const Clock::time_point start = Clock::now();
     f();
     ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    if (getenv("PW_EACH")) std::fprintf(stderr, "%.1f ", ms.back());
   }
   std::sort(ms.begin(), ms.end());
   return ms;

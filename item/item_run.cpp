@@ -6,13 +6,15 @@
 #include "platform/regex.h"
 #include "text/gbk_literal.h"
 #include "text/gbk_text.h"
+#include "text/joined.h"
 
 namespace taotu::item {
 
 using namespace text;
 
 std::string ItemRun::ItemFolderFor(const std::string& saveFolder) const {
-  std::string folder = text::JobFolderPath(saveFolder, context.job.JobFolder) + ItemFolderName;
+  std::string folder = text::JobFolderPath(saveFolder, context.job.JobFolder);
+  folder += ItemFolderName;
   if (!EndsWithWhole(folder, "\\")) folder += "\\";
   return folder;
 }
@@ -43,21 +45,23 @@ void ItemRun::LogAddress(const std::string& address) {
 std::string ItemRun::StepFolder(const std::string& subfolder) {
   if (ItemFolderName.empty()) return ItemFolder;
   EnsureFolder(ItemFolder);
-  EnsureFolder(ItemFolder + subfolder);
-  return ItemFolder + subfolder;
+  std::string folder = Joined({ItemFolder, subfolder});
+  EnsureFolder(folder);
+  return folder;
 }
 
 std::optional<transfer::Download> ItemRun::TakePicture(const std::string& address, const std::string& folder,
                                                        const std::string& numberedName) {
   LogAddress(address);
-  const std::string name = IsOn(record::Option::FolderPerItem) ? numberedName : text::LastPieceName(address);
-  if (Exists(folder + name)) return std::nullopt;
-  return DownloadNewFile(address, folder + name);
+  const std::string path =
+      Joined({folder, IsOn(record::Option::FolderPerItem) ? numberedName : text::LastPieceName(address)});
+  if (Exists(path)) return std::nullopt;
+  return DownloadNewFile(address, path);
 }
 
 void ItemRun::AnnounceFile() {
   NewFileCount += 1;
-  window.SetCounter("新下载："_gbk + Decimal(NewFileCount) + "个文件"_gbk);
+  window.SetCounter(Joined({"新下载："_gbk, Decimal(NewFileCount), "个文件"_gbk}));
 }
 
 std::vector<std::string> HttpLinks(const std::string& text) {

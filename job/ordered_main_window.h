@@ -60,10 +60,7 @@ class OrderedMainWindow final : public MainWindowPort {
   // One call to the window, kept for its turn.
   template <class Arg>
   void Post(void (MainWindowPort::*call)(Arg), std::decay_t<Arg> value) {
-    Post([call, value = std::move(value)](MainWindowPort& window) { (window.*call)(value); });
-  }
-  void Post(std::function<void(MainWindowPort&)> show) {
-    steps_->Post(place_, [&window = window_, show = std::move(show)] { show(window); });
+    steps_->Post(place_, [&window = window_, call, value = std::move(value)] { (window.*call)(value); });
   }
 
   // What the worker set, read back before the window shows it.

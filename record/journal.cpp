@@ -185,16 +185,15 @@ void JobRecord::End(const std::string& finalMessage) {
 }
 
 void JobRecord::NewFile(int entry, const std::string& path) {
-  std::string folder;
+  std::string relative;
   {
     std::lock_guard lock(mutex_);
-    folder = folder_;
+    if (folder_.empty() || !path.starts_with(folder_)) return;
+    relative = path.substr(folder_.size());
   }
-  if (folder.empty() || !path.starts_with(folder)) return;
-  const std::string relative = path.substr(folder.size());
   Append(FileRecord(entry, relative));
   std::lock_guard lock(mutex_);
-  live_[entry].files.push_back(relative);
+  live_[entry].files.push_back(std::move(relative));
 }
 
 void JobRecord::NothingMade(int entry, const std::string& path) {
@@ -203,7 +202,7 @@ void JobRecord::NothingMade(int entry, const std::string& path) {
   const auto live = live_.find(entry);
   if (live == live_.end()) return;
   std::vector<std::string>& files = live->second.files;
-  const auto made = std::find(files.rbegin(), files.rend(), path.substr(folder_.size()));
+  const auto made = std::find(files.rbegin(), files.rend(), std::string_view(path).substr(folder_.size()));
   if (made != files.rend()) files.erase(std::next(made).base());
 }
 

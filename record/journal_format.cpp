@@ -5,6 +5,7 @@
 #include "record/read_bounds.h"
 #include "text/gbk_literal.h"
 #include "text/gbk_text.h"
+#include "text/joined.h"
 
 namespace taotu::record {
 
@@ -26,8 +27,7 @@ constexpr std::string_view kAllOptionsHeader = "taotu job 1";
 // 0 stands where the other records have their entry: an earlier version of
 // the program reads no entry 0, and passes the record over).
 std::string Counted(std::string_view head, std::string_view bytes) {
-  return std::string(head) + " " + Decimal(static_cast<long long>(bytes.size())) + "\n" + std::string(bytes) +
-         "\n";
+  return Joined({head, " ", Decimal(static_cast<long long>(bytes.size())), "\n", bytes, "\n"});
 }
 
 std::string FileRecord(int entry, std::string_view path) { return Counted("F " + Decimal(entry), path); }

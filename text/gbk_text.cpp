@@ -142,7 +142,20 @@ std::string DeleteAll(std::string_view text, std::string_view what) { return Rep
 
 std::string DeleteEach(std::string text, std::span<const std::string_view> what) {
   for (std::string_view piece : what) {
-    if (!piece.empty() && FindAt(text, piece, 0) != kNone) text = DeleteAll(text, piece);
+    if (piece.empty()) continue;
+    // In place, without a new string for each piece: the bytes kept move
+    // down over the pieces deleted, and every search reads only bytes after
+    // the last match, which nothing has moved yet.
+    std::size_t kept = 0, start = 0, search = 0;
+    for (std::size_t at; (at = FindAt(text, piece, search)) != kNone;) {
+      std::memmove(text.data() + kept, text.data() + start, at - start);
+      kept += at - start;
+      start = at + piece.size();
+      search = ResumeAfter(text, at, piece.size());
+    }
+    if (start == 0) continue;
+    std::memmove(text.data() + kept, text.data() + start, text.size() - start);
+    text.resize(kept + text.size() - start);
   }
   return text;
 }

@@ -47,8 +47,8 @@ std::string FirstPiece(std::string_view text, std::string_view separator);
 // Every occurrence, left to right, resuming after each replacement.
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
 std::string DeleteAll(std::string_view text, std::string_view what);
-// DeleteAll of each of `what` in turn; the text is copied only for one that
-// occurs, as most addresses hold none of a list of suffixes.
+// DeleteAll of each of `what` in turn, done in the text itself: it is tried
+// on every address of a page, with lists of suffixes.
 std::string DeleteEach(std::string text, std::span<const std::string_view> what);
 std::string DeleteEach(std::string text, std::initializer_list<std::string_view> what);
 

@@ -5,18 +5,16 @@
 #include "platform/file_names.h"
 #include "text/gbk_literal.h"
 #include "text/gbk_text.h"
+#include "text/joined.h"
 
 namespace taotu::text {
 
 std::string JoinPath(std::string_view folder, std::string_view name) {
-  std::string path(folder);
-  if (!EndsWithWhole(path, "\\")) path += '\\';
-  path += name;
-  return path;
+  return Joined({folder, EndsWithWhole(folder, "\\") ? "" : "\\", name});
 }
 
 std::string JobFolderPath(std::string_view saveFolder, std::string_view jobFolder) {
-  return JoinPath(saveFolder, jobFolder) + "\\";
+  return Joined({saveFolder, EndsWithWhole(saveFolder, "\\") ? "" : "\\", jobFolder, "\\"});
 }
 
 std::string FolderOf(std::string_view path) {

@@ -27,13 +27,13 @@ void Downloads::ForgetBeforeLocked(int index) {
 
 bool Downloads::AwaitPresent(const std::string& path) {
   const std::string claim = core_.files.NativePath(path);
-  core_.WaitUntil([&] { return !claims_.contains(claim); });
+  core_.WaitUntil([&] { return !claims_.contains(std::string_view(claim)); });
   return core_.files.IsFile(path);
 }
 
 Download Downloads::Start(const Entry& by, const std::string& address, const std::string& path) {
-  auto state = std::make_shared<DownloadState>(by);
-  state->address = address;
+  auto state = std::make_shared<DownloadState>(*this, by);
+  state->fetched = platform::AddressAsFetched(address);
   state->path = path;
   state->claim = core_.files.NativePath(path);
   core_.WaitUntil([&] { return running_ < most_ || core_.StoppedLocked(); });
@@ -46,7 +46,9 @@ Download Downloads::Start(const Entry& by, const std::string& address, const std
     }
     ++running_;
     ++by.ledger_->running;
-    claims_[state->claim] = state;
+    // A name claimed again is the later download's: the key is its view.
+    claims_.erase(std::string_view(state->claim));
+    claims_.emplace(state->claim, state);
   }
   core_.record.NewFile(by.Index(), path);
   state->slot = core_.steps.Reserve(by.Place());
@@ -57,7 +59,7 @@ Download Downloads::Start(const Entry& by, const std::string& address, const std
   bool sourceEnded = false;
   {
     auto lock = core_.Lock();
-    std::shared_ptr<DownloadState>& known = fetchedOf_[{by.Index(), platform::AddressAsFetched(address)}];
+    std::shared_ptr<DownloadState>& known = fetchedOf_[{by.Index(), state->fetched}];
     if (known) {
       source = known;
       sourceEnded = known->locked.ended;
@@ -73,12 +75,14 @@ Download Downloads::Start(const Entry& by, const std::string& address, const std
   }
 
   // The handlers run on the client's loop thread, one after the other.
+  // Each holds the state alone, which fits in a std::function unallocated.
   platform::TransferHandlers handlers;
-  handlers.body = [this, state](std::string_view bytes) {
-    core_.bytes += static_cast<long long>(bytes.size());
+  handlers.body = [state](std::string_view bytes) {
+    TransferCore& core = state->downloads.core_;
+    core.bytes += static_cast<long long>(bytes.size());
     DownloadState::OnLoop& loop = state->loop;
     if (loop.head.size() < kSignatureBytes) loop.head += bytes.substr(0, kSignatureBytes - loop.head.size());
-    if (!loop.writer) loop.writer = core_.files.CreateFile(state->path);
+    if (!loop.writer) loop.writer = core.files.CreateFile(state->path);
     if (loop.writer && loop.writer->Append(bytes)) return true;
     loop.writeFailed = true;
     return false;
@@ -88,7 +92,7 @@ Download Downloads::Start(const Entry& by, const std::string& address, const std
     state->loop.head.clear();
     state->loop.writeFailed = false;
   };
-  handlers.done = [this, state](platform::HttpResult result) { End(state, result); };
+  handlers.done = [state](platform::HttpResult result) { state->downloads.End(state, result); };
   core_.StartTransfer(address, std::move(handlers));
   if (!core_.Concurrent()) Await(state);
   return state;
@@ -125,12 +129,13 @@ void Downloads::End(const std::shared_ptr<DownloadState>& state, const platform:
 }
 
 void Downloads::Conclude(const std::shared_ptr<DownloadState>& state, bool ok, const std::string& reason) {
-  core_.steps.Fill(state->slot, ok ? std::string() : FailureLine(state->address, reason));
+  const std::string failure = ok ? std::string() : FailureText(state->fetched, reason);
+  core_.steps.Fill(state->slot, ok ? std::string() : FailureLine(failure));
   std::vector<std::shared_ptr<DownloadState>> followers;
   if (!ok) {
     // Told before the download ends, so it is in the record when its entry settles.
     core_.record.NothingMade(state->by.Index(), state->path);
-    core_.record.Failure(state->by.Index(), FailureText(state->address, reason));
+    core_.record.Failure(state->by.Index(), failure);
   }
   {
     auto lock = core_.Lock();

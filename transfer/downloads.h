@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -15,12 +16,15 @@
 
 namespace taotu::transfer {
 
+class Downloads;
+
 struct DownloadState {
-  explicit DownloadState(const Entry& by) : by(by) {}
+  DownloadState(Downloads& downloads, const Entry& by) : downloads(downloads), by(by) {}
 
   // Set when it starts, then only read.
-  Entry by;  // the entry that started it
-  std::string address;
+  Downloads& downloads;
+  Entry by;             // the entry that started it
+  std::string fetched;  // the address as fetched
   std::string path;
   std::string claim;  // the native path
   std::shared_ptr<OrderedSteps::Slot> slot;
@@ -82,16 +86,19 @@ class Downloads {
   const int most_;  // running or waiting for a connection
   // Under the lock:
   int running_ = 0;
-  std::unordered_map<std::string, std::shared_ptr<DownloadState>> claims_;  // native path -> running download
+  // The keys are views of the strings of the download they map to, which
+  // the map keeps alive.
+  // Native path -> the running download that claims it.
+  std::unordered_map<std::string_view, std::shared_ptr<DownloadState>> claims_;
   // The first download of each address (as fetched) by each entry; hashed,
   // as addresses share long beginnings that make comparing them slow.
+  using EntryAddress = std::pair<int, std::string_view>;
   struct EntryAddressHash {
-    std::size_t operator()(const std::pair<int, std::string>& key) const {
-      return std::hash<std::string>()(key.second) ^ static_cast<std::size_t>(key.first);
+    std::size_t operator()(const EntryAddress& key) const {
+      return std::hash<std::string_view>()(key.second) ^ static_cast<std::size_t>(key.first);
     }
   };
-  std::unordered_map<std::pair<int, std::string>, std::shared_ptr<DownloadState>, EntryAddressHash>
-      fetchedOf_;
+  std::unordered_map<EntryAddress, std::shared_ptr<DownloadState>, EntryAddressHash> fetchedOf_;
 };
 
 }  // namespace taotu::transfer

@@ -8,7 +8,10 @@ namespace taotu::transfer {
 
 using namespace text;
 
-std::string AddressLogLine(std::string_view address) { return platform::AddressAsFetched(address) + "\r\n"; }
+std::string AddressLogLine(std::string_view address) {
+  std::string line = platform::AddressAsFetched(address);
+  return line.append("\r\n");
+}
 
 bool Entry::AwaitPresent(const std::string& path) const { return service_->downloads_.AwaitPresent(path); }
 

@@ -21,7 +21,7 @@ void OrderedSteps::Append(const Place& at, Step step) {
 
 std::shared_ptr<OrderedSteps::Slot> OrderedSteps::Reserve(const Place& at) {
   auto slot = std::make_shared<Slot>();
-  Append(at, {nullptr, slot, nullptr});
+  Append(at, {nullptr, slot, nullptr, {}});
   return slot;
 }
 
@@ -33,7 +33,7 @@ void OrderedSteps::Fill(const std::shared_ptr<Slot>& slot, std::string logText) 
 
 OrderedSteps::Place OrderedSteps::ReserveSection(const Place& at) {
   auto section = std::make_shared<Section>();
-  Append(at, {nullptr, nullptr, section});
+  Append(at, {nullptr, nullptr, section, {}});
   return section;
 }
 
@@ -46,12 +46,13 @@ void OrderedSteps::Close(const Place& section) {
 }
 
 void OrderedSteps::Post(const Place& at, std::function<void()> show) {
-  Append(at, {std::move(show), nullptr, nullptr});
+  Append(at, {std::move(show), nullptr, nullptr, {}});
   Flush();
 }
 
 void OrderedSteps::Log(const Place& at, std::string text) {
-  Post(at, [this, text = std::move(text)] { showLog_(text); });
+  Append(at, {nullptr, nullptr, nullptr, std::move(text)});
+  Flush();
 }
 
 namespace {
@@ -89,8 +90,8 @@ void OrderedSteps::Flush() {
     if (!step) return;
     if (step->show) {
       step->show();
-    } else if (!step->slot->logText.empty()) {
-      showLog_(step->slot->logText);
+    } else if (const std::string& text = step->slot ? step->slot->logText : step->logText; !text.empty()) {
+      showLog_(text);
     }
   }
 }

@@ -54,7 +54,8 @@ class OrderedSteps {
   struct Step {
     std::function<void()> show;        // or else
     std::shared_ptr<Slot> slot;        // an outcome to wait for, or else
-    std::shared_ptr<Section> section;  // steps to come
+    std::shared_ptr<Section> section;  // steps to come, or else
+    std::string logText;               // a line of the download log
   };
 
   void Append(const Place& at, Step step);

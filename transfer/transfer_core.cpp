@@ -2,17 +2,18 @@
 
 #include "platform/codepage.h"
 #include "text/gbk_literal.h"
+#include "text/joined.h"
 
 namespace taotu::transfer {
 
 using namespace text;
 
 std::string FailureText(const std::string& address, const std::string& reason) {
-  return platform::AddressAsFetched(address) + " " + reason;
+  return Joined({platform::AddressAsFetched(address), " ", reason});
 }
 
-std::string FailureLine(const std::string& address, const std::string& reason) {
-  return "下载失败："_gbk + FailureText(address, reason) + "\r\n";
+std::string FailureLine(const std::string& failureText) {
+  return Joined({"下载失败："_gbk, failureText, "\r\n"});
 }
 
 std::string FailureReason(const platform::HttpResult& result) {
@@ -59,8 +60,9 @@ bool TransferCore::CutByFullDisk(const Entry& by) {
 }
 
 void TransferCore::ReportFailure(const Entry& by, const std::string& address, const std::string& reason) {
-  record.Failure(by.Index(), FailureText(address, reason));
-  steps.Log(by.Place(), FailureLine(address, reason));
+  const std::string failure = FailureText(address, reason);
+  record.Failure(by.Index(), failure);
+  steps.Log(by.Place(), FailureLine(failure));
 }
 
 void TransferCore::BeginJob() {

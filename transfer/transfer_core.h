@@ -18,8 +18,8 @@ namespace taotu::transfer {
 
 // What failed and why, as the download log and the report show it.
 std::string FailureText(const std::string& address, const std::string& reason);
-// Its line in the download log: "下载失败：" + FailureText, then CR LF.
-std::string FailureLine(const std::string& address, const std::string& reason);
+// Its line in the download log: "下载失败：" + the FailureText, then CR LF.
+std::string FailureLine(const std::string& failureText);
 // The reason a transfer failed: "超时", "HTTP 404", or the client's words.
 std::string FailureReason(const platform::HttpResult& result);
 

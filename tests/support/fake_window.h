@@ -33,6 +33,9 @@ class FakeWindow final : public job::MainWindowPort {
   std::string addressList;
   std::vector<std::string> statuses, logLines, messages, counters;
   std::vector<int> progress;
+  // False: the status, counter and download log lines are let go, as a
+  // benchmark that measures the workers, not the window, wants.
+  bool keepsLines = true;
   bool listEnabled = true, startEnabled = true;
   int reportedFailures = -1;
   // Called at each read of the save location, before it is read.
@@ -56,7 +59,7 @@ class FakeWindow final : public job::MainWindowPort {
     Locked([&] { listEnabled = on; });
   }
   void SetStatus(const std::string& text) override {
-    Locked([&] { statuses.push_back(text); });
+    if (keepsLines) Locked([&] { statuses.push_back(text); });
   }
   void SetStartButtonCaption(const std::string&) override {}
   void SetStartButtonEnabled(bool on) override {
@@ -69,10 +72,10 @@ class FakeWindow final : public job::MainWindowPort {
     return Locked([&] { return progress.empty() ? 0 : progress.back(); });
   }
   void SetCounter(const std::string& text) override {
-    Locked([&] { counters.push_back(text); });
+    if (keepsLines) Locked([&] { counters.push_back(text); });
   }
   void AppendDownloadLog(const std::string& text) override {
-    Locked([&] { logLines.push_back(text); });
+    if (keepsLines) Locked([&] { logLines.push_back(text); });
   }
   void AppendCssLog(const std::string&) override {}
   void SetScratchText(const std::string& text) override {
