@@ -140,7 +140,6 @@ std::vector<double> TimeRuns(long runs, F f) {
     const Clock::time_point start = Clock::now();
     f();
     ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    if (getenv("PW_EACH")) std::fprintf(stderr, "%.1f ", ms.back());
   }
   std::sort(ms.begin(), ms.end());
   return ms;

@@ -6,6 +6,7 @@
 #include "platform/http.h"
 #include "platform/md5.h"
 #include "text/gbk_text.h"
+#include "text/joined.h"
 #include "text/thumbnails.h"
 
 namespace taotu::csvpack {
@@ -28,11 +29,6 @@ constexpr ThumbnailVariant kVariants[] = {
     {".64x64.jpg", "nav nav-tabs fd-clr", "<img src=\"", "", ".jpg"},  // 1688
 };
 
-std::string LastPieceOf(const std::string& text) {
-  const std::vector<std::string> pieces = Split(text, "/");
-  return pieces.empty() ? std::string() : pieces.back();
-}
-
 }  // namespace
 
 std::string StoreTbiPicture(CsvItem& item, const std::string& address, const std::string& fileName,
@@ -41,7 +37,7 @@ std::string StoreTbiPicture(CsvItem& item, const std::string& address, const std
   if (upperCase) {
     for (char& c : tbiName) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   }
-  item.store.Store(address, item.facts.packageFolder + tbiName + ".tbi");
+  item.store.Store(address, Joined({item.facts.packageFolder, tbiName, ".tbi"}));
   return tbiName;
 }
 
@@ -75,7 +71,7 @@ bool ListThumbnails(CsvItem& item, const std::string& page) {
         address = text::FullSizePicture(std::string(variant.prefix) + stem.substr(0, end));
         stem = address.substr(variant.prefix.size());
       }
-      ListMainPicture(item, address, LastPieceOf(stem), position);
+      ListMainPicture(item, address, LastPiece(stem, "/"), position);
     }
     return position > 0;
   }
@@ -123,7 +119,7 @@ void ListGallery(CsvItem& item, const std::string& page) {
   for (const std::string& address : addresses) {
     if (!address.starts_with("http://") && !address.starts_with("https://")) continue;
     if (position == 0) item.MainPictureList.clear();
-    ListMainPicture(item, address, LastPieceOf(address), position);
+    ListMainPicture(item, address, LastPiece(address, "/"), position);
   }
 }
 

@@ -69,8 +69,7 @@ void PropertyListStep(CsvItem& item) {
     if (const std::string name = NameOf(piece); !name.empty())
       propAliases.push_back(value + ":" + name + ";");
     if (const std::string address = SwatchAddressOf(piece); !address.empty()) {
-      const std::vector<std::string> parts = Split(address, "/");
-      const std::string tbiName = StoreTbiPicture(item, address, parts.back(), true);
+      const std::string tbiName = StoreTbiPicture(item, address, LastPiece(address, "/"), true);
       propPictures.push_back(tbiName + ":2:0:" + value + "|;");
       item.PictureCount += 1;
       item.PictureStatus = 2;

@@ -61,7 +61,7 @@ void NameFolder(ItemRun& run) {
 // here, and nothing is built of it (an item with no title and no pictures
 // would be an empty item in the user's shop).
 bool FetchPage(ItemRun& run) {
-  const std::optional<std::string> page = run.PageAsItCame();
+  const std::optional<std::string>& page = run.PageAsItCame();
   if (!page) return false;
   if (page->empty()) {
     run.context.entry.ReportFailure(run.CurrentEntry(), "页面为空"_gbk);

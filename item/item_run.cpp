@@ -19,8 +19,9 @@ std::string ItemRun::ItemFolderFor(const std::string& saveFolder) const {
   return folder;
 }
 
-std::optional<std::string> ItemRun::PageAsItCame() {
-  return SavedPage.empty() ? TryFetchText(CurrentEntry()) : SavedPage;
+const std::optional<std::string>& ItemRun::PageAsItCame() {
+  if (!pageAsItCame_) pageAsItCame_ = SavedPage.empty() ? TryFetchText(CurrentEntry()) : SavedPage;
+  return *pageAsItCame_;
 }
 
 std::string ItemRun::FetchText(const std::string& address) { return TryFetchText(address).value_or(""); }
@@ -69,7 +70,7 @@ std::vector<std::string> HttpLinks(const std::string& text) {
   return links.FindAll(text);
 }
 
-std::vector<std::string> PictureLinks(const std::vector<std::string>& httpLinks, const std::string& text) {
+std::vector<std::string> PictureLinks(std::vector<std::string> httpLinks, const std::string& text) {
   for (const std::string& link : httpLinks) {
     if (NamesPicture(link)) return httpLinks;
   }

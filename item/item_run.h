@@ -25,13 +25,14 @@ struct ItemRun {
   // The item page's address: the entry, or for a page saved on this disk
   // the address the page names (the entry when it names none).
   std::string ItemAddress;
-  std::string SavedPage;               // a saved page's text as read (GBK); "" for a page fetched
-  std::string ItemId;                  // "520000000001", from "id=" in the address
-  std::string ItemFolderName;          // "520000000001_岚川淘图[_title]"; empty without a folder per item
-  std::string ItemTitle;               // the cleaned page title
-  std::string ItemFolder;              // full path, ends with a backslash
-  std::string PackageFolder;           // full path, ends with a backslash
-  std::vector<std::string> PageLinks;  // every "http...\"" of PageText, in page order
+  std::string SavedPage;       // a saved page's text as read (GBK); "" for a page fetched
+  std::string ItemId;          // "520000000001", from "id=" in the address
+  std::string ItemFolderName;  // "520000000001_岚川淘图[_title]"; empty without a folder per item
+  std::string ItemTitle;       // the cleaned page title
+  std::string ItemFolder;      // full path, ends with a backslash
+  std::string PackageFolder;   // full path, ends with a backslash
+  std::vector<std::string>
+      PageLinks;  // every "http...\"" of PageText, in page order; the main pictures step takes them
   int NewFileCount = 0;
   bool DescriptionFound = false;  // a description of this item reached the scratch text
   // The description as the scratch text holds it once the description step
@@ -40,8 +41,9 @@ struct ItemRun {
 
   const std::string& CurrentEntry() const { return context.job.CurrentEntry; }
   // The page as it came, before ")" became "\"": the entry's one fetch of
-  // it, or the saved page; nullopt when the fetch failed.
-  std::optional<std::string> PageAsItCame();
+  // it, or the saved page; nullopt when the fetch failed. Taken once a run:
+  // the steps that read it again read these bytes.
+  const std::optional<std::string>& PageAsItCame();
   // The job folder under `saveFolder`, then ItemFolderName, ending with a
   // backslash.
   std::string ItemFolderFor(const std::string& saveFolder) const;
@@ -79,6 +81,9 @@ struct ItemRun {
   // reference; it reaches the entry, window and record through `later`.
   void Later(std::function<void(job::WorkerContext& later)> work) { context.Later(std::move(work)); }
   void EnsureFolder(const std::string& path) { context.services.files.MakeDirectory(path); }
+
+ private:
+  std::optional<std::optional<std::string>> pageAsItCame_;  // once PageAsItCame was asked
 };
 
 // Every match of "http(.*?)\"" in the text, in order.
@@ -91,7 +96,7 @@ std::vector<std::string> SchemeRelativeLinks(const std::string& text);
 
 // The links a step takes pictures from: `httpLinks` when one of them names
 // a picture, otherwise the text's scheme-relative ones.
-std::vector<std::string> PictureLinks(const std::vector<std::string>& httpLinks, const std::string& text);
+std::vector<std::string> PictureLinks(std::vector<std::string> httpLinks, const std::string& text);
 
 // ".jpg", ".gif" or ".png", the first that the address holds, tested in
 // that order; ".png" when it holds none of the first two.

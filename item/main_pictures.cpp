@@ -1,5 +1,7 @@
 // 下载主图: every picture the item page names, at full size, into
 // "主图及属性图\", and the item's record file.
+#include <utility>
+
 #include "item/steps.h"
 #include "platform/http.h"
 #include "text/gbk_literal.h"
@@ -73,7 +75,7 @@ void MainPicturesStep(ItemRun& run) {
   run.window.SetProgress(10);
   int fileNumber = 1;
 
-  for (const std::string& link : PictureLinks(run.PageLinks, run.PageText)) {
+  for (const std::string& link : PictureLinks(std::move(run.PageLinks), run.PageText)) {
     if (run.Stopped()) return;
     const std::string address = FullSizeAddress(platform::AddressAsFetched(link));
     // Three tests, each on its own: an address with both ".jpg" and ".png"

@@ -48,7 +48,8 @@ void StyleSheetPicturesStep(ItemRun& run) {
   run.window.SetProgress(90);
   // The page as it came (the entry's one fetch of it): style-sheet
   // addresses keep their brackets.
-  const std::vector<std::string> pageLinks = StyleSheetPageLinks(run.PageAsItCame().value_or(""));
+  const std::optional<std::string>& page = run.PageAsItCame();
+  const std::vector<std::string> pageLinks = page ? StyleSheetPageLinks(*page) : std::vector<std::string>();
   int position = 0;
   for (const std::string& link : pageLinks) {
     if (run.Stopped()) return;

@@ -61,9 +61,13 @@ std::string HtmlEscaped(std::string_view text) {
 }
 
 void AppendHtmlEscaped(std::string& out, std::string_view text) {
-  // The runs between the characters HTML gives a meaning to go in whole.
+  // The runs between the characters HTML gives a meaning to go in whole
+  // (found by a plain test of each byte: find_first_of searches its set
+  // once for every byte).
+  const auto special = [](char c) { return c == '&' || c == '<' || c == '>' || c == '"' || c == '\''; };
   for (std::size_t start = 0; start < text.size();) {
-    const std::size_t at = std::min(text.find_first_of("&<>\"'", start), text.size());
+    const std::size_t at = static_cast<std::size_t>(
+        std::find_if(text.begin() + static_cast<std::ptrdiff_t>(start), text.end(), special) - text.begin());
     out.append(text.substr(start, at - start));
     if (at == text.size()) break;
     switch (text[at]) {

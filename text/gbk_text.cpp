@@ -35,6 +35,20 @@ std::size_t ResumeAfter(std::string_view text, std::size_t at, std::size_t lengt
   return i;
 }
 
+// 0-based offset of the first occurrence of the bytes `what` at or after
+// `from`. In a page, by glibc's memmem, whose shift table passes over most
+// of the page, where string_view::find stops at every byte that matches the
+// first one (a '<' or '"' is every few bytes of markup): twice as fast for
+// a marker the page does not hold. A short text (an address, a name) is
+// searched before memmem would have set up, and a needle of one or two
+// bytes, which memmem takes a byte at a time, by memchr.
+std::size_t FindBytes(std::string_view text, std::string_view what, std::size_t from) {
+  if (from > text.size() || what.size() > text.size() - from) return kNone;
+  if (text.size() - from < 256 || what.size() < 3) return text.find(what, from);
+  const void* at = ::memmem(text.data() + from, text.size() - from, what.data(), what.size());
+  return at ? static_cast<std::size_t>(static_cast<const char*>(at) - text.data()) : kNone;
+}
+
 // 0-based offset of the first occurrence starting on a character start at or
 // after the character start `from`; kNone when there is none.
 // The bytes are searched first, by the library's fast search; a candidate
@@ -46,7 +60,7 @@ std::size_t ResumeAfter(std::string_view text, std::size_t at, std::size_t lengt
 std::size_t FindAt(std::string_view text, std::string_view what, std::size_t from) {
   if (what.empty()) return from < text.size() ? from : kNone;
   std::size_t start = from;  // always a character start
-  for (std::size_t at = text.find(what, from); at != kNone; at = text.find(what, start)) {
+  for (std::size_t at = FindBytes(text, what, from); at != kNone; at = FindBytes(text, what, start)) {
     std::size_t run = at;
     while (run > start && static_cast<unsigned char>(text[run - 1]) >= 0x80) --run;
     if ((at - run) % 2 == 0) return at;
@@ -121,6 +135,21 @@ std::vector<std::string> Split(std::string_view text, std::string_view separator
 std::string FirstPiece(std::string_view text, std::string_view separator) {
   const std::size_t at = separator.empty() ? kNone : FindAt(text, separator, 0);
   return std::string(text.substr(0, at));
+}
+
+std::string LastPiece(std::string_view text, std::string_view separator) {
+  if (separator.empty()) return std::string(text);
+  // The piece before the last separator, and where the one after it begins.
+  std::size_t pieceStart = 0, pieceEnd = text.size(), start = 0, search = 0;
+  for (std::size_t at; (at = FindAt(text, separator, search)) != kNone;) {
+    pieceStart = start;
+    pieceEnd = at;
+    start = at + separator.size();
+    search = ResumeAfter(text, at, separator.size());
+  }
+  // Split drops an empty piece after the last separator.
+  if (start < text.size()) return std::string(text.substr(start));
+  return std::string(text.substr(pieceStart, pieceEnd - pieceStart));
 }
 
 // An empty `from` occurs nowhere: the text comes back unchanged.

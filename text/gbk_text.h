@@ -43,6 +43,8 @@ std::vector<std::string> Split(std::string_view text, std::string_view separator
 // Split's first piece, without splitting the rest: the text before the
 // first `separator`, all of it when there is none.
 std::string FirstPiece(std::string_view text, std::string_view separator);
+// Split's last piece, without keeping the others; "" for an empty text.
+std::string LastPiece(std::string_view text, std::string_view separator);
 
 // Every occurrence, left to right, resuming after each replacement.
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);

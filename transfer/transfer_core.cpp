@@ -8,8 +8,8 @@ namespace taotu::transfer {
 
 using namespace text;
 
-std::string FailureText(const std::string& address, const std::string& reason) {
-  return Joined({platform::AddressAsFetched(address), " ", reason});
+std::string FailureText(std::string_view fetchedAddress, std::string_view reason) {
+  return Joined({fetchedAddress, " ", reason});
 }
 
 std::string FailureLine(const std::string& failureText) {
@@ -60,7 +60,7 @@ bool TransferCore::CutByFullDisk(const Entry& by) {
 }
 
 void TransferCore::ReportFailure(const Entry& by, const std::string& address, const std::string& reason) {
-  const std::string failure = FailureText(address, reason);
+  const std::string failure = FailureText(platform::AddressAsFetched(address), reason);
   record.Failure(by.Index(), failure);
   steps.Log(by.Place(), FailureLine(failure));
 }

@@ -16,8 +16,9 @@
 
 namespace taotu::transfer {
 
-// What failed and why, as the download log and the report show it.
-std::string FailureText(const std::string& address, const std::string& reason);
+// What failed and why, as the download log and the report show it: the
+// address as fetched (platform::AddressAsFetched), a blank, the reason.
+std::string FailureText(std::string_view fetchedAddress, std::string_view reason);
 // Its line in the download log: "下载失败：" + the FailureText, then CR LF.
 std::string FailureLine(const std::string& failureText);
 // The reason a transfer failed: "超时", "HTTP 404", or the client's words.

@@ -164,6 +164,8 @@ TEST(Split, PiecesKeptAndDropped) {
     EXPECT_EQ(Split(Exact(c.text), c.separator), c.pieces) << c.text << " / " << c.separator;
     EXPECT_EQ(FirstPiece(Exact(c.text), c.separator), c.pieces.empty() ? "" : c.pieces[0])
         << c.text << " / " << c.separator;
+    EXPECT_EQ(LastPiece(Exact(c.text), c.separator), c.pieces.empty() ? "" : c.pieces.back())
+        << c.text << " / " << c.separator;
   }
 }
 
