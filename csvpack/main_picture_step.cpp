@@ -57,7 +57,7 @@ bool ListThumbnails(CsvItem& item, const std::string& page) {
     if (!Contains(page, variant.sizeMarker)) continue;
     // A page that names the size but not the list has no main pictures.
     if (!Contains(page, variant.listMarker)) return false;
-    const std::string list = FirstPiece(Between(page, variant.listMarker, variant.listMarker), "</ul>");
+    const std::string list = FirstPiece(BetweenView(page, variant.listMarker, variant.listMarker), "</ul>");
     const std::vector<std::string> pieces = Split(list, variant.separator);
     item.MainPictureList.clear();
     int position = 0;
@@ -98,7 +98,7 @@ void ListGallery(CsvItem& item, const std::string& page) {
   std::vector<std::string> addresses;
   for (std::string_view gallery : {"J_UlThumb", "nav nav-tabs fd-clr"}) {
     if (!Contains(page, gallery)) continue;
-    const std::string list = FirstPiece(Between(page, gallery, ""), "</ul>");
+    const std::string list = FirstPiece(BetweenView(page, gallery, ""), "</ul>");
     for (const std::string& piece : Split(list, "<img")) {
       const std::string tag = FirstPiece(piece, ">");
       std::string address = AttributeOf(tag, "data-src=");

@@ -84,7 +84,7 @@ void PropertyListStep(CsvItem& item) {
 void SkuStep(CsvItem& item) {
   const std::string& page = item.PageText();
   if (!Contains(page, "skuMap")) return;
-  std::string map = FirstPiece(Between(page, "skuMap", "skuMap"), "http://");
+  std::string map = FirstPiece(BetweenView(page, "skuMap", "skuMap"), "http://");
   map = DeleteEach(std::move(map), {" ", "\r\n", ";Hub"});
   const std::vector<std::string> pieces = Split(map, "\";");
   std::vector<std::string> skuProps;

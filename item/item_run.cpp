@@ -13,9 +13,11 @@ namespace taotu::item {
 using namespace text;
 
 std::string ItemRun::ItemFolderFor(const std::string& saveFolder) const {
-  std::string folder = text::JobFolderPath(saveFolder, context.job.JobFolder);
-  folder += ItemFolderName;
-  if (!EndsWithWhole(folder, "\\")) folder += "\\";
+  const std::string jobFolder = text::JobFolderPath(saveFolder, context.job.JobFolder);
+  std::string folder;
+  folder.reserve(jobFolder.size() + ItemFolderName.size() + 1);
+  folder.append(jobFolder).append(ItemFolderName);
+  if (!EndsWithWhole(folder, "\\")) folder += '\\';
   return folder;
 }
 

@@ -1,6 +1,7 @@
 #include "text/gbk_text.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -170,8 +171,16 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
 std::string DeleteAll(std::string_view text, std::string_view what) { return ReplaceAll(text, what, ""); }
 
 std::string DeleteEach(std::string text, std::span<const std::string_view> what) {
+  // The bytes the text holds: a piece with a byte it lacks is not sought.
+  // (Deleting takes bytes away, never adds one.)
+  std::array<bool, 256> present{};
+  for (const char c : text) present[static_cast<unsigned char>(c)] = true;
+  const auto mayOccur = [&](std::string_view piece) {
+    return std::all_of(piece.begin(), piece.end(),
+                       [&](char c) { return present[static_cast<unsigned char>(c)]; });
+  };
   for (std::string_view piece : what) {
-    if (piece.empty()) continue;
+    if (piece.empty() || !mayOccur(piece)) continue;
     // In place, without a new string for each piece: the bytes kept move
     // down over the pieces deleted, and every search reads only bytes after
     // the last match, which nothing has moved yet.
@@ -195,11 +204,15 @@ std::string DeleteEach(std::string text, std::initializer_list<std::string_view>
 
 // An empty `end` marker reads to the end of the text.
 std::string Between(std::string_view text, std::string_view start, std::string_view end) {
+  return std::string(BetweenView(text, start, end));
+}
+
+std::string_view BetweenView(std::string_view text, std::string_view start, std::string_view end) {
   const std::size_t at = FindAt(text, start, 0);
   if (at == kNone) return {};
   const std::size_t from = at + start.size();
   const std::size_t to = end.empty() ? kNone : FindAt(text, end, ResumeAfter(text, at, start.size()));
-  return std::string(text.substr(from, to == kNone ? kNone : to - from));
+  return text.substr(from, to == kNone ? kNone : to - from);
 }
 
 std::string TrimBlanks(std::string_view text) {

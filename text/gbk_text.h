@@ -57,6 +57,9 @@ std::string DeleteEach(std::string text, std::initializer_list<std::string_view>
 // The text after the first `start` up to the next `end` (or the end of the
 // text); empty when `start` does not occur.
 std::string Between(std::string_view text, std::string_view start, std::string_view end);
+// The same, as a view into `text`: for a piece of a page that is cut
+// further, which may run to the page's end.
+std::string_view BetweenView(std::string_view text, std::string_view start, std::string_view end);
 
 // Removes ASCII blanks and the double-byte blank (A1 A1) at both ends.
 std::string TrimBlanks(std::string_view text);

@@ -21,9 +21,7 @@ constexpr int kDownloadsPerConnection = 4;
 Downloads::Downloads(TransferCore& core)
     : core_(core), most_(std::max(1, core.http.Connections() * kDownloadsPerConnection)) {}
 
-void Downloads::ForgetBeforeLocked(int index) {
-  std::erase_if(fetchedOf_, [index](const auto& fetched) { return fetched.first.first < index; });
-}
+void Downloads::ForgetBeforeLocked(int index) { fetched_.ForgetBefore(index); }
 
 bool Downloads::AwaitPresent(const std::string& path) {
   const std::string claim = core_.files.NativePath(path);
@@ -59,13 +57,10 @@ Download Downloads::Start(const Entry& by, const std::string& address, const std
   bool sourceEnded = false;
   {
     auto lock = core_.Lock();
-    std::shared_ptr<DownloadState>& known = fetchedOf_[{by.Index(), state->fetched}];
-    if (known) {
-      source = known;
-      sourceEnded = known->locked.ended;
-      if (!sourceEnded) known->locked.followers.push_back(state);
-    } else {
-      known = state;
+    source = fetched_.FindOrAdd(by.Index(), state->fetched, state);
+    if (source) {
+      sourceEnded = source->locked.ended;
+      if (!sourceEnded) source->locked.followers.push_back(state);
     }
   }
   if (source) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "transfer/entry.h"
+#include "transfer/fetched_index.h"
 #include "transfer/transfer_core.h"
 
 namespace taotu::transfer {
@@ -64,7 +65,7 @@ class Downloads {
   // forgotten. Under the lock.
   void ForgetBeforeLocked(int index);
   // A new job: every address fetched is forgotten. Under the lock.
-  void ClearLocked() { fetchedOf_.clear(); }
+  void ClearLocked() { fetched_.Clear(); }
 
  private:
   // On the loop thread: the download's bytes came, or not.
@@ -86,19 +87,10 @@ class Downloads {
   const int most_;  // running or waiting for a connection
   // Under the lock:
   int running_ = 0;
-  // The keys are views of the strings of the download they map to, which
-  // the map keeps alive.
-  // Native path -> the running download that claims it.
+  // Native path -> the running download that claims it; the key is a view
+  // of the download's own claim, which the map keeps alive.
   std::unordered_map<std::string_view, std::shared_ptr<DownloadState>> claims_;
-  // The first download of each address (as fetched) by each entry; hashed,
-  // as addresses share long beginnings that make comparing them slow.
-  using EntryAddress = std::pair<int, std::string_view>;
-  struct EntryAddressHash {
-    std::size_t operator()(const EntryAddress& key) const {
-      return std::hash<std::string_view>()(key.second) ^ static_cast<std::size_t>(key.first);
-    }
-  };
-  std::unordered_map<EntryAddress, std::shared_ptr<DownloadState>, EntryAddressHash> fetchedOf_;
+  FetchedIndex fetched_;
 };
 
 }  // namespace taotu::transfer

@@ -226,6 +226,33 @@ TEST_F(TransferServiceTest, AnAddressFetchedTwiceByAnEntryIsFetchedOnce) {
   EXPECT_TRUE(second.AwaitDownload(three));
 }
 
+// The same for an entry of hundreds of pictures: each address is fetched
+// once however many names take it, and once more by the next entry.
+TEST_F(TransferServiceTest, ManyAddressesAreEachFetchedOncePerEntry) {
+  service.BeginJob();
+  const transfer::Entry first = service.NewEntry(1);
+  constexpr int kAddresses = 300;
+  const auto address = [](int k) { return "http://img/" + std::to_string(k) + ".jpg"; };
+  for (int k = 0; k < kAddresses; ++k) {
+    const auto download = first.StartDownload(address(k), Path("a" + std::to_string(k) + ".jpg"));
+    http.End(address(k), k % 3 ? 200 : 404, Picture(std::to_string(k)));
+    EXPECT_EQ(first.AwaitDownload(download), k % 3 != 0);
+  }
+  for (int k = kAddresses - 1; k >= 0; --k) {
+    const auto again = first.StartDownload(address(k), Path("b" + std::to_string(k) + ".jpg"));
+    ASSERT_EQ(first.AwaitDownload(again), k % 3 != 0) << k;
+  }
+  EXPECT_EQ(http.Started().size(), std::size_t{kAddresses});
+  EXPECT_EQ(testing::ReadFileBytes(Path("b7.jpg")), Picture("7"));
+
+  const transfer::Entry second = service.NewEntry(2);
+  const auto afresh = second.StartDownload(address(7), Path("c7.jpg"));
+  ASSERT_TRUE(http.AwaitStarted(address(7), 2));
+  http.End(address(7), 200, Picture("7"));
+  EXPECT_TRUE(second.AwaitDownload(afresh));
+  EXPECT_EQ(http.Started().size(), std::size_t{kAddresses + 1});
+}
+
 // A stop ends what runs: nothing of it is shown or counted, its entry is
 // cut (it runs again when the job goes on), and nothing starts after it.
 TEST_F(TransferServiceTest, AStopCutsWhatRunsAndWhatWouldStart) {
