@@ -100,7 +100,7 @@ void CsvPackageStep(ItemRun& run) {
   run.SetStatus("正在导出CSV数据包中……"_gbk);
   if (!Contains(run.ItemAddress, "id=") && !Contains(run.ItemAddress, text::k1688OfferHost)) return;
 
-  const csvpack::ItemFacts facts{run.PageText,      CleanTitle(RawTitleOf(run.PageText).value_or("")),
+  const csvpack::ItemFacts facts{run.PageText,      CleanTitle(run.RawTitle.value_or("")),
                                  run.ItemAddress,   run.ItemId,
                                  run.PackageFolder, run.context.services.clock};
   RunPictureStore store(run);

@@ -80,17 +80,16 @@ bool MetLoginWall(ItemRun& run) {
 }
 
 void TakeTitle(ItemRun& run) {
-  if (run.ItemFolderName.empty()) return;
-  const auto raw = RawTitleOf(run.PageText);
-  if (!raw) return;
-  run.ItemTitle = CleanTitle(*raw);
+  run.RawTitle = RawTitleOf(run.PageText);
+  if (run.ItemFolderName.empty() || !run.RawTitle) return;
+  run.ItemTitle = CleanTitle(*run.RawTitle);
   if (run.IsOn(Option::TitleInFolder)) run.ItemFolderName += "_" + run.ItemTitle;
 }
 
 // What the job's report shows of the item: also without a folder of its own.
 void NoteItem(ItemRun& run) {
   const std::string title =
-      run.ItemFolderName.empty() ? CleanTitle(RawTitleOf(run.PageText).value_or("")) : run.ItemTitle;
+      run.ItemFolderName.empty() ? CleanTitle(run.RawTitle.value_or("")) : run.ItemTitle;
   run.context.record.Item(run.context.job.Index, title, ItemIdOf(run.ItemAddress).value_or(""),
                           run.ItemFolderName);
 }

@@ -28,9 +28,10 @@ struct ItemRun {
   std::string SavedPage;       // a saved page's text as read (GBK); "" for a page fetched
   std::string ItemId;          // "520000000001", from "id=" in the address
   std::string ItemFolderName;  // "520000000001_岚川淘图[_title]"; empty without a folder per item
-  std::string ItemTitle;       // the cleaned page title
-  std::string ItemFolder;      // full path, ends with a backslash
-  std::string PackageFolder;   // full path, ends with a backslash
+  std::optional<std::string> RawTitle;  // the page's title as it stands; nullopt without one
+  std::string ItemTitle;                // the cleaned page title
+  std::string ItemFolder;               // full path, ends with a backslash
+  std::string PackageFolder;            // full path, ends with a backslash
   std::vector<std::string>
       PageLinks;  // every "http...\"" of PageText, in page order; the main pictures step takes them
   int NewFileCount = 0;
