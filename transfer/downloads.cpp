@@ -125,7 +125,7 @@ void Downloads::End(const std::shared_ptr<DownloadState>& state, const platform:
 
 void Downloads::Conclude(const std::shared_ptr<DownloadState>& state, bool ok, const std::string& reason) {
   const std::string failure = ok ? std::string() : FailureText(state->fetched, reason);
-  core_.steps.Fill(state->slot, ok ? std::string() : FailureLine(failure));
+  Show(state, ok ? std::string() : FailureLine(failure));
   std::vector<std::shared_ptr<DownloadState>> followers;
   if (!ok) {
     // Told before the download ends, so it is in the record when its entry settles.
@@ -144,7 +144,7 @@ void Downloads::Conclude(const std::shared_ptr<DownloadState>& state, bool ok, c
 }
 
 void Downloads::CutShort(const std::shared_ptr<DownloadState>& state) {
-  core_.steps.Fill(state->slot, std::string());
+  Show(state, std::string());
   core_.record.NothingMade(state->by.Index(), state->path);
   std::vector<std::shared_ptr<DownloadState>> followers;
   {
@@ -155,6 +155,11 @@ void Downloads::CutShort(const std::shared_ptr<DownloadState>& state) {
     ReleaseLocked(state);
   }
   for (const auto& follower : followers) CutShort(follower);
+}
+
+void Downloads::Show(const std::shared_ptr<DownloadState>& state, std::string logText) {
+  core_.steps.Fill(state->slot, std::move(logText));
+  state->slot.reset();
 }
 
 void Downloads::TakeBytesOf(const std::shared_ptr<DownloadState>& state, const DownloadState& source) {
@@ -182,6 +187,7 @@ void Downloads::ReleaseLocked(const std::shared_ptr<DownloadState>& state) {
   if (auto claim = claims_.find(state->claim); claim != claims_.end() && claim->second == state) {
     claims_.erase(claim);
   }
+  std::string().swap(state->claim);
   --running_;
   --state->by.ledger_->running;
   core_.Ended();

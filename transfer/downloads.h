@@ -22,13 +22,15 @@ class Downloads;
 struct DownloadState {
   DownloadState(Downloads& downloads, const Entry& by) : downloads(downloads), by(by) {}
 
-  // Set when it starts, then only read.
+  // Set when it starts, then only read; the last two are let go when the
+  // download ends (an entry's downloads are kept until the next entry, for
+  // the addresses fetched again, and what they hold is memory in use).
   Downloads& downloads;
   Entry by;             // the entry that started it
   std::string fetched;  // the address as fetched
   std::string path;
-  std::string claim;  // the native path
-  std::shared_ptr<OrderedSteps::Slot> slot;
+  std::string claim;                         // the native path; until the name is given back
+  std::shared_ptr<OrderedSteps::Slot> slot;  // until the outcome fills it
 
   // The HTTP client's loop thread alone, until the download ends; read
   // after it ended (the end is published under the lock).
@@ -76,6 +78,9 @@ class Downloads {
   // A download a stop cut: neither shown nor counted, its entry cut, and so
   // are the downloads waiting for its bytes.
   void CutShort(const std::shared_ptr<DownloadState>& state);
+  // The outcome in the download's place in the order: a line for the
+  // download log, or none.
+  void Show(const std::shared_ptr<DownloadState>& state, std::string logText);
   // A download of an address its entry fetched already: the bytes `source`
   // (ended) brought, under this download's name, with the same outcome.
   void TakeBytesOf(const std::shared_ptr<DownloadState>& state, const DownloadState& source);
