@@ -42,7 +42,7 @@ transfer::Download ItemRun::DownloadNewFile(const std::string& address, const st
 void ItemRun::Save(const std::string& path, const std::string& bytes) { context.entry.Save(path, bytes); }
 
 void ItemRun::LogAddress(const std::string& address) {
-  window.AppendDownloadLog(transfer::AddressLogLine(address));
+  context.window.AppendDownloadLog(transfer::AddressLogLine(address));
 }
 
 std::string ItemRun::StepFolder(const std::string& subfolder) {

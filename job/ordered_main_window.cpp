@@ -37,7 +37,7 @@ void OrderedMainWindow::SetProgress(int position) {
     std::lock_guard lock(held_->mutex);
     held_->progress = position;
   }
-  Post(&MainWindowPort::SetProgress, position);
+  Post<&MainWindowPort::SetProgress>(position);
 }
 
 void OrderedMainWindow::SetScratchText(const std::string& text) {
@@ -45,7 +45,7 @@ void OrderedMainWindow::SetScratchText(const std::string& text) {
     std::lock_guard lock(held_->mutex);
     held_->scratch = text;
   }
-  Post(&MainWindowPort::SetScratchText, text);
+  Post<&MainWindowPort::SetScratchText>(text);
 }
 
 }  // namespace taotu::job

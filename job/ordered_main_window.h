@@ -39,28 +39,37 @@ class OrderedMainWindow final : public MainWindowPort {
   int Progress() override;
   std::string ScratchText() override;
 
-  void SetAddressList(const std::string& text) override { Post(&MainWindowPort::SetAddressList, text); }
-  void SetAddressListEnabled(bool enabled) override { Post(&MainWindowPort::SetAddressListEnabled, enabled); }
-  void SetStatus(const std::string& text) override { Post(&MainWindowPort::SetStatus, text); }
+  void SetAddressList(const std::string& text) override { Post<&MainWindowPort::SetAddressList>(text); }
+  void SetAddressListEnabled(bool enabled) override { Post<&MainWindowPort::SetAddressListEnabled>(enabled); }
+  void SetStatus(const std::string& text) override { Post<&MainWindowPort::SetStatus>(text); }
   void SetStartButtonCaption(const std::string& caption) override {
-    Post(&MainWindowPort::SetStartButtonCaption, caption);
+    Post<&MainWindowPort::SetStartButtonCaption>(caption);
   }
-  void SetStartButtonEnabled(bool enabled) override { Post(&MainWindowPort::SetStartButtonEnabled, enabled); }
+  void SetStartButtonEnabled(bool enabled) override { Post<&MainWindowPort::SetStartButtonEnabled>(enabled); }
   void SetProgress(int position) override;
-  void SetCounter(const std::string& text) override { Post(&MainWindowPort::SetCounter, text); }
+  void SetCounter(const std::string& text) override { Post<&MainWindowPort::SetCounter>(text); }
   void AppendDownloadLog(const std::string& text) override { steps_->Log(place_, text); }
-  void AppendCssLog(const std::string& text) override { Post(&MainWindowPort::AppendCssLog, text); }
+  // A line made for the log alone goes in without a copy.
+  void AppendDownloadLog(std::string&& text) { steps_->Log(place_, std::move(text)); }
+  void AppendCssLog(const std::string& text) override { Post<&MainWindowPort::AppendCssLog>(text); }
   void SetScratchText(const std::string& text) override;
   // The hand-off to the dispatcher shows nothing: it goes at once.
   void SetDispatcherTimer(int period) override { window_.SetDispatcherTimer(period); }
-  void ShowMessage(const std::string& text) override { Post(&MainWindowPort::ShowMessage, text); }
-  void ReportFailedTransfers(int count) override { Post(&MainWindowPort::ReportFailedTransfers, count); }
+  void ShowMessage(const std::string& text) override { Post<&MainWindowPort::ShowMessage>(text); }
+  void ReportFailedTransfers(int count) override { Post<&MainWindowPort::ReportFailedTransfers>(count); }
 
  private:
-  // One call to the window, kept for its turn.
-  template <class Arg>
-  void Post(void (MainWindowPort::*call)(Arg), std::decay_t<Arg> value) {
-    steps_->Post(place_, [&window = window_, call, value = std::move(value)] { (window.*call)(value); });
+  // One call to the window, kept for its turn. The call is a template
+  // argument, so that what a step keeps of it fits in a std::function's
+  // own room; a text waits in the step itself.
+  template <auto Call, class Value>
+  void Post(Value value) {
+    if constexpr (std::is_same_v<Value, std::string>) {
+      steps_->Post(
+          place_, [&window = window_](const std::string& text) { (window.*Call)(text); }, std::move(value));
+    } else {
+      steps_->Post(place_, [&window = window_, value] { (window.*Call)(value); });
+    }
   }
 
   // What the worker set, read back before the window shows it.

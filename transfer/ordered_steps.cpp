@@ -21,7 +21,7 @@ void OrderedSteps::Append(const Place& at, Step step) {
 
 std::shared_ptr<OrderedSteps::Slot> OrderedSteps::Reserve(const Place& at) {
   auto slot = std::make_shared<Slot>();
-  Append(at, {nullptr, slot, nullptr, {}});
+  Append(at, {nullptr, nullptr, slot, nullptr, {}});
   return slot;
 }
 
@@ -33,7 +33,7 @@ void OrderedSteps::Fill(const std::shared_ptr<Slot>& slot, std::string logText) 
 
 OrderedSteps::Place OrderedSteps::ReserveSection(const Place& at) {
   auto section = std::make_shared<Section>();
-  Append(at, {nullptr, nullptr, section, {}});
+  Append(at, {nullptr, nullptr, nullptr, section, {}});
   return section;
 }
 
@@ -46,12 +46,18 @@ void OrderedSteps::Close(const Place& section) {
 }
 
 void OrderedSteps::Post(const Place& at, std::function<void()> show) {
-  Append(at, {std::move(show), nullptr, nullptr, {}});
+  Append(at, {std::move(show), nullptr, nullptr, nullptr, {}});
+  Flush();
+}
+
+void OrderedSteps::Post(const Place& at, std::function<void(const std::string& text)> show,
+                        std::string text) {
+  Append(at, {nullptr, std::move(show), nullptr, nullptr, std::move(text)});
   Flush();
 }
 
 void OrderedSteps::Log(const Place& at, std::string text) {
-  Append(at, {nullptr, nullptr, nullptr, std::move(text)});
+  Append(at, {nullptr, nullptr, nullptr, nullptr, std::move(text)});
   Flush();
 }
 
@@ -90,7 +96,9 @@ void OrderedSteps::Flush() {
     if (!step) return;
     if (step->show) {
       step->show();
-    } else if (const std::string& text = step->slot ? step->slot->logText : step->logText; !text.empty()) {
+    } else if (step->showText) {
+      step->showText(step->text);
+    } else if (const std::string& text = step->slot ? step->slot->logText : step->text; !text.empty()) {
       showLog_(text);
     }
   }

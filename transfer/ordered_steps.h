@@ -41,6 +41,8 @@ class OrderedSteps {
 
   // A step to show in its turn; what may be shown is shown now.
   void Post(const Place& at, std::function<void()> show);
+  // The same for a step that shows a text: `show` is given `text` then.
+  void Post(const Place& at, std::function<void(const std::string& text)> show, std::string text);
   // A line of the download log in its turn; the same.
   void Log(const Place& at, std::string text);
   // Hands the window everything up to the first slot still open. Called by
@@ -52,10 +54,11 @@ class OrderedSteps {
 
  private:
   struct Step {
-    std::function<void()> show;        // or else
-    std::shared_ptr<Slot> slot;        // an outcome to wait for, or else
-    std::shared_ptr<Section> section;  // steps to come, or else
-    std::string logText;               // a line of the download log
+    std::function<void()> show;                        // or else
+    std::function<void(const std::string&)> showText;  // given `text`, or else
+    std::shared_ptr<Slot> slot;                        // an outcome to wait for, or else
+    std::shared_ptr<Section> section;                  // steps to come, or else
+    std::string text;                                  // a line of the download log
   };
 
   void Append(const Place& at, Step step);
