@@ -52,6 +52,7 @@ void Entry::Later(std::function<void(const Entry& later)> work) const {
 }
 
 bool Entry::StopReached() const {
+  if (!service_->core_.Stopped()) return false;  // the common case, without the lock
   auto lock = service_->core_.Lock();
   if (service_->core_.StoppedLocked()) ledger_->cut = true;
   return service_->core_.StoppedLocked();

@@ -17,6 +17,7 @@ struct OrderedSteps::Section {
 void OrderedSteps::Append(const Place& at, Step step) {
   std::lock_guard lock(mutex_);
   (at ? at->steps : steps_).push_back(std::move(step));
+  pending_ = true;
 }
 
 std::shared_ptr<OrderedSteps::Slot> OrderedSteps::Reserve(const Place& at) {
@@ -86,12 +87,14 @@ std::optional<Step> TakeNext(std::deque<Step>& steps) {
 }  // namespace
 
 void OrderedSteps::Flush() {
+  if (!pending_) return;
   std::lock_guard flushing(flushing_);
   for (;;) {
     std::optional<Step> step;
     {
       std::lock_guard lock(mutex_);
       step = TakeNext(steps_);
+      pending_ = !steps_.empty();
     }
     if (!step) return;
     if (step->show) {

@@ -9,6 +9,7 @@
 // Every step is added at a place: the main order (a null place) or a
 // section reserved in it earlier. The caller names the place; nothing here
 // depends on the calling thread.
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -66,6 +67,10 @@ class OrderedSteps {
   ShowLog showLog_;
   mutable std::mutex mutex_;
   std::deque<Step> steps_;
+  // !steps_.empty(), kept under mutex_ and read without it: a flush with
+  // nothing to hand on (the most frequent, as every wait flushes) takes no
+  // lock. A step added meanwhile is flushed by the thread that adds it.
+  std::atomic<bool> pending_ = false;
   std::mutex flushing_;  // one thread hands steps on at a time, so they keep their order
 };
 

@@ -44,10 +44,7 @@ void TransferCore::Stop() {
   ended_.notify_all();
 }
 
-bool TransferCore::Stopped() const {
-  std::lock_guard lock(mutex_);
-  return stopped_;
-}
+bool TransferCore::Stopped() const { return stopped_; }
 
 bool TransferCore::CutByFullDisk(const Entry& by) {
   if (!files.DiskFull()) return false;

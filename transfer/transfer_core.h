@@ -77,7 +77,9 @@ class TransferCore {
  private:
   mutable std::mutex mutex_;
   std::condition_variable ended_;
-  bool stopped_ = false;
+  // Set and cleared under the lock; read without it where a stale false
+  // costs nothing (the stop is looked for again before anything lasting).
+  std::atomic<bool> stopped_ = false;
 };
 
 }  // namespace taotu::transfer
