@@ -42,12 +42,24 @@ std::size_t ResumeAfter(std::string_view text, std::size_t at, std::size_t lengt
 // first one (a '<' or '"' is every few bytes of markup): twice as fast for
 // a marker the page does not hold. A short text (an address, a name) is
 // searched before memmem would have set up, and a needle of one or two
-// bytes, which memmem takes a byte at a time, by memchr.
+// bytes, which memmem takes a byte at a time, by memchr. memmem is given the
+// page a stretch at a time, each twice as long as the last up to 64 KiB and
+// overlapping it by the needle less a byte: the sanitizers check all that
+// memmem is given, and a loop over a page's matches would otherwise have
+// them read the rest of the page for every match.
 std::size_t FindBytes(std::string_view text, std::string_view what, std::size_t from) {
   if (from > text.size() || what.size() > text.size() - from) return kNone;
   if (text.size() - from < 256 || what.size() < 3) return text.find(what, from);
-  const void* at = ::memmem(text.data() + from, text.size() - from, what.data(), what.size());
-  return at ? static_cast<std::size_t>(static_cast<const char*>(at) - text.data()) : kNone;
+  const std::size_t longest = std::max<std::size_t>(64 * 1024, 4 * what.size());
+  std::size_t stretch = std::max<std::size_t>(256, 4 * what.size());
+  for (std::size_t start = from;;) {
+    const std::size_t length = std::min(stretch, text.size() - start);
+    if (const void* at = ::memmem(text.data() + start, length, what.data(), what.size()))
+      return static_cast<std::size_t>(static_cast<const char*>(at) - text.data());
+    if (start + length == text.size()) return kNone;
+    start += length - (what.size() - 1);
+    stretch = std::min(2 * stretch, longest);
+  }
 }
 
 // 0-based offset of the first occurrence starting on a character start at or

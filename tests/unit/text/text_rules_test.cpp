@@ -104,6 +104,23 @@ TEST(Find, SameAsWalkingTheCharacters) {
   }
 }
 
+// A long text is searched a stretch at a time: a match that runs across
+// the end of a stretch is found, and one that starts on a trail byte there
+// is passed over, as anywhere else. (The stretches from the start end at
+// 256, 765, 1,786 and 3,831 bytes, and grow to 64 KiB.)
+TEST(Find, LongTextsAcrossTheStretchesTheirSearchTakes) {
+  std::string text(300000, 'a');
+  for (std::size_t at = 240; at < 4100; ++at) {
+    text.replace(at - 1, 5, "\xB0xyzw");  // "xyzw" starts on a trail byte here
+    text.replace(at + 9, 4, "xyzw");      // and on a character start here
+    ASSERT_EQ(Find(text, "xyzw"), static_cast<int>(at + 9) + 1) << at;
+    ASSERT_EQ(Find(text, "xyzw", static_cast<int>(at + 11)), -1) << at;
+    ASSERT_TRUE(Contains(text, "axyzw")) << at;
+    ASSERT_FALSE(Contains(text, "xyzwb")) << at;
+    text.replace(at - 1, 14, std::string(14, 'a'));
+  }
+}
+
 TEST(TextSearch, GoingOnFindsWhatAFreshSearchFinds) {
   const Exact exact("//a誠\\//諀|abcdefghij//中国//x//誁@////"_gbk + "\xD6");
   const std::string_view text = exact;
