@@ -223,6 +223,35 @@ TEST(ReplaceAll, DeleteAllIsReplacingWithNothing) {
     EXPECT_EQ(DeleteAll(Exact(c.text), c.what), c.result) << c.text << " / " << c.what;
 }
 
+// DeleteEach is DeleteAll of each piece in turn: what one deletion joins is
+// there for the pieces after it, a piece on a trail byte stays, and so
+// does one of bytes the text lacks. Checked against that definition on
+// random texts of lead, trail and ASCII bytes.
+TEST(DeleteEach, IsDeleteAllOfEachInTurn) {
+  const std::vector<std::string_view> sizes = {"\"", "_60x60.jpg", "_40x40.jpg", "x", "\xD5\\", ""};
+  EXPECT_EQ(DeleteEach("a_60x6_40x40.jpg0.jpg\"", sizes),
+            "a_6060.jpg");                                     // joined after its turn; "x" goes later
+  EXPECT_EQ(DeleteEach("a_40x4_60x60.jpg0.jpg", sizes), "a");  // joined before its turn
+  EXPECT_EQ(DeleteEach("\xB0x\xD5\\x", sizes), "\xB0x");       // a trail byte 'x' stays
+  EXPECT_EQ(DeleteEach("", sizes), "");
+
+  std::mt19937 random(11);
+  const std::string letters = "ax_\"\\\xB0\xD5";
+  for (int round = 0; round < 20000; ++round) {
+    std::string text(random() % 24, ' ');
+    for (char& c : text) c = letters[random() % letters.size()];
+    std::vector<std::string> pieces(1 + random() % 4);
+    for (std::string& piece : pieces) {
+      piece.resize(random() % 3);
+      for (char& c : piece) c = letters[random() % letters.size()];
+    }
+    std::string expected = text;
+    for (const std::string& piece : pieces) expected = DeleteAll(expected, piece);
+    const std::vector<std::string_view> views(pieces.begin(), pieces.end());
+    ASSERT_EQ(DeleteEach(text, views), expected) << "round " << round;
+  }
+}
+
 TEST(Between, AfterFirstStartUpToNextEnd) {
   const struct {
     std::string text, start, end, result;
