@@ -19,7 +19,8 @@ std::size_t HashOf(int entry, std::string_view fetched) {
 
 std::shared_ptr<DownloadState> FetchedIndex::FindOrAdd(int entry, std::string_view fetched,
                                                        const std::shared_ptr<DownloadState>& download) {
-  if ((used_ + 1) * 2 > slots_.size()) Rebuild(std::max<std::size_t>(64, slots_.size() * 2), std::numeric_limits<int>::min());
+  if ((used_ + 1) * 2 > slots_.size())
+    Rebuild(std::max<std::size_t>(64, slots_.size() * 2), std::numeric_limits<int>::min());
   const std::size_t hash = HashOf(entry, fetched);
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
