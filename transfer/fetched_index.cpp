@@ -1,6 +1,7 @@
 #include "transfer/fetched_index.h"
 
 #include <algorithm>
+#include <bit>
 #include <functional>
 #include <limits>
 #include <utility>
@@ -28,6 +29,7 @@ std::shared_ptr<DownloadState> FetchedIndex::FindOrAdd(int entry, std::string_vi
     if (!slot.download) {
       slot = {hash, download};
       ++used_;
+      newest_ = std::max(newest_, entry);
       return nullptr;
     }
     if (slot.hash == hash && slot.download->by.Index() == entry && slot.download->fetched == fetched)
@@ -35,11 +37,19 @@ std::shared_ptr<DownloadState> FetchedIndex::FindOrAdd(int entry, std::string_vi
   }
 }
 
-void FetchedIndex::ForgetBefore(int entry) { Rebuild(slots_.size(), entry); }
+void FetchedIndex::ForgetBefore(int entry) {
+  // Most often every download noted is an earlier entry's: the table goes,
+  // however big one entry made it, without a look at each slot.
+  if (newest_ < entry) return Clear();
+  std::size_t kept = 0;
+  for (const Slot& slot : slots_) kept += slot.download && slot.download->by.Index() >= entry;
+  Rebuild(std::max<std::size_t>(64, std::bit_ceil(2 * kept + 2)), entry);
+}
 
 void FetchedIndex::Clear() {
-  slots_.clear();
+  slots_ = {};
   used_ = 0;
+  newest_ = std::numeric_limits<int>::min();
 }
 
 void FetchedIndex::Place(Slot slot) {

@@ -6,6 +6,7 @@
 // address, where a node-based map would read several scattered nodes that
 // the work between two downloads has pushed out of the caches.
 #include <cstddef>
+#include <limits>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,7 @@ class FetchedIndex {
 
   std::vector<Slot> slots_;  // a power of two long, at most half full
   std::size_t used_ = 0;
+  int newest_ = std::numeric_limits<int>::min();  // the latest entry noted, or less
 };
 
 }  // namespace taotu::transfer

@@ -251,6 +251,11 @@ TEST_F(TransferServiceTest, ManyAddressesAreEachFetchedOncePerEntry) {
   http.End(address(7), 200, Picture("7"));
   EXPECT_TRUE(second.AwaitDownload(afresh));
   EXPECT_EQ(http.Started().size(), std::size_t{kAddresses + 1});
+  // Forgetting the entries before one that fetched already keeps what it fetched.
+  const transfer::Entry secondAgain = service.NewEntry(2);
+  const auto kept = secondAgain.StartDownload(address(7), Path("d7.jpg"));
+  ASSERT_EQ(http.Started().size(), std::size_t{kAddresses + 1});
+  EXPECT_TRUE(secondAgain.AwaitDownload(kept));
 }
 
 // A stop ends what runs: nothing of it is shown or counted, its entry is
