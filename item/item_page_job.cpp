@@ -102,7 +102,7 @@ void MakeFolderNameSafe(ItemRun& run) {
 void WorkOutFolders(ItemRun& run) {
   const std::string saveFolder = run.window.SaveFolder();
   run.PackageFolder = text::JobFolderPath(saveFolder, run.context.job.JobFolder);
-  run.ItemFolder = run.ItemFolderFor(saveFolder);
+  run.WorkOutItemFolder(saveFolder);
 }
 
 void PrepareCsvPackageFolder(ItemRun& run) {

@@ -12,13 +12,10 @@ namespace taotu::item {
 
 using namespace text;
 
-std::string ItemRun::ItemFolderFor(const std::string& saveFolder) const {
-  const std::string jobFolder = text::JobFolderPath(saveFolder, context.job.JobFolder);
-  std::string folder;
-  folder.reserve(jobFolder.size() + ItemFolderName.size() + 1);
-  folder.append(jobFolder).append(ItemFolderName);
-  if (!EndsWithWhole(folder, "\\")) folder += '\\';
-  return folder;
+void ItemRun::WorkOutItemFolder(std::string_view saveFolder) {
+  text::PutJobFolderPath(ItemFolder, saveFolder, context.job.JobFolder);
+  ItemFolder += ItemFolderName;
+  if (!EndsWithWhole(ItemFolder, "\\")) ItemFolder += '\\';
 }
 
 const std::optional<std::string>& ItemRun::PageAsItCame() {
@@ -46,11 +43,17 @@ void ItemRun::LogAddress(const std::string& address) {
 }
 
 std::string ItemRun::StepFolder(const std::string& subfolder) {
-  if (ItemFolderName.empty()) return ItemFolder;
-  EnsureFolder(ItemFolder);
-  std::string folder = Joined({ItemFolder, subfolder});
-  EnsureFolder(folder);
+  std::string folder;
+  PutStepFolder(folder, subfolder);
   return folder;
+}
+
+void ItemRun::PutStepFolder(std::string& folder, const std::string& subfolder) {
+  folder.assign(ItemFolder);
+  if (ItemFolderName.empty()) return;
+  EnsureFolder(ItemFolder);
+  folder += subfolder;
+  EnsureFolder(folder);
 }
 
 std::optional<transfer::Download> ItemRun::TakePicture(const std::string& address, const std::string& folder,

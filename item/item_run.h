@@ -45,9 +45,10 @@ struct ItemRun {
   // it, or the saved page; nullopt when the fetch failed. Taken once a run:
   // the steps that read it again read these bytes.
   const std::optional<std::string>& PageAsItCame();
-  // The job folder under `saveFolder`, then ItemFolderName, ending with a
-  // backslash.
-  std::string ItemFolderFor(const std::string& saveFolder) const;
+  // ItemFolder worked out for `saveFolder`: the job folder under it, then
+  // ItemFolderName, ending with a backslash. Put in place, as the style-sheet
+  // step works it out again for every link of a page.
+  void WorkOutItemFolder(std::string_view saveFolder);
   bool IsOn(record::Option option) { return window.IsOn(option); }
   // True once the job is stopped: the run ends where it is, between its
   // steps or in a loop over a page's links, and the entry runs again when
@@ -69,6 +70,8 @@ struct ItemRun {
   // The folder a step stores its pictures in: the item's own `subfolder`,
   // made with the item's folder, or the job folder without a folder per item.
   std::string StepFolder(const std::string& subfolder);
+  // The same put in `folder`, in place of what it held.
+  void PutStepFolder(std::string& folder, const std::string& subfolder);
   // One picture of a step: its address logged, its name `numberedName` with
   // a folder per item or else the address's last piece, and, unless a file
   // of that name is there, its download started. nullopt: skipped, no

@@ -51,13 +51,15 @@ void StyleSheetPicturesStep(ItemRun& run) {
   const std::optional<std::string>& page = run.PageAsItCame();
   const std::vector<std::string> pageLinks = page ? StyleSheetPageLinks(*page) : std::vector<std::string>();
   int position = 0;
+  std::string otherPictureFolder;
   for (const std::string& link : pageLinks) {
     if (run.Stopped()) return;
     position += 1;
     const std::string candidate = StyleSheetCandidate(link);
-    // The folders again for every link, with the save location read afresh.
-    run.ItemFolder = run.ItemFolderFor(run.window.SaveFolder());
-    const std::string otherPictureFolder = run.StepFolder("其他图片\\"_gbk);
+    // The folders again for every link, with the save location read afresh
+    // (in place: a page may have hundreds of thousands of links).
+    run.WorkOutItemFolder(run.window.SaveFolder());
+    run.PutStepFolder(otherPictureFolder, "其他图片\\"_gbk);
     if (!Contains(candidate, ".css")) continue;
     run.window.SetProgress(std::min(100, run.window.Progress() + position));
     TakeStyleSheet(run, candidate, otherPictureFolder);

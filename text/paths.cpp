@@ -14,7 +14,15 @@ std::string JoinPath(std::string_view folder, std::string_view name) {
 }
 
 std::string JobFolderPath(std::string_view saveFolder, std::string_view jobFolder) {
-  return Joined({saveFolder, EndsWithWhole(saveFolder, "\\") ? "" : "\\", jobFolder, "\\"});
+  std::string path;
+  PutJobFolderPath(path, saveFolder, jobFolder);
+  return path;
+}
+
+void PutJobFolderPath(std::string& path, std::string_view saveFolder, std::string_view jobFolder) {
+  path.assign(saveFolder);
+  if (!EndsWithWhole(saveFolder, "\\")) path += '\\';
+  path.append(jobFolder).append("\\");
 }
 
 std::string FolderOf(std::string_view path) {
@@ -25,8 +33,7 @@ std::string FolderOf(std::string_view path) {
 }
 
 std::string LastPieceName(std::string_view address) {
-  const std::vector<std::string> pieces = Split(address, "/");
-  return platform::SafeNamePiece(pieces.empty() ? std::string() : pieces.back());
+  return platform::SafeNamePiece(LastPiece(address, "/"));
 }
 
 std::string CsvBaseName(const std::string& entry) {

@@ -13,6 +13,8 @@ std::string JoinPath(std::string_view folder, std::string_view name);
 
 // The job's folder under the save location, ending with a backslash.
 std::string JobFolderPath(std::string_view saveFolder, std::string_view jobFolder);
+// The same put in `path`, in place of what it held (and in its room).
+void PutJobFolderPath(std::string& path, std::string_view saveFolder, std::string_view jobFolder);
 
 // The folder of a path, up to and with its last backslash ("" without one).
 std::string FolderOf(std::string_view path);
