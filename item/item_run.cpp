@@ -67,7 +67,7 @@ std::optional<transfer::Download> ItemRun::TakePicture(const std::string& addres
 
 void ItemRun::AnnounceFile() {
   NewFileCount += 1;
-  window.SetCounter(Joined({"新下载："_gbk, Decimal(NewFileCount), "个文件"_gbk}));
+  window.SetCounter(job::NewFilesText(NewFileCount));
 }
 
 std::vector<std::string> HttpLinks(const std::string& text) {

@@ -32,8 +32,8 @@ struct ItemRun {
   std::string ItemTitle;                // the cleaned page title
   std::string ItemFolder;               // full path, ends with a backslash
   std::string PackageFolder;            // full path, ends with a backslash
-  std::vector<std::string>
-      PageLinks;  // every "http...\"" of PageText, in page order; the main pictures step takes them
+  // Every "http...\"" of PageText, in page order; the main pictures step takes them.
+  std::vector<std::string> PageLinks;
   int NewFileCount = 0;
   bool DescriptionFound = false;  // a description of this item reached the scratch text
   // The description as the scratch text holds it once the description step

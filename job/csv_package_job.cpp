@@ -32,7 +32,7 @@ void RunPass(WorkerContext& context, const std::string& packageText, const Pass&
     context.entry.StartDownload(address, folder + fileName);
     context.window.AppendDownloadLog(transfer::AddressLogLine(address));
     newFileCount += 1;
-    context.window.SetCounter("新下载："_gbk + Decimal(newFileCount) + "个文件"_gbk);
+    context.window.SetCounter(NewFilesText(newFileCount));
   }
 }
 

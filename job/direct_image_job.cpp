@@ -23,7 +23,7 @@ void DirectImageJob(WorkerContext& context) {
     const std::string targetFolder = text::JobFolderPath(window.SaveFolder(), context.job.JobFolder);
     const std::string target = targetFolder + fileName;
     if (!context.entry.AwaitPresent(target)) {
-      window.SetCounter("新下载："_gbk + "1" + "个文件"_gbk);
+      window.SetCounter(NewFilesText(1));
       context.entry.StartDownload(address, target);
     }
   }

@@ -1,6 +1,8 @@
 #include "job/worker_context.h"
 
 #include "text/gbk_literal.h"
+#include "text/gbk_text.h"
+#include "text/joined.h"
 
 namespace taotu::job {
 
@@ -18,6 +20,8 @@ void WorkerContext::Later(std::function<void(WorkerContext& later)> work) const 
     work(context);
   });
 }
+
+std::string NewFilesText(int count) { return Joined({"新下载："_gbk, Decimal(count), "个文件"_gbk}); }
 
 void CompleteEntry(WorkerContext& context) {
   context.window.SetProgress(100);

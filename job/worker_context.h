@@ -40,4 +40,8 @@ void CompleteEntry(WorkerContext& context);
 
 using Worker = std::function<void(WorkerContext& context)>;
 
+// The counter's text once a worker announced `count` new files of its
+// entry: "新下载：" + count + "个文件".
+std::string NewFilesText(int count);
+
 }  // namespace taotu::job

@@ -120,13 +120,11 @@ std::size_t DecodeUtf8(std::string_view s, char32_t& cp) {
   return n;
 }
 
-// True when every byte is below 0x80: such text is the same bytes in GBK and
-// in UTF-8, and needs no converter.
+}  // namespace
+
 bool IsAscii(std::string_view bytes) {
   return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
-
-}  // namespace
 
 std::string Utf16ToGbk(std::u16string_view units) {
   const std::string_view bytes(reinterpret_cast<const char*>(units.data()), units.size() * sizeof(char16_t));

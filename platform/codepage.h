@@ -19,6 +19,9 @@ std::string GbkToUtf8(std::string_view gbk);
 bool Utf8SurvivesGbk(std::string_view utf8);
 
 bool IsValidUtf8(std::string_view bytes);
+// True when every byte is below 0x80: such text is the same bytes in GBK and
+// in UTF-8.
+bool IsAscii(std::string_view bytes);
 
 // UTF-16 code units to GBK; a unit GBK lacks (or a lone surrogate) becomes "?".
 std::string Utf16ToGbk(std::u16string_view units);

@@ -1,7 +1,5 @@
 #include "text/file_text.h"
 
-#include <algorithm>
-
 #include "platform/codepage.h"
 #include "text/codecs.h"
 #include "text/gbk_text.h"
@@ -16,9 +14,7 @@ std::string DecodedListBytes(std::string_view bytes) {
     return std::string(UpToZero(Ucs2ToGbk(bytes)));
   }
   bytes = UpToZero(bytes);
-  const bool hasNonAscii =
-      std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-  if (!hasNonAscii || !platform::IsValidUtf8(bytes)) return std::string(bytes);
+  if (platform::IsAscii(bytes) || !platform::IsValidUtf8(bytes)) return std::string(bytes);
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
   return platform::Utf8ToGbk(bytes);
 }

@@ -8,8 +8,6 @@
 
 namespace taotu::text {
 
-using namespace text;
-
 namespace {
 
 constexpr std::string_view kWallHosts[] = {"login.taobao.com", "login.tmall.com", "login.1688.com",

@@ -1,7 +1,5 @@
 #include "text/paths.h"
 
-#include <vector>
-
 #include "platform/file_names.h"
 #include "text/gbk_literal.h"
 #include "text/gbk_text.h"
@@ -48,8 +46,7 @@ std::string CsvBaseName(const std::string& entry) {
     name.append(entry, i, n);
     i += n;
   }
-  std::vector<std::string> pieces = Split(ReplaceAll(name, "/", "\\"), "\\");
-  return pieces.empty() ? std::string() : pieces.back();
+  return LastPiece(ReplaceAll(name, "/", "\\"), "\\");
 }
 
 std::string CompactDateTime(const platform::LocalDateTime& t) {

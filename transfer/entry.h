@@ -94,10 +94,6 @@ class Entry {
 
  private:
   friend class TransferService;
-
-  // The download log's line for an address: the address as it is fetched, so
-  // always one line, then CR LF.
-  std::string AddressLogLine(std::string_view address);
   friend class TransferCore;
   friend class Downloads;
   friend class PageFetches;
