@@ -110,19 +110,26 @@ class DescriptorAppender final : public FileAppender {
 
 class DescriptorLock final : public FolderLock {
  public:
-  DescriptorLock(int folder, int lock) : folder_(folder), lock_(lock) {}
+  DescriptorLock(int folder, int lock, std::string path)
+      : folder_(folder), lock_(lock), path_(std::move(path)) {}
   ~DescriptorLock() override {
     ::close(lock_);
     ::close(folder_);
   }
-  // A deleted folder keeps no link to it.
+  // A deleted folder keeps no link to it; one moved away (to the trash, as a
+  // file manager deletes) is no longer the folder its path names, and every
+  // file the job went on to write there would fail.
   bool Gone() const override {
-    struct stat info {};
-    return ::fstat(folder_, &info) != 0 || info.st_nlink == 0;
+    struct stat held {};
+    if (::fstat(folder_, &held) != 0 || held.st_nlink == 0) return true;
+    struct stat named {};
+    if (::stat(path_.c_str(), &named) != 0) return errno == ENOENT || errno == ENOTDIR;
+    return named.st_dev != held.st_dev || named.st_ino != held.st_ino;
   }
 
  private:
   int folder_, lock_;
+  std::string path_;  // native
 };
 
 class OpenLock final : public FolderLock {};
@@ -265,7 +272,7 @@ std::unique_ptr<FolderLock> NativeFileSystem::LockFolder(const std::string& fold
     return nullptr;
   }
   outcome = LockOutcome::Taken;
-  return std::make_unique<DescriptorLock>(folderFd, lockFd);
+  return std::make_unique<DescriptorLock>(folderFd, lockFd, native);
 }
 
 bool NativeFileSystem::CanWriteIn(const std::string& folder) {

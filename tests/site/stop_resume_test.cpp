@@ -280,23 +280,43 @@ TEST_F(StopResumeTest, AFullDiskStopsTheJobAndItsEntriesRunAgain) {
   ExpectSame(Take(), expected);
 }
 
-// The job folder deleted under a running job (with its save location):
-// the job stops and says why, and makes neither of them again.
+// The job folder deleted under a running job (with its save location), or
+// moved to the trash as a file manager deletes: the job stops and says why,
+// and makes neither of them again.
 TEST_F(StopResumeTest, AJobFolderDeletedMidJobStopsTheJob) {
-  testing::CliOptions options;
-  auto removed = std::make_shared<bool>(false);
-  options.signalOn = [this, removed](const std::string& out) {
-    if (!*removed && out.find("（3/7）正在") != std::string::npos) {
-      std::filesystem::remove_all(save);
+  const std::string trash = save + "-trash";
+  for (const bool toTheTrash : {false, true}) {
+    SCOPED_TRACE(toTheTrash ? "moved to the trash" : "deleted");
+    std::filesystem::remove_all(trash);
+    std::filesystem::create_directory(trash);
+    testing::CliOptions options;
+    auto removed = std::make_shared<bool>(false);
+    options.signalOn = [this, removed, toTheTrash, trash](const std::string& out) {
+      if (*removed || out.find("（3/7）正在") == std::string::npos) return 0;
+      if (toTheTrash) {
+        std::filesystem::rename(JobPath(), trash + "/" + JobFolder());
+      } else {
+        // The job may make a file between the listing and the last rmdir, as
+        // it would under a user's file manager: delete until nothing is left.
+        std::error_code error;
+        for (int tries = 0; tries < 100 && std::filesystem::exists(save); ++tries) {
+          std::filesystem::remove_all(save, error);
+        }
+      }
       *removed = true;
+      return 0;
+    };
+    const testing::CliRun gone = RunJob(options);
+    ASSERT_TRUE(*removed);
+    EXPECT_EQ(gone.exitCode, 1) << gone.out << gone.err;
+    EXPECT_TRUE(gone.OutLines().back().ends_with("/7）任务文件夹已被删除，下载已停止！")) << gone.out;
+    if (toTheTrash) {
+      EXPECT_TRUE(std::filesystem::is_empty(save));
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(save));
     }
-    return 0;
-  };
-  const testing::CliRun gone = RunJob(options);
-  ASSERT_TRUE(*removed);
-  EXPECT_EQ(gone.exitCode, 1) << gone.out << gone.err;
-  EXPECT_TRUE(gone.OutLines().back().ends_with("/7）任务文件夹已被删除，下载已停止！")) << gone.out;
-  EXPECT_FALSE(std::filesystem::exists(save));
+  }
+  std::filesystem::remove_all(trash);
 }
 
 // Before the job runs (here: a list read from a standard input that never
