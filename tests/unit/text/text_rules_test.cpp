@@ -96,7 +96,9 @@ TEST(Find, SameAsWalkingTheCharacters) {
   std::mt19937 random(7);
   const std::string letters = "a\\\"\xB0\xA1\xD5\x80";
   for (int round = 0; round < 200000; ++round) {
-    std::string text(random() % 20, ' '), what(1 + random() % 3, ' ');
+    // Texts past 16 bytes and up to several blocks of 16 places, which the
+    // search tries at once; needles up to five bytes.
+    std::string text(random() % (round % 2 ? 20 : 70), ' '), what(1 + random() % (round % 3 ? 3 : 5), ' ');
     for (char& c : text) c = letters[random() % letters.size()];
     for (char& c : what) c = letters[random() % letters.size()];
     const int from = 1 + static_cast<int>(random() % (text.size() + 1));
@@ -104,11 +106,9 @@ TEST(Find, SameAsWalkingTheCharacters) {
   }
 }
 
-// A long text is searched a stretch at a time: a match that runs across
-// the end of a stretch is found, and one that starts on a trail byte there
-// is passed over, as anywhere else. (The stretches from the start end at
-// 256, 765, 1,786 and 3,831 bytes, and grow to 64 KiB.)
-TEST(Find, LongTextsAcrossTheStretchesTheirSearchTakes) {
+// In a long text a match is found at every offset, and one that starts on
+// a trail byte is passed over, as anywhere else.
+TEST(Find, LongTextsAtEveryOffset) {
   std::string text(300000, 'a');
   for (std::size_t at = 240; at < 4100; ++at) {
     text.replace(at - 1, 5, "\xB0xyzw");  // "xyzw" starts on a trail byte here
