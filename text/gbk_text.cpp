@@ -57,7 +57,9 @@ Bytes16 Load16(const char* p) {
 // table a byte pair at a time.
 std::size_t FindBytes(std::string_view text, std::string_view what, std::size_t from) {
   if (from > text.size() || what.size() > text.size() - from) return kNone;
-  if (what.size() < 2) return text.find(what, from);  // memchr
+  // A short text (an address, a name) is searched faster by the library's
+  // memchr to each first byte; a needle of one byte, by memchr alone.
+  if (what.size() < 2 || text.size() - from < 256) return text.find(what, from);
   const char* p = text.data();
   const std::size_t last = what.size() - 1;
   const std::size_t end = text.size() - last;  // one past the last place a match can start

@@ -96,9 +96,10 @@ TEST(Find, SameAsWalkingTheCharacters) {
   std::mt19937 random(7);
   const std::string letters = "a\\\"\xB0\xA1\xD5\x80";
   for (int round = 0; round < 200000; ++round) {
-    // Texts past 16 bytes and up to several blocks of 16 places, which the
-    // search tries at once; needles up to five bytes.
-    std::string text(random() % (round % 2 ? 20 : 70), ' '), what(1 + random() % (round % 3 ? 3 : 5), ' ');
+    // Short texts, and texts long enough to be searched sixteen places at
+    // a time, a few blocks past the start; needles up to five bytes.
+    const std::size_t length = round % 2 ? random() % 20 : 256 + random() % 80;
+    std::string text(length, ' '), what(1 + random() % (round % 3 ? 3 : 5), ' ');
     for (char& c : text) c = letters[random() % letters.size()];
     for (char& c : what) c = letters[random() % letters.size()];
     const int from = 1 + static_cast<int>(random() % (text.size() + 1));
