@@ -219,7 +219,75 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
 
 std::string DeleteAll(std::string_view text, std::string_view what) { return ReplaceAll(text, what, ""); }
 
+namespace {
+
+// Where each byte stands in a short ASCII text: the first place of each
+// byte, and from each place the next place of the same byte.
+class BytePlaces {
+ public:
+  static constexpr std::size_t kLongest = 254;  // places fit a byte, with one for none
+  static constexpr std::uint8_t kNone = 255;
+
+  explicit BytePlaces(std::string_view text) {
+    first_.fill(kNone);
+    for (std::size_t i = text.size(); i-- > 0;) {
+      next_[i] = first_[static_cast<unsigned char>(text[i])];
+      first_[static_cast<unsigned char>(text[i])] = static_cast<std::uint8_t>(i);
+    }
+  }
+  // None for a byte past ASCII, which the text does not hold.
+  std::uint8_t First(char c) const { return static_cast<unsigned char>(c) < 0x80 ? first_[c] : kNone; }
+  std::uint8_t Next(std::uint8_t place) const { return next_[place]; }
+
+ private:
+  std::array<std::uint8_t, 0x80> first_;
+  std::array<std::uint8_t, kLongest> next_;
+};
+
+bool AllAscii(std::string_view text) {
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    if (!IsAscii8(text.data() + i)) return false;
+  }
+  for (; i < text.size(); ++i) {
+    if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
+  }
+  return true;
+}
+
+// DeleteEach of an address or a name: in ASCII every byte is a character,
+// and a piece is tried only where its first byte stands, which the text's
+// byte places tell without a search for each piece.
+std::string DeleteEachInShortAscii(std::string text, std::span<const std::string_view> what) {
+  BytePlaces places(text);
+  for (std::string_view piece : what) {
+    if (piece.empty()) continue;
+    // As in DeleteEach below; the first place deleted tells which places moved.
+    std::size_t kept = 0, start = 0, firstDeleted = kNone;
+    for (std::uint8_t at = places.First(piece.front()); at != BytePlaces::kNone; at = places.Next(at)) {
+      if (at < start || at + piece.size() > text.size() || text[at + piece.size() - 1] != piece.back() ||
+          std::string_view(text).substr(at, piece.size()) != piece)
+        continue;
+      firstDeleted = std::min<std::size_t>(firstDeleted, at);
+      std::memmove(text.data() + kept, text.data() + start, at - start);
+      kept += at - start;
+      start = at + piece.size();
+    }
+    if (start == 0) continue;
+    std::memmove(text.data() + kept, text.data() + start, text.size() - start);
+    text.resize(kept + text.size() - start);
+    // The places before the first piece deleted hold, and none past the end
+    // of the text is tried: only bytes that moved call for new places.
+    if (firstDeleted < text.size()) places = BytePlaces(text);
+  }
+  return text;
+}
+
+}  // namespace
+
 std::string DeleteEach(std::string text, std::span<const std::string_view> what) {
+  if (text.size() <= BytePlaces::kLongest && AllAscii(text))
+    return DeleteEachInShortAscii(std::move(text), what);
   // The bytes the text holds: a piece with a byte it lacks is not sought.
   // (Deleting takes bytes away, never adds one.)
   std::array<bool, 256> present{};

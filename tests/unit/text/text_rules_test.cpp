@@ -239,8 +239,9 @@ TEST(DeleteEach, IsDeleteAllOfEachInTurn) {
   std::mt19937 random(11);
   const std::string letters = "ax_\"\\\xB0\xD5";
   for (int round = 0; round < 20000; ++round) {
+    // Every other text is ASCII, as addresses mostly are.
     std::string text(random() % 24, ' ');
-    for (char& c : text) c = letters[random() % letters.size()];
+    for (char& c : text) c = letters[random() % (round % 2 ? letters.size() : letters.size() - 2)];
     std::vector<std::string> pieces(1 + random() % 4);
     for (std::string& piece : pieces) {
       piece.resize(random() % 3);
