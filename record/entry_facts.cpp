@@ -65,7 +65,15 @@ void EntryFacts::AddFile(std::string_view relativePath) {
 }
 
 std::string FactsText(const EntryFacts& facts) {
+  // Room for every line at once: an entry may hold thousands of pictures or failures.
+  std::size_t size = 256 + facts.title.size() + facts.itemId.size() + facts.folder.size() +
+                     facts.detailPage.size() + facts.rowTitle.size() + facts.rowPrice.size();
+  for (const auto* lines : {&facts.mainPictures, &facts.descriptionPictures, &facts.otherPictures,
+                            &facts.pictures, &facts.failures}) {
+    for (const std::string& line : *lines) size += line.size() + 16;
+  }
   std::string text;
+  text.reserve(size);
   if (!facts.title.empty()) Put(text, "title", facts.title);
   if (!facts.itemId.empty()) Put(text, "id", facts.itemId);
   if (!facts.folder.empty()) Put(text, "folder", facts.folder);

@@ -185,15 +185,11 @@ void JobRecord::End(const std::string& finalMessage) {
 }
 
 void JobRecord::NewFile(int entry, const std::string& path) {
-  std::string relative;
-  {
-    std::lock_guard lock(mutex_);
-    if (folder_.empty() || !path.starts_with(folder_)) return;
-    relative = path.substr(folder_.size());
-  }
-  Append(FileRecord(entry, relative));
   std::lock_guard lock(mutex_);
-  live_[entry].files.push_back(std::move(relative));
+  if (folder_.empty() || !path.starts_with(folder_)) return;
+  const std::string_view relative = std::string_view(path).substr(folder_.size());
+  AppendLocked(FileRecord(entry, relative));
+  live_[entry].files.emplace_back(relative);
 }
 
 void JobRecord::NothingMade(int entry, const std::string& path) {
@@ -283,6 +279,10 @@ void JobRecord::Finished(int entry) {
 
 void JobRecord::Append(const std::string& record) {
   std::lock_guard lock(mutex_);
+  AppendLocked(record);
+}
+
+void JobRecord::AppendLocked(const std::string& record) {
   // A failed append may have left part of a record: nothing may follow it,
   // or a later record would be read as its rest.
   if (journal_ && !journal_->Append(record)) journal_.reset();

@@ -134,6 +134,7 @@ class JobRecord final : public transfer::TransferRecord {
   };
 
   void Append(const std::string& record);
+  void AppendLocked(const std::string& record);
 
   // Opens the journal of `jobFolderPath` to add to it.
   void Open(const std::string& jobFolderPath);

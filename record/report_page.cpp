@@ -1,6 +1,7 @@
 #include "record/report_page.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/http.h"
 #include "text/gbk_text.h"
@@ -61,10 +62,15 @@ std::string HtmlEscaped(std::string_view text) {
 }
 
 void AppendHtmlEscaped(std::string& out, std::string_view text) {
-  // The runs between the characters HTML gives a meaning to go in whole
-  // (found by a plain test of each byte: find_first_of searches its set
-  // once for every byte).
-  const auto special = [](char c) { return c == '&' || c == '<' || c == '>' || c == '"' || c == '\''; };
+  // The runs between the characters HTML gives a meaning to go in whole,
+  // found by one test of each byte against the set as bits (all of them
+  // lie below 64); find_first_of searches its set once for every byte.
+  constexpr std::uint64_t kSpecial =
+      (1ull << '&') | (1ull << '<') | (1ull << '>') | (1ull << '"') | (1ull << '\'');
+  const auto special = [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 64 && (kSpecial >> byte) & 1;
+  };
   for (std::size_t start = 0; start < text.size();) {
     const std::size_t at = static_cast<std::size_t>(
         std::find_if(text.begin() + static_cast<std::ptrdiff_t>(start), text.end(), special) - text.begin());
