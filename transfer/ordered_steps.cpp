@@ -46,18 +46,36 @@ void OrderedSteps::Close(const Place& section) {
   Flush();
 }
 
+template <class Show>
+bool OrderedSteps::ShowAtOnce(const Place& at, Show&& show) {
+  if (at) return false;
+  std::lock_guard flushing(flushing_);
+  {
+    std::lock_guard lock(mutex_);
+    if (!steps_.empty()) return false;
+  }
+  show();
+  return true;
+}
+
 void OrderedSteps::Post(const Place& at, std::function<void()> show) {
+  if (ShowAtOnce(at, [&] { show(); })) return;
   Append(at, {std::move(show), nullptr, nullptr, nullptr, {}});
   Flush();
 }
 
 void OrderedSteps::Post(const Place& at, std::function<void(const std::string& text)> show,
                         std::string text) {
+  if (ShowAtOnce(at, [&] { show(text); })) return;
   Append(at, {nullptr, std::move(show), nullptr, nullptr, std::move(text)});
   Flush();
 }
 
 void OrderedSteps::Log(const Place& at, std::string text) {
+  if (ShowAtOnce(at, [&] {
+        if (!text.empty()) showLog_(text);
+      }))
+    return;
   Append(at, {nullptr, nullptr, nullptr, nullptr, std::move(text)});
   Flush();
 }
@@ -91,10 +109,11 @@ void OrderedSteps::Flush() {
   std::lock_guard flushing(flushing_);
   for (;;) {
     std::optional<Step> step;
+    bool more = false;
     {
       std::lock_guard lock(mutex_);
       step = TakeNext(steps_);
-      pending_ = !steps_.empty();
+      more = pending_ = !steps_.empty();
     }
     if (!step) return;
     if (step->show) {
@@ -104,6 +123,8 @@ void OrderedSteps::Flush() {
     } else if (const std::string& text = step->slot ? step->slot->logText : step->text; !text.empty()) {
       showLog_(text);
     }
+    // A step added meanwhile is flushed by the thread that added it.
+    if (!more) return;
   }
 }
 

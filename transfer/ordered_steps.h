@@ -63,6 +63,11 @@ class OrderedSteps {
   };
 
   void Append(const Place& at, Step step);
+  // Shows a step of the main order at once when nothing waits before it
+  // there, as a flush right after adding it would; false otherwise, and
+  // nothing shown.
+  template <class Show>
+  bool ShowAtOnce(const Place& at, Show&& show);
 
   ShowLog showLog_;
   mutable std::mutex mutex_;
