@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -160,9 +161,17 @@ class ForgetfulFiles final : public platform::FileSystem {
   bool IsFile(const std::string&) override { return false; }
   std::optional<std::string> ReadFile(const std::string&) override { return contents_; }
   bool WriteFile(const std::string&, std::string_view) override { return true; }
+  // Appends go nowhere too, without the read and rewrite a plain file
+  // system's appender makes of each.
+  std::unique_ptr<platform::FileAppender> OpenForAppend(const std::string&) override {
+    return std::make_unique<NoAppender>();
+  }
   std::string NativePath(const std::string& path) override { return path; }
 
  private:
+  struct NoAppender final : platform::FileAppender {
+    bool Append(std::string_view) override { return true; }
+  };
   std::optional<std::string> contents_;
 };
 
