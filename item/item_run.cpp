@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/file_names.h"
-#include "platform/regex.h"
 #include "text/gbk_literal.h"
 #include "text/gbk_text.h"
 #include "text/joined.h"
@@ -70,9 +69,29 @@ void ItemRun::AnnounceFile() {
   window.SetCounter(job::NewFilesText(NewFileCount));
 }
 
+// The matches of the regular expression http(.*?)" in turn, written out
+// (it went through every page twice, a tenth of the work on a page): from
+// each "http" the bytes up to the first quote, when no line feed comes
+// before it; the next match is sought after that quote, or after the "h"
+// of a "http" with none. The next quote and line feed are kept as the
+// search goes on, so the page is read once however its lines run.
 std::vector<std::string> HttpLinks(const std::string& text) {
-  static const platform::Regex links("http(.*?)\"");
-  return links.FindAll(text);
+  std::vector<std::string> links;
+  constexpr std::size_t kNone = std::string::npos;
+  std::size_t quote = 0, lineFeed = 0;  // at or after the last "http" tried, or none
+  for (std::size_t at = FindBytes(text, "http"); at != kNone;) {
+    const std::size_t after = at + 4;
+    if (quote < after) quote = text.find('"', after);
+    if (quote == kNone) break;  // no quote is left to end a match
+    if (lineFeed < after) lineFeed = text.find('\n', after);
+    if (quote < lineFeed) {
+      links.emplace_back(text, at, quote + 1 - at);
+      at = FindBytes(text, "http", quote + 1);
+    } else {
+      at = FindBytes(text, "http", at + 1);
+    }
+  }
+  return links;
 }
 
 std::vector<std::string> PictureLinks(std::vector<std::string> httpLinks, const std::string& text) {

@@ -90,7 +90,8 @@ struct ItemRun {
   std::optional<std::optional<std::string>> pageAsItCame_;  // once PageAsItCame was asked
 };
 
-// Every match of "http(.*?)\"" in the text, in order.
+// Every match of the regular expression http(.*?)" in the text, in order:
+// the bytes from a "http" to the next quote, with no line feed between.
 std::vector<std::string> HttpLinks(const std::string& text);
 
 // The scheme-relative addresses ("//gd1.alicdn.com/...") that stand in

@@ -37,6 +37,57 @@ std::size_t ResumeAfter(std::string_view text, std::size_t at, std::size_t lengt
   return i;
 }
 
+// 0-based offset of the first occurrence starting on a character start at or
+// after the character start `from`; kNone when there is none.
+// The bytes are searched first, by the library's fast search; a candidate
+// counts when it starts a character. A byte below 0x80 ends a character (it
+// is one, or a trail byte), so after it the bytes of 0x80 or more pair up as
+// lead and trail: the candidate starts a character when an even number of
+// them stand right before it. That run is read back no further than the
+// last character start known, so the text is read once in all.
+std::size_t FindAt(std::string_view text, std::string_view what, std::size_t from) {
+  if (what.empty()) return from < text.size() ? from : kNone;
+  std::size_t start = from;  // always a character start
+  for (std::size_t at = FindBytes(text, what, from); at != kNone; at = FindBytes(text, what, start)) {
+    std::size_t run = at;
+    while (run > start && static_cast<unsigned char>(text[run - 1]) >= 0x80) --run;
+    if ((at - run) % 2 == 0) return at;
+    start = at + 1;  // `at` is a trail byte
+  }
+  return kNone;
+}
+
+bool IsBlankAt(std::string_view text, std::size_t i) {
+  return text[i] == ' ' || text.substr(i, 2) == "\xA1\xA1";
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The parts of a text's leading number; both digit runs empty when there is none.
+struct NumberParts {
+  bool negative = false;
+  std::string_view whole;     // the digits before the point
+  std::string_view fraction;  // the digits after it
+};
+
+NumberParts LeadingNumber(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  NumberParts parts;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) parts.negative = text[i++] == '-';
+  const auto digits = [&] {
+    const std::size_t start = i;
+    while (i < text.size() && IsDigit(text[i])) ++i;
+    return text.substr(start, i - start);
+  };
+  parts.whole = digits();
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    parts.fraction = digits();
+  }
+  return parts;
+}
+
 // Sixteen bytes side by side; GCC and Clang make the compares below one
 // vector instruction each wherever the target has vectors (SSE2 on x86-64).
 using Bytes16 = char __attribute__((vector_size(16)));
@@ -46,6 +97,8 @@ Bytes16 Load16(const char* p) {
   std::memcpy(&bytes, p, sizeof bytes);
   return bytes;
 }
+
+}  // namespace
 
 // 0-based offset of the first occurrence of the bytes `what` at or after
 // `from`. Sixteen places are tried at once: a place is a candidate when the
@@ -98,59 +151,6 @@ std::size_t FindBytes(std::string_view text, std::string_view what, std::size_t 
   }
   return kNone;
 }
-
-// 0-based offset of the first occurrence starting on a character start at or
-// after the character start `from`; kNone when there is none.
-// The bytes are searched first, by the library's fast search; a candidate
-// counts when it starts a character. A byte below 0x80 ends a character (it
-// is one, or a trail byte), so after it the bytes of 0x80 or more pair up as
-// lead and trail: the candidate starts a character when an even number of
-// them stand right before it. That run is read back no further than the
-// last character start known, so the text is read once in all.
-std::size_t FindAt(std::string_view text, std::string_view what, std::size_t from) {
-  if (what.empty()) return from < text.size() ? from : kNone;
-  std::size_t start = from;  // always a character start
-  for (std::size_t at = FindBytes(text, what, from); at != kNone; at = FindBytes(text, what, start)) {
-    std::size_t run = at;
-    while (run > start && static_cast<unsigned char>(text[run - 1]) >= 0x80) --run;
-    if ((at - run) % 2 == 0) return at;
-    start = at + 1;  // `at` is a trail byte
-  }
-  return kNone;
-}
-
-bool IsBlankAt(std::string_view text, std::size_t i) {
-  return text[i] == ' ' || text.substr(i, 2) == "\xA1\xA1";
-}
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// The parts of a text's leading number; both digit runs empty when there is none.
-struct NumberParts {
-  bool negative = false;
-  std::string_view whole;     // the digits before the point
-  std::string_view fraction;  // the digits after it
-};
-
-NumberParts LeadingNumber(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  NumberParts parts;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) parts.negative = text[i++] == '-';
-  const auto digits = [&] {
-    const std::size_t start = i;
-    while (i < text.size() && IsDigit(text[i])) ++i;
-    return text.substr(start, i - start);
-  };
-  parts.whole = digits();
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    parts.fraction = digits();
-  }
-  return parts;
-}
-
-}  // namespace
 
 int Find(std::string_view text, std::string_view what, int from) { return TextSearch(text).Find(what, from); }
 

@@ -17,6 +17,11 @@ namespace taotu::text {
 // character of its own.
 std::size_t CharacterBytes(std::string_view text, std::size_t i);
 
+// 0-based offset of the first occurrence of the bytes `what` at or after
+// `from`, wherever they stand (a trail byte too), as a byte-wise regular
+// expression sees them; npos when there is none.
+std::size_t FindBytes(std::string_view text, std::string_view what, std::size_t from = 0);
+
 // 1-based position of the first occurrence of `what` at or after `from`, or -1.
 // An empty `what` is found at `from` in any non-empty text.
 int Find(std::string_view text, std::string_view what, int from = 1);
