@@ -43,12 +43,19 @@ std::string WithoutTags(const std::string& markup) {
   return text;
 }
 
+// The address of the page a layout-B page names its location in.
+std::optional<std::string> LocationPageAddressOfB(const std::string& pageText) {
+  auto address = Marked(pageText, "{var b=\"", "\"");
+  if (!address || !(address->starts_with("http://") || address->starts_with("https://"))) return std::nullopt;
+  return address;
+}
+
 std::optional<std::string> LocationIn(CsvItem& item, Layout layout) {
   const std::string& page = item.PageText();
   switch (layout) {
     case Layout::A: return Marked(page, "region\" value=\"", "\"");
     case Layout::B: {
-      const auto address = LocationPageAddress(page);
+      const auto address = LocationPageAddressOfB(page);
       if (!address) return std::nullopt;
       const std::string source = item.store.FetchText(*address);
       if (source.empty()) return std::nullopt;
@@ -93,9 +100,7 @@ std::string PriceOf(const std::string& page, Layout layout) {
 
 std::optional<std::string> LocationPageAddress(const std::string& pageText) {
   if (LayoutOf(pageText) != Layout::B) return std::nullopt;
-  auto address = Marked(pageText, "{var b=\"", "\"");
-  if (!address || !(address->starts_with("http://") || address->starts_with("https://"))) return std::nullopt;
-  return address;
+  return LocationPageAddressOfB(pageText);
 }
 
 void AppendBasicFields(CsvItem& item) {
