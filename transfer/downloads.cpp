@@ -24,8 +24,17 @@ Downloads::Downloads(TransferCore& core)
 void Downloads::ForgetBeforeLocked(int index) { fetched_.ForgetBefore(index); }
 
 bool Downloads::AwaitPresent(const std::string& path) {
-  const std::string claim = core_.files.NativePath(path);
-  core_.WaitUntil([&] { return !claims_.contains(std::string_view(claim)); });
+  // The native path (a conversion on a real disk) only when some download
+  // runs that may claim it.
+  bool running = false;
+  core_.WaitUntil([&] {
+    running = !claims_.empty();
+    return true;
+  });
+  if (running) {
+    const std::string claim = core_.files.NativePath(path);
+    core_.WaitUntil([&] { return !claims_.contains(std::string_view(claim)); });
+  }
   return core_.files.IsFile(path);
 }
 
