@@ -9,6 +9,15 @@
 //   taotu_bench_page_work [runs=20] [page KB=1024] [link pages=1]
 // (link pages 0 leaves out the pages of 20,000 and 200,000 links, for a
 // profile of the big page alone)
+//
+// The job's threads hand the work on one to the next, so one CPU is enough
+// for it, and the figures are taken with all of them on one CPU: on a
+// virtual machine a thread that moves to another CPU, or wakes one that
+// idles, can cost more than the work (on two virtual CPUs a page of 10 ms
+// of work took 11 to 20 ms so). The big page is timed free to move as well,
+// for that price.
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <charconv>
@@ -150,6 +159,32 @@ double Median(const std::vector<double>& sorted) {
   return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
 }
 
+// Keeps this thread and the ones it starts to the last CPU it may use (the
+// first often takes a machine's interrupts); Free gives back the CPUs it
+// could use before.
+class OneCpu {
+ public:
+  OneCpu() {
+    if (sched_getaffinity(0, sizeof allowed_, &allowed_) != 0) return;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+      if (CPU_ISSET(cpu, &allowed_)) cpu_ = cpu;
+    }
+    if (cpu_ >= 0 && !Keep()) cpu_ = -1;
+  }
+  int Cpu() const { return cpu_; }
+  bool Keep() {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu_, &one);
+    return sched_setaffinity(0, sizeof one, &one) == 0;
+  }
+  void Free() { sched_setaffinity(0, sizeof allowed_, &allowed_); }
+
+ private:
+  cpu_set_t allowed_{};
+  int cpu_ = -1;
+};
+
 void PrintFigures(const char* what, const std::vector<double>& sorted) {
   const double median = Median(sorted);
   std::printf("%-44s median %8.2f ms   min %8.2f   max %8.2f\n", what, median, sorted.front(), sorted.back());
@@ -169,19 +204,30 @@ int main(int argc, char** argv) {
   runs = *a;
   kilobytes = *b;
 
+  OneCpu oneCpu;
   const std::string page = BigItemPage(std::size_t(kilobytes) * 1024);
   const std::string pageText = text::ReplaceAll(page, ")", "\"");
   const std::vector<std::string> links = item::HttpLinks(pageText);
   const long pictures = std::count_if(links.begin(), links.end(), item::NamesPicture);
   std::printf("one item page of %zu bytes: %zu http links, %ld of them pictures; %ld runs each\n",
               page.size(), links.size(), pictures, runs);
+  if (oneCpu.Cpu() >= 0) {
+    std::printf("all threads on CPU %d, except where said\n", oneCpu.Cpu());
+  } else {
+    std::printf("the threads could not be kept to one CPU: the figures include their moves\n");
+  }
 
-  const WorkerRun first = RunWorker(page);  // also warms the caches and the regex JIT
+  const WorkerRun first = RunWorker(page);  // also warms the caches
   std::printf("item worker per run: %ld requests, %d failed transfers (all but the page fail by design)%s\n",
               first.requests, first.failures, first.finished ? "" : "; the job did NOT finish");
   const std::vector<double> worker = TimeRuns(runs, [&] { RunWorker(page); });
   PrintFigures("item worker, whole page", worker);
   std::printf("  (target: at most 10 ms per page; %s)\n", Median(worker) <= 10 ? "met" : "NOT met");
+  if (oneCpu.Cpu() >= 0) {
+    oneCpu.Free();
+    PrintFigures("item worker, whole page, free to move", TimeRuns(runs, [&] { RunWorker(page); }));
+    oneCpu.Keep();
+  }
   std::size_t sink = 0;
   PrintFigures("item::HttpLinks(page) alone",
                TimeRuns(runs, [&] { sink += item::HttpLinks(pageText).size(); }));
