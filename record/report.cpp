@@ -195,8 +195,7 @@ void JobReport::Settle(int part) {
                 blocks_.upper_bound(part * kReportPartSize));
 }
 
-std::string JobReport::PartBlocks(int part) const {
-  std::string body;
+void JobReport::AppendPartBlocks(std::string& body, int part) const {
   const int last = std::min(part * kReportPartSize, static_cast<int>(entries_.size()));
   for (int entry = (part - 1) * kReportPartSize + 1; entry <= last; ++entry) {
     if (const auto block = blocks_.find(entry); block != blocks_.end()) {
@@ -206,7 +205,6 @@ std::string JobReport::PartBlocks(int part) const {
       body += EntryBlock(entry, KindOf(address), Utf8(address), nullptr, 0);
     }
   }
-  return body;
 }
 
 std::string JobReport::PartLink(int part) const { return PathLink(Utf8(PartFileName(part))); }
@@ -265,13 +263,14 @@ std::string JobReport::PartPage(int part) const {
   std::string body = "<nav><a href=\"" + PartLink(1) + "\">◀ 总览</a>";
   if (part > 2) body += "<a href=\"" + PartLink(part - 1) + "\">上一部分</a>";
   if (part < Parts()) body += "<a href=\"" + PartLink(part + 1) + "\">下一部分</a>";
-  body += "</nav><h1>" + title + "</h1>\n" + PartBlocks(part);
+  body += "</nav><h1>" + title + "</h1>\n";
+  AppendPartBlocks(body, part);
   return ReportPage(title, body);
 }
 
 std::string JobReport::FirstPage() const {
   std::string body = Summary() + PartsNav();
-  if (!entries_.empty()) body += PartBlocks(1);
+  if (!entries_.empty()) AppendPartBlocks(body, 1);
   if (Parts() > 1) body += "<nav><a href=\"" + PartLink(2) + "\">下一部分</a></nav>\n";
   return ReportPage("淘图报告 " + Utf8(heading_.jobFolder), body);
 }

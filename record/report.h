@@ -69,7 +69,7 @@ class JobReport {
   int PartOf(int entry) const { return (entry - 1) / kReportPartSize + 1; }
   int Parts() const;
   bool PartComplete(int part) const;
-  std::string PartBlocks(int part) const;
+  void AppendPartBlocks(std::string& body, int part) const;
   std::string PartLink(int part) const;
   std::string PartsNav() const;
   std::string Summary() const;

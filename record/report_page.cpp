@@ -140,9 +140,12 @@ std::string EntryBlock(int entry, std::string_view kind, std::string_view addres
 }
 
 std::string ReportPage(std::string_view title, std::string_view body) {
-  std::string out =
+  constexpr std::string_view kHead =
       "<!DOCTYPE html>\n<html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"
       "<meta name=\"viewport\" content=\"width=device-width\"><title>";
+  std::string out;
+  out.reserve(kHead.size() + 2 * title.size() + kStyle.size() + body.size() + 64);  // a page may be large
+  out += kHead;
   out += HtmlEscaped(title);
   out += "</title><style>";
   out += kStyle;
