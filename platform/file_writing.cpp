@@ -117,14 +117,14 @@ class DescriptorLock final : public FolderLock {
     ::close(folder_);
   }
   // A deleted folder keeps no link to it; one moved away (to the trash, as a
-  // file manager deletes) is no longer the folder its path names, and every
-  // file the job went on to write there would fail.
+  // file manager deletes) is no longer at its path, and every file the job
+  // went on to write there would fail. (Inode numbers are not compared: some
+  // network and FUSE file systems do not keep them from one look to the next.)
   bool Gone() const override {
     struct stat held {};
     if (::fstat(folder_, &held) != 0 || held.st_nlink == 0) return true;
     struct stat named {};
-    if (::stat(path_.c_str(), &named) != 0) return errno == ENOENT || errno == ENOTDIR;
-    return named.st_dev != held.st_dev || named.st_ino != held.st_ino;
+    return ::stat(path_.c_str(), &named) != 0 && (errno == ENOENT || errno == ENOTDIR);
   }
 
  private:
