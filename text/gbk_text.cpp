@@ -9,6 +9,8 @@
 #include <limits>
 #include <utility>
 
+#include "platform/codepage.h"
+
 namespace taotu::text {
 
 std::size_t CharacterBytes(std::string_view text, std::size_t i) {
@@ -244,15 +246,24 @@ class BytePlaces {
   std::array<std::uint8_t, kLongest> next_;
 };
 
-bool AllAscii(std::string_view text) {
-  std::size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    if (!IsAscii8(text.data() + i)) return false;
+// Deletes `length` bytes, in place, at each place `next(start)` gives: the
+// next match at or after `start`, where the last one deleted ended; kNone
+// when there is none. The bytes kept move down over the ones deleted, and a
+// search reads only bytes after the last match, which nothing has moved
+// yet. The first place deleted; kNone when none was.
+template <class NextMatch>
+std::size_t DeleteInPlace(std::string& text, std::size_t length, NextMatch next) {
+  std::size_t kept = 0, start = 0, first = kNone;
+  for (std::size_t at; (at = next(start)) != kNone;) {
+    if (first == kNone) first = at;
+    std::memmove(text.data() + kept, text.data() + start, at - start);
+    kept += at - start;
+    start = at + length;
   }
-  for (; i < text.size(); ++i) {
-    if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
-  }
-  return true;
+  if (first == kNone) return kNone;
+  std::memmove(text.data() + kept, text.data() + start, text.size() - start);
+  text.resize(kept + text.size() - start);
+  return first;
 }
 
 // DeleteEach of an address or a name: in ASCII every byte is a character,
@@ -262,23 +273,21 @@ std::string DeleteEachInShortAscii(std::string text, std::span<const std::string
   BytePlaces places(text);
   for (std::string_view piece : what) {
     if (piece.empty()) continue;
-    // As in DeleteEach below; the first place deleted tells which places moved.
-    std::size_t kept = 0, start = 0, firstDeleted = kNone;
-    for (std::uint8_t at = places.First(piece.front()); at != BytePlaces::kNone; at = places.Next(at)) {
-      if (at < start || at + piece.size() > text.size() || text[at + piece.size() - 1] != piece.back() ||
-          std::string_view(text).substr(at, piece.size()) != piece)
-        continue;
-      firstDeleted = std::min<std::size_t>(firstDeleted, at);
-      std::memmove(text.data() + kept, text.data() + start, at - start);
-      kept += at - start;
-      start = at + piece.size();
-    }
-    if (start == 0) continue;
-    std::memmove(text.data() + kept, text.data() + start, text.size() - start);
-    text.resize(kept + text.size() - start);
+    std::uint8_t place = places.First(piece.front());
+    const std::size_t first = DeleteInPlace(text, piece.size(), [&](std::size_t start) {
+      for (; place != BytePlaces::kNone; place = places.Next(place)) {
+        const std::size_t at = place;
+        if (at >= start && at + piece.size() <= text.size() && text[at + piece.size() - 1] == piece.back() &&
+            std::string_view(text).substr(at, piece.size()) == piece) {
+          place = places.Next(place);
+          return at;
+        }
+      }
+      return kNone;
+    });
     // The places before the first piece deleted hold, and none past the end
     // of the text is tried: only bytes that moved call for new places.
-    if (firstDeleted < text.size()) places = BytePlaces(text);
+    if (first != kNone && first < text.size()) places = BytePlaces(text);
   }
   return text;
 }
@@ -286,7 +295,7 @@ std::string DeleteEachInShortAscii(std::string text, std::span<const std::string
 }  // namespace
 
 std::string DeleteEach(std::string text, std::span<const std::string_view> what) {
-  if (text.size() <= BytePlaces::kLongest && AllAscii(text))
+  if (text.size() <= BytePlaces::kLongest && platform::IsAscii(text))
     return DeleteEachInShortAscii(std::move(text), what);
   // The bytes the text holds: a piece with a byte it lacks is not sought.
   // (Deleting takes bytes away, never adds one.)
@@ -298,19 +307,13 @@ std::string DeleteEach(std::string text, std::span<const std::string_view> what)
   };
   for (std::string_view piece : what) {
     if (piece.empty() || !mayOccur(piece)) continue;
-    // In place, without a new string for each piece: the bytes kept move
-    // down over the pieces deleted, and every search reads only bytes after
-    // the last match, which nothing has moved yet.
-    std::size_t kept = 0, start = 0, search = 0;
-    for (std::size_t at; (at = FindAt(text, piece, search)) != kNone;) {
-      std::memmove(text.data() + kept, text.data() + start, at - start);
-      kept += at - start;
-      start = at + piece.size();
-      search = ResumeAfter(text, at, piece.size());
-    }
-    if (start == 0) continue;
-    std::memmove(text.data() + kept, text.data() + start, text.size() - start);
-    text.resize(kept + text.size() - start);
+    // In place, without a new string for each piece.
+    std::size_t search = 0;  // a character start
+    DeleteInPlace(text, piece.size(), [&](std::size_t) {
+      const std::size_t at = FindAt(text, piece, search);
+      if (at != kNone) search = ResumeAfter(text, at, piece.size());
+      return at;
+    });
   }
   return text;
 }
