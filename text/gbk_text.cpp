@@ -148,12 +148,12 @@ bool HasAvx2() {
 
 // 0-based offset of the first occurrence of the bytes `what` at or after
 // `from`. Sixteen places are tried at once (thirty-two with AVX2): a place
-// is a candidate when the text holds the needle's first byte there and its
-// last byte where the needle would end, and the byte in its middle there too; only candidates
-// are compared in full. Markup holds such a triple rarely, so a marker a
-// page does not hold costs one pass of vector compares over the page: two
-// to four times faster than glibc's memmem, which steps through its shift
-// table a byte pair at a time.
+// is a candidate when the text holds the needle's first byte there, its
+// last byte where the needle would end and its middle byte between; only
+// candidates are compared in full. Markup holds such a triple rarely, so a
+// marker a page does not hold costs one pass of vector compares over the
+// page: two to four times faster than glibc's memmem, which steps through
+// its shift table a byte pair at a time.
 std::size_t FindBytes(std::string_view text, std::string_view what, std::size_t from) {
   if (from > text.size() || what.size() > text.size() - from) return kNone;
   // A short text (an address, a name) is searched faster by the library's
