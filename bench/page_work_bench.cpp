@@ -26,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "bench_args.h"
@@ -105,6 +106,16 @@ class PageOnlyHttp final : public platform::HttpClient {
       result.error = "HTTP 404";
     }
     return result;
+  }
+  // The page goes to the body handler as it stands, as a real client hands
+  // over what it received: the copy a Get makes is not the worker's.
+  void Start(const std::string& address, platform::TransferHandlers handlers) override {
+    if (address != pageAddress_) return HttpClient::Start(address, std::move(handlers));
+    ++requests;
+    platform::HttpResult result;
+    result.status = 200;
+    if (!handlers.body(page_)) result.error = "body not stored";
+    handlers.done(std::move(result));
   }
   std::atomic<long> requests{0};
 

@@ -52,15 +52,23 @@ void StyleSheetPicturesStep(ItemRun& run) {
   const std::vector<std::string> pageLinks = page ? StyleSheetPageLinks(*page) : std::vector<std::string>();
   int position = 0;
   std::string otherPictureFolder;
+  std::string madeIn;  // the item folder the folders were last made in
   for (const std::string& link : pageLinks) {
     if (run.Stopped()) return;
     position += 1;
     const std::string candidate = StyleSheetCandidate(link);
+    const bool styleSheet = Contains(candidate, ".css");
     // The folders again for every link, with the save location read afresh
-    // (in place: a page may have hundreds of thousands of links).
+    // (in place: a page may have hundreds of thousands of links). They are
+    // made on the disk before each style sheet and wherever the save
+    // location moved: making them is several calls to the disk, and a page
+    // of 200,000 links spent most of its time so.
     run.WorkOutItemFolder(run.window.SaveFolder());
-    run.PutStepFolder(otherPictureFolder, "其他图片\\"_gbk);
-    if (!Contains(candidate, ".css")) continue;
+    if (styleSheet || run.ItemFolder != madeIn) {
+      run.PutStepFolder(otherPictureFolder, "其他图片\\"_gbk);
+      madeIn = run.ItemFolder;
+    }
+    if (!styleSheet) continue;
     run.window.SetProgress(std::min(100, run.window.Progress() + position));
     TakeStyleSheet(run, candidate, otherPictureFolder);
   }

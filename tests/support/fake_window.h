@@ -49,6 +49,9 @@ class FakeWindow final : public job::MainWindowPort {
     if (onSaveFolderRead) onSaveFolderRead();
     return Locked([&] { return saveFolder; });
   }
+  void SetSaveFolder(const std::string& folder) {
+    Locked([&] { saveFolder = folder; });
+  }
   // What a job started from this window's controls gets.
   job::JobInput Input() {
     return Locked([&] { return job::JobInput{addressList, saveFolder, options, {}}; });
@@ -157,7 +160,13 @@ class ForgetfulFiles final : public platform::FileSystem {
  public:
   explicit ForgetfulFiles(std::optional<std::string> contents = std::nullopt)
       : contents_(std::move(contents)) {}
-  bool MakeDirectory(const std::string&) override { return true; }
+  bool MakeDirectory(const std::string& path) override {
+    if (keepsFolders) {
+      std::lock_guard lock(mutex_);
+      folders.push_back(path);
+    }
+    return true;
+  }
   bool IsFile(const std::string&) override { return false; }
   std::optional<std::string> ReadFile(const std::string&) override { return contents_; }
   bool WriteFile(const std::string&, std::string_view) override { return true; }
@@ -167,8 +176,16 @@ class ForgetfulFiles final : public platform::FileSystem {
     return std::make_unique<NoAppender>();
   }
   std::string NativePath(const std::string& path) override { return path; }
+  // Set before a job: every folder it asks for is noted, in order.
+  bool keepsFolders = false;
+  std::vector<std::string> Folders() {
+    std::lock_guard lock(mutex_);
+    return folders;
+  }
 
  private:
+  std::mutex mutex_;
+  std::vector<std::string> folders;
   struct NoAppender final : platform::FileAppender {
     bool Append(std::string_view) override { return true; }
   };

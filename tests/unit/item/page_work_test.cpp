@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <string>
 
 #include "item/default_workers.h"
@@ -73,6 +74,32 @@ TEST(PageWork, APageOfTwoHundredThousandLinksCostsInStepWithItsSize) {
   EXPECT_LT(took, 7s * kSlowdown);
   EXPECT_TRUE(http.pictureAsked);  // the work went through to the page's end
   EXPECT_EQ(window.statuses.back(), "（1/1）全部下载完毕！"_gbk);
+}
+
+// The style sheets' step works the folders out for each link, but makes them
+// on the disk once, and again where the save location moved.
+TEST(PageWork, TheFoldersOfALinkPageAreMadeOncePerSaveLocation) {
+  LinkPageHttp http(2000);
+  testing::ForgetfulFiles files;
+  files.keepsFolders = true;
+  testing::FixedClock clock({2024, 5, 20, 10, 30, 0});
+  testing::FakeWindow window;
+  window.saveFolder = "/save";
+  window.addressList = kItem;
+  std::atomic<int> reads = 0;
+  window.onSaveFolderRead = [&] {
+    if (++reads == 1000) window.SetSaveFolder("/moved");
+  };
+  {
+    job::JobControl control(window, {http, files, clock}, item::DefaultWorkers());
+    ASSERT_EQ(control.Start(window.Input()), job::StartResult::Started);
+    ASSERT_TRUE(window.RunJob(control, 60s));
+  }
+  std::map<std::string, int> made;
+  for (const std::string& folder : files.Folders()) {
+    if (folder.ends_with("_岚川淘图\\其他图片\\"_gbk)) made[folder.substr(0, folder.find('\\'))] += 1;
+  }
+  EXPECT_EQ(made, (std::map<std::string, int>{{"/moved", 1}, {"/save", 1}}));
 }
 
 TEST(PageWork, AStopReachesTheLoopOverThePagesLinks) {
