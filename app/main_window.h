@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <array>
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -197,7 +198,11 @@ class MainWindow final : public QWidget, public job::MainWindowPort {
   QTimer dispatcherTimer_;                 // 时钟3
   std::array<std::pair<record::Option, QAbstractButton*>, 9> options_{};
 
-  std::string saveFolder_;       // GBK, as the workers read it
+  // GBK, as the workers read it: under its own lock, as the style sheets'
+  // step reads it for each link of a page, and a round trip to the window's
+  // thread for each of 200,000 links would cost seconds.
+  mutable std::mutex saveFolderMutex_;
+  std::string saveFolder_;
   std::string scratchText_;      // the bytes as written: page text need not survive Qt strings
   bool jobRunning_ = false;      // from the job's start to its end, the start button off
   QString rememberedJobFolder_;  // see SetLastJobFolder

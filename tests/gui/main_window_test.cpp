@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <thread>
 
@@ -44,6 +45,7 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/http.h"
+#include "support/link_page.h"
 #include "support/temp_dir.h"
 #include "support/test_site.h"
 #include "url_catcher.h"
@@ -156,6 +158,7 @@ class MainWindowTest : public QObject {
   void browseCancelKeepsFolder();
   void saveLocationLegibleNotTyped();
   void jobRunsToItsEnd();
+  void pageOfManyLinksInStep();
   void jobSignedInByTheChoice();
   void openFolderGoesToLastJob();
   void failuresClearedAndListed();
@@ -670,6 +673,30 @@ void MainWindowTest::saveLocationLegibleNotTyped() {
 // 登录信息 signs each job in as it starts: a picture that the site gives
 // only with a session cookie comes with the cookie file chosen, the record
 // names the file, and a job with 不使用 sends no cookie.
+// A page of 200,000 plain links, whose style sheets' step reads the save
+// location for every link: as quick in the window as on the command line
+// (about 0.5 s there; a round trip to the window's thread for each link took
+// several seconds more). The bound is ten times what it needs.
+void MainWindowTest::pageOfManyLinksInStep() {
+  testing::TestSite site;
+  qputenv("http_proxy", site.ProxyUrl().c_str());
+  qunsetenv("no_proxy");
+  qunsetenv("NO_PROXY");
+  const std::string item = "http://item.taobao.com/item.htm?id=8900001";
+  site.Serve(item, testing::Answer(200, testing::LinkPage(200000, "http://img.alicdn.com/big/only.jpg")));
+
+  Rig rig;
+  rig.window.show();
+  rig.List()->setPlainText(QString::fromStdString(item));
+  QElapsedTimer took;
+  took.start();
+  UserClick(rig.Button("按钮2"));
+  auto* status = rig.Find<QLabel>("标签1");
+  QTRY_COMPARE_WITH_TIMEOUT(status->text(), QString("（1/1）全部下载完毕！"), 60000);
+  std::printf("a page of 200,000 links in the window: %lld ms\n", static_cast<long long>(took.elapsed()));
+  QVERIFY2(took.elapsed() < 5000, qPrintable(QString::number(took.elapsed())));
+}
+
 void MainWindowTest::jobSignedInByTheChoice() {
   testing::TestSite site;
   qputenv("http_proxy", site.ProxyUrl().c_str());
