@@ -203,6 +203,16 @@ class MainWindow final : public QWidget, public job::MainWindowPort {
   // thread for each of 200,000 links would cost seconds.
   mutable std::mutex saveFolderMutex_;
   std::string saveFolder_;
+  // Log text from the job's threads that the window has yet to show: what
+  // comes while a showing is queued joins it, so a burst of lines is laid
+  // out and painted once, not line by line.
+  struct PendingLog {
+    std::mutex mutex;
+    QString text;
+  };
+  void AppendLater(PendingLog& pending, QPlainTextEdit* log, const std::string& gbk);
+  static void ShowPending(PendingLog& pending, QPlainTextEdit* log);
+  PendingLog pendingDownloadLog_, pendingCssLog_;
   std::string scratchText_;      // the bytes as written: page text need not survive Qt strings
   bool jobRunning_ = false;      // from the job's start to its end, the start button off
   QString rememberedJobFolder_;  // see SetLastJobFolder

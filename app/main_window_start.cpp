@@ -161,7 +161,7 @@ void MainWindow::SetStartButtonEnabled(bool enabled) {
 }
 
 void MainWindow::SetCounter(const std::string& text) {
-  OnThreadOf(this, [&] { counter_->setText(ToQt(text)); });
+  PostTo(this, [this, text = ToQt(text)] { counter_->setText(text); });
 }
 
 void MainWindow::OnDispatcherTimer() {

@@ -71,9 +71,9 @@ QLayout* MainWindow::BuildStatusRow() {
 }
 
 void MainWindow::SetStatus(const std::string& text) {
-  OnThreadOf(this, [&] {
+  PostTo(this, [this, text = ToQt(text)] {
     // A line too long for its room is cut; the tool tip holds it whole.
-    status_->setText(ToQt(text));
+    status_->setText(text);
     status_->setToolTip(status_->text());
     status_->setStyleSheet(QString());
   });
@@ -81,7 +81,7 @@ void MainWindow::SetStatus(const std::string& text) {
 
 void MainWindow::SetAlarmStatus(const std::string& text) {
   SetStatus(text);
-  OnThreadOf(this, [&] { status_->setStyleSheet(QStringLiteral("color: #d00000;")); });
+  PostTo(this, [this] { status_->setStyleSheet(QStringLiteral("color: #d00000;")); });
 }
 
 void MainWindow::ReportFailedTransfers(int count) {
@@ -129,7 +129,7 @@ void MainWindow::ShowJobFigures() {
 // The bar shows the whole job (ShowJobFigures); the step's position is kept
 // for the worker that reads it back.
 void MainWindow::SetProgress(int position) {
-  OnThreadOf(this, [&] { stepProgress_ = position; });
+  PostTo(this, [this, position] { stepProgress_ = position; });
 }
 
 int MainWindow::Progress() {

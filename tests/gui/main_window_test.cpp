@@ -31,6 +31,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -48,6 +49,7 @@
 #include "support/link_page.h"
 #include "support/temp_dir.h"
 #include "support/test_site.h"
+#include "text/gbk_literal.h"
 #include "url_catcher.h"
 #include "window_rig.h"
 
@@ -58,6 +60,7 @@ namespace {
 const QString kHint = app::ToQt(job::ListHint());
 
 using testing::Rig;
+using text::operator""_gbk;
 
 QString TextOf(QWidget* widget) {
   if (auto* label = qobject_cast<QLabel*>(widget)) return label->text();
@@ -159,6 +162,7 @@ class MainWindowTest : public QObject {
   void saveLocationLegibleNotTyped();
   void jobRunsToItsEnd();
   void pageOfManyLinksInStep();
+  void jobWritesDoNotWaitForTheWindow();
   void jobSignedInByTheChoice();
   void openFolderGoesToLastJob();
   void failuresClearedAndListed();
@@ -695,6 +699,33 @@ void MainWindowTest::pageOfManyLinksInStep() {
   QTRY_COMPARE_WITH_TIMEOUT(status->text(), QString("（1/1）全部下载完毕！"), 60000);
   std::printf("a page of 200,000 links in the window: %lld ms\n", static_cast<long long>(took.elapsed()));
   QVERIFY2(took.elapsed() < 5000, qPrintable(QString::number(took.elapsed())));
+}
+
+// The status, the counter, the logs and the step's position, written from a
+// job's thread, do not wait for the window's thread: they show once it takes
+// its events, in the order written (a wait for each had the window paint for
+// each picture, several milliseconds apiece).
+void MainWindowTest::jobWritesDoNotWaitForTheWindow() {
+  Rig rig;
+  auto* log = rig.Find<QPlainTextEdit>("编辑框3");
+  std::future<void> writes = std::async(std::launch::async, [&] {
+    rig.window.AppendDownloadLog("http://img.alicdn.com/a.jpg\r\n");
+    rig.window.SetStatus("正在下载主图与属性图……"_gbk);
+    rig.window.SetCounter("已下载1个文件"_gbk);
+    rig.window.AppendDownloadLog("下载失败：http://img.alicdn.com/a.jpg HTTP 404\r\n"_gbk);
+    rig.window.AppendCssLog("http://style.taobao.com/a.css\r\n\r\n");
+    rig.window.SetProgress(40);
+  });
+  // This thread takes no event while it waits.
+  const bool ended = writes.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  QTRY_VERIFY(writes.wait_for(std::chrono::seconds(0)) == std::future_status::ready);
+  QVERIFY(ended);
+  QTRY_COMPARE(log->toPlainText(),
+               QString("http://img.alicdn.com/a.jpg\n下载失败：http://img.alicdn.com/a.jpg HTTP 404\n"));
+  QCOMPARE(rig.Find<QLabel>("标签1")->text(), QString("正在下载主图与属性图……"));
+  QCOMPARE(rig.Find<QLabel>("透明标签4")->text(), QString("已下载1个文件"));
+  QCOMPARE(rig.Find<QPlainTextEdit>("编辑框1")->toPlainText(), QString("http://style.taobao.com/a.css\n\n"));
+  QCOMPARE(rig.window.Progress(), 40);
 }
 
 void MainWindowTest::jobSignedInByTheChoice() {
