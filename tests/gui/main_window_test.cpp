@@ -683,9 +683,7 @@ void MainWindowTest::saveLocationLegibleNotTyped() {
 // several seconds more). The bound is ten times what it needs.
 void MainWindowTest::pageOfManyLinksInStep() {
   testing::TestSite site;
-  qputenv("http_proxy", site.ProxyUrl().c_str());
-  qunsetenv("no_proxy");
-  qunsetenv("NO_PROXY");
+  UseSite(site);
   const std::string item = "http://item.taobao.com/item.htm?id=8900001";
   site.Serve(item, testing::Answer(200, testing::LinkPage(200000, "http://img.alicdn.com/big/only.jpg")));
 
@@ -730,9 +728,7 @@ void MainWindowTest::jobWritesDoNotWaitForTheWindow() {
 
 void MainWindowTest::jobSignedInByTheChoice() {
   testing::TestSite site;
-  qputenv("http_proxy", site.ProxyUrl().c_str());
-  qunsetenv("no_proxy");
-  qunsetenv("NO_PROXY");
+  UseSite(site);
   const std::string picture = "http://img.alicdn.com/walled/1.jpg";
   testing::Reply walled = testing::Answer(200, testing::PictureBytes(picture, 3000));
   walled.onlyWithCookie = "cookie2=gui-session";
@@ -772,9 +768,7 @@ void MainWindowTest::jobSignedInByTheChoice() {
 
 void MainWindowTest::jobRunsToItsEnd() {
   testing::TestSite site;
-  qputenv("http_proxy", site.ProxyUrl().c_str());
-  qunsetenv("no_proxy");
-  qunsetenv("NO_PROXY");
+  UseSite(site);
   const std::string first = "http://img.alicdn.com/gui/1.jpg";
   const std::string second = "http://img.alicdn.com/gui/2.jpg";
   site.ServePicture(first, 3000);
@@ -969,9 +963,7 @@ struct SlowJob {
   std::string first = "http://img.alicdn.com/stop/1.jpg";
   std::string second = "http://img.alicdn.com/stop/2.jpg";
   SlowJob() {
-    qputenv("http_proxy", site.ProxyUrl().c_str());
-    qunsetenv("no_proxy");
-    qunsetenv("NO_PROXY");
+    UseSite(site);
     testing::Reply slow = testing::Answer(200, testing::PictureBytes(first, 2000));
     slow.delay = std::chrono::milliseconds(3000);
     site.Serve(first, slow);
