@@ -112,9 +112,13 @@ void PageFetches::RunFollowUps() {
       work = std::move(followUps_.front());
       followUps_.pop_front();
     }
-    // The page stays as it is once ended: read without the lock.
-    const std::vector<std::string> more = work.followUps(work.page->result.body);
-    for (const std::string& next : more) FetchAhead(work.index, next, nullptr);
+    // The page stays as it is once ended: read without the lock. After a
+    // stop, what waits here is let go unread: working out a big page takes
+    // a while, and the stop must not wait for every page fetched ahead.
+    if (!core_.Stopped()) {
+      const std::vector<std::string> more = work.followUps(work.page->result.body);
+      for (const std::string& next : more) FetchAhead(work.index, next, nullptr);
+    }
     {
       auto lock = core_.Lock();
       --ahead_;

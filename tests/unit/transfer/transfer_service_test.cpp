@@ -342,5 +342,41 @@ TEST_F(TransferServiceTest, PagesFetchedAheadServeTheirEntry) {
   EXPECT_EQ(Shown(), (std::vector<std::string>{"下载失败：http://item/2/desc HTTP 404\r\n"_gbk}));
 }
 
+// A stop lets go the pages fetched ahead that wait to be worked out: only
+// the one under way is finished, so the stop does not wait for the others.
+TEST_F(TransferServiceTest, AStopLetsGoThePagesThatWaitToBeWorkedOut) {
+  service.BeginJob();
+  std::mutex mutex;
+  std::condition_variable changed;
+  int worked = 0;
+  bool release = false;
+  const auto followUps = [&](const std::string&) {
+    std::unique_lock lock(mutex);
+    ++worked;
+    changed.notify_all();
+    changed.wait_for(lock, kDeadline, [&] { return release; });
+    return std::vector<std::string>{"http://item/more"};
+  };
+  for (const char* page : {"http://item/2", "http://item/3", "http://item/4"}) {
+    service.FetchAhead(2, page, followUps);
+    ASSERT_TRUE(http.AwaitStarted(page));
+    http.End(page, 200, "page");
+  }
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, kDeadline, [&] { return worked == 1; }));
+  }
+  service.Stop();
+  {
+    std::lock_guard lock(mutex);
+    release = true;
+  }
+  changed.notify_all();
+  service.AwaitAll();
+  EXPECT_EQ(worked, 1);
+  // What the one under way led to was not fetched: the job is stopped.
+  EXPECT_EQ(http.Started().size(), 3u);
+}
+
 }  // namespace
 }  // namespace taotu
