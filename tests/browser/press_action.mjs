@@ -55,8 +55,10 @@ function send(method, params = {}, sessionId) {
   return new Promise((resolve, reject) => waiting.set(id, { resolve, reject }));
 }
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+let lastState = null;  // the extension's job state as last read, for a failure's message
 function fail(why) {
-  process.stderr.write(`${why}\n--- chromium said:\n${chromiumErr.slice(-4000)}\n`);
+  const state = lastState ? `--- the job's state when last read:\n${JSON.stringify(lastState).slice(-4000)}\n` : '';
+  process.stderr.write(`${why}\n${state}--- chromium said:\n${chromiumErr.slice(-4000)}\n`);
   chromium.kill('SIGKILL');
   process.exit(1);
 }
@@ -131,7 +133,7 @@ try {
     await evaluate(popup, 'document.getElementById("stop").click()');
   }
   const state = await until('the end of the job', async () => {
-    const job = await evaluate(workerSession, 'taotu.state()');
+    const job = (lastState = await evaluate(workerSession, 'taotu.state()'));
     return job.phase === 'ended' ? job : null;
   });
 
