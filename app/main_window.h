@@ -201,7 +201,7 @@ class MainWindow final : public QWidget, public job::MainWindowPort {
   // GBK, as the workers read it: under its own lock, as the style sheets'
   // step reads it for each link of a page, and a round trip to the window's
   // thread for each of 200,000 links would cost seconds.
-  mutable std::mutex saveFolderMutex_;
+  std::mutex saveFolderMutex_;
   std::string saveFolder_;
   // Log text from the job's threads that the window has yet to show: what
   // comes while a showing is queued joins it, so a burst of lines is laid

@@ -163,7 +163,7 @@ class ForgetfulFiles final : public platform::FileSystem {
   bool MakeDirectory(const std::string& path) override {
     if (keepsFolders) {
       std::lock_guard lock(mutex_);
-      folders.push_back(path);
+      folders_.push_back(path);
     }
     return true;
   }
@@ -180,12 +180,12 @@ class ForgetfulFiles final : public platform::FileSystem {
   bool keepsFolders = false;
   std::vector<std::string> Folders() {
     std::lock_guard lock(mutex_);
-    return folders;
+    return folders_;
   }
 
  private:
   std::mutex mutex_;
-  std::vector<std::string> folders;
+  std::vector<std::string> folders_;
   struct NoAppender final : platform::FileAppender {
     bool Append(std::string_view) override { return true; }
   };
