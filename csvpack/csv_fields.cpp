@@ -1,6 +1,7 @@
 #include "csvpack/csv_fields.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "csvpack/csv_file.h"
 #include "text/gbk_text.h"
@@ -99,6 +100,29 @@ std::string NumberIn(std::string_view text, std::string_view fallback, bool frac
     number.append(text.substr(i, end - i));
   }
   return number;
+}
+
+std::string LowestPrice(std::string_view text, std::string_view fallback) {
+  std::string lowest(fallback);
+  double lowestValue = 0;
+  bool found = false;
+  for (std::size_t at = 0; at < text.size();) {
+    if (!IsDigit(text[at])) {
+      ++at;
+      continue;
+    }
+    const std::string number = NumberIn(text.substr(at), "");
+    double value = 0;  // from_chars: the same point whatever the locale
+    std::from_chars(number.data(), number.data() + number.size(), value);
+    if (!found || value < lowestValue) {
+      lowest = number;
+      lowestValue = value;
+      found = true;
+    }
+    // Past the number as written, thousands commas included.
+    while (at < text.size() && (IsDigit(text[at]) || text[at] == '.' || text[at] == ',')) ++at;
+  }
+  return lowest;
 }
 
 }  // namespace taotu::csvpack

@@ -32,4 +32,9 @@ void AppendBare(std::string& row, std::string_view pageValue);
 // none. With `fraction` false only the digits before a point count.
 std::string NumberIn(std::string_view text, std::string_view fallback, bool fraction = true);
 
+// The price a price text gives a row: the lowest of the numbers it holds, so
+// "149.00 - 159.00", "149-159" and "159~149" give "149.00", "149" and "149";
+// `fallback` when it holds none. A number's own spelling is kept.
+std::string LowestPrice(std::string_view text, std::string_view fallback);
+
 }  // namespace taotu::csvpack

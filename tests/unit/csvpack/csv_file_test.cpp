@@ -221,5 +221,23 @@ TEST(NumberIn, FirstNumberOfTheTextOrTheFallback) {
   }
 }
 
+TEST(LowestPrice, TheLowestNumberOfAPriceText) {
+  const struct {
+    std::string text, price;
+  } cases[] = {
+      {"149.00 - 159.00", "149.00"},
+      {"159-149", "149"},
+      {"12.50~9.90", "9.90"},
+      {"1,280.00 - 980.00", "980.00"},
+      {"¥ 59", "59"},  // a currency sign before it
+      {"99", "99"},
+      {"", "0"},
+      {"面议", "0"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(csvpack::LowestPrice(platform::Utf8ToGbk(c.text), "0"), c.price) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace taotu
