@@ -24,12 +24,17 @@ def rate_picture(res):
     return next(p for r in res["componentsVO"]["rateVO"]["group"]["items"] for p in r["pics"])
 
 
+def item_and_context(seed, make_item, title_suffix, texts):
+    """An item, the <title> of its page and the data the page carries."""
+    ids = Ids(seed)
+    item = make_item(ids)
+    title = item["title"] + title_suffix
+    context = td.ice_context(item, ids, title, texts)
+    return item, title, context, context["loaderData"]["home"]["data"]["res"]
+
+
 def taobao_pages():
-    ids = Ids(2601)
-    item = taobao_item(ids)
-    title = item["title"] + "-淘宝网"
-    context = td.ice_context(item, ids, title, 2700)
-    res = context["loaderData"]["home"]["data"]["res"]
+    item, title, context, res = item_and_context(2601, taobao_item, "-淘宝网", 2700)
 
     html, fur = tp.rendered_page(item, Ids(2602), Styles(Ids(2603)), js_json(context), "merge", title, "淘宝网",
                                  230_000, 48, 5, 260)
@@ -43,11 +48,7 @@ def taobao_pages():
 
 
 def tmall_page():
-    ids = Ids(2611)
-    item = tmall_item(ids)
-    title = item["title"] + "-tmall.com天猫"
-    context = td.ice_context(item, ids, title, 1200)
-    res = context["loaderData"]["home"]["data"]["res"]
+    item, title, context, res = item_and_context(2611, tmall_item, "-tmall.com天猫", 1200)
     html, fur = tp.rendered_page(item, Ids(2612), Styles(Ids(2613)), js_json_escaped(context), "merge", title, "天猫",
                                  150_000, 30, 7, 180)
     address = f"https://detail.tmall.com/item.htm?id={item['itemId']}&skuId={item['skus'][0]['skuId']}"
