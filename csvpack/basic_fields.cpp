@@ -103,34 +103,42 @@ std::optional<std::string> LocationPageAddress(const std::string& pageText) {
   return LocationPageAddressOfB(pageText);
 }
 
-void AppendBasicFields(CsvItem& item) {
-  const std::string& page = item.PageText();
-  const Layout layout = LayoutOf(page);
-
+void AppendBasicColumns(CsvItem& item, const BasicColumns& columns) {
   item.CsvRow.clear();
-  item.Title = item.facts.title;
+  item.Title = columns.title;
   AppendQuoted(item.CsvRow, item.Title);
 
-  if (layout != Layout::C) {
-    AppendBare(item.CsvRow, NumberIn(Marked(page, "%5f", "&").value_or(""), "0", false));
-    AppendQuoted(item.CsvRow, NumberIn(Marked(page, "shopId=", ";").value_or(""), "0", false));
+  if (columns.categoryAndShop) {
+    AppendBare(item.CsvRow, columns.categoryAndShop->first);
+    AppendQuoted(item.CsvRow, columns.categoryAndShop->second);
     item.CsvRow += "0,";
   } else {
     item.CsvRow += "0,0,0,";
   }
 
-  if (const auto location = LocationOf(item, layout)) {
-    AppendQuoted(item.CsvRow, std::string(Left(*location, 4)));
-    AppendQuoted(item.CsvRow, std::string(Right(*location, 4)));
+  if (columns.location) {
+    AppendQuoted(item.CsvRow, std::string(Left(*columns.location, 4)));
+    AppendQuoted(item.CsvRow, std::string(Right(*columns.location, 4)));
   } else {
     item.CsvRow += "||||||,||||||,";
   }
 
   item.CsvRow += "1,";
-  item.Price = PriceOf(page, layout);
+  item.Price = columns.price;
   AppendBare(item.CsvRow, item.Price);
   item.CsvRow += "|||0|||,1000,7,2,0.1,0,0.1,0,0,1,1,";
   AppendQuoted(item.CsvRow, DateTimeText(item.facts.clock.Now()));
+}
+
+void AppendBasicFields(CsvItem& item) {
+  const std::string& page = item.PageText();
+  const Layout layout = LayoutOf(page);
+  BasicColumns columns{item.facts.title, std::nullopt, LocationOf(item, layout), PriceOf(page, layout)};
+  if (layout != Layout::C) {
+    columns.categoryAndShop.emplace(NumberIn(Marked(page, "%5f", "&").value_or(""), "0", false),
+                                    NumberIn(Marked(page, "shopId=", ";").value_or(""), "0", false));
+  }
+  AppendBasicColumns(item, columns);
 }
 
 }  // namespace taotu::csvpack

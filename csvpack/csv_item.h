@@ -4,8 +4,11 @@
 // and the lists its steps collect for the later columns live here.
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "csvpack/csv_fields.h"
+#include "itemdata/item_value.h"
 #include "platform/clock.h"
 
 namespace taotu::csvpack {
@@ -54,7 +57,18 @@ struct CsvItem {
   std::string SkuPropsList;     // "<price>:<stock>::<key>;", newest first
 };
 
-// Columns 1 to 20: title, category, shop, location, price, fixed settings.
+// Columns 1 to 20 from their values, whatever form of page gave them.
+struct BasicColumns {
+  std::string title;
+  // Category and shop numbers; nullopt writes "0" for both (and column 4).
+  std::optional<std::pair<std::string, std::string>> categoryAndShop;
+  std::optional<std::string> location;  // "浙江杭州": its first and last two characters
+  std::string price;                    // a number, "0" without one
+};
+void AppendBasicColumns(CsvItem& item, const BasicColumns& columns);
+
+// Columns 1 to 20 from the item page: title, category, shop, location,
+// price, fixed settings.
 void AppendBasicFields(CsvItem& item);
 // The page the location column is read from, for pages that keep it on a
 // page of its own.
@@ -73,12 +87,37 @@ void PropertyListStep(CsvItem& item);
 void MainPictureStep(CsvItem& item);
 // The combinations of skuMap, for column 31.
 void SkuStep(CsvItem& item);
-// Columns 23 to 58.
+// Columns 23 to 58 from their values and the lists the steps collected.
+struct TailColumns {
+  std::string inputValues;  // "Apple;型号;A1586;": the brand, then the model
+  std::string model;
+  bool hasModel = false;  // without a model the column holds one blank
+  std::string nick;
+  std::string sellingPoint;
+};
+void AppendTailColumns(CsvItem& item, TailColumns columns);
+
+// Columns 23 to 58 from the item page.
 void AppendTailFields(CsvItem& item);
 
 // Stores a picture as "<digest>.tbi" in the package folder unless it is
 // there already; the digest is the MD5 of `fileName`, upper case on request.
 std::string StoreTbiPicture(CsvItem& item, const std::string& address, const std::string& fileName,
                             bool upperCase);
+// Stores a main picture and lists it at `position` (which it counts on).
+void ListMainPicture(CsvItem& item, const std::string& address, const std::string& fileName, int& position);
+
+// The property lists are written newest first: each entry found goes in
+// front of those found before it, and of `older`. Joined once at the end,
+// as putting each in front would copy the whole list every time.
+std::string NewestFirst(const std::vector<std::string>& entries, std::string_view older = {});
+
+// The row of an item read from its data (a page of today's form), column
+// by column as the steps above build it from a page's markup.
+void AppendDataBasicFields(CsvItem& item, const itemdata::ItemValue& value);
+void DataPropertyListStep(CsvItem& item, const itemdata::ItemValue& value);
+void DataMainPictureStep(CsvItem& item, const itemdata::ItemValue& value);
+void DataSkuStep(CsvItem& item, const itemdata::ItemValue& value);
+void AppendDataTailFields(CsvItem& item, const itemdata::ItemValue& value);
 
 }  // namespace taotu::csvpack

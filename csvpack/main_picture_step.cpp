@@ -7,6 +7,7 @@
 #include "platform/md5.h"
 #include "text/gbk_text.h"
 #include "text/joined.h"
+#include "text/markup.h"
 #include "text/thumbnails.h"
 
 namespace taotu::csvpack {
@@ -41,14 +42,13 @@ std::string StoreTbiPicture(CsvItem& item, const std::string& address, const std
   return tbiName;
 }
 
-namespace {
-
-// Lists a picture for the picture column, stored as a .tbi file.
 void ListMainPicture(CsvItem& item, const std::string& address, const std::string& fileName, int& position) {
   const std::string tbiName = StoreTbiPicture(item, address, fileName, false);
   item.MainPictureList += tbiName + ":1:" + Decimal(position++) + ":|;";
   item.PictureCount += 1;
 }
+
+namespace {
 
 // The thumbnail list of the first variant whose size marker the page names;
 // false when it lists nothing.
@@ -78,19 +78,6 @@ bool ListThumbnails(CsvItem& item, const std::string& page) {
   return false;
 }
 
-// The value of the attribute `name` ("data-src=") in a tag, "" when none.
-std::string AttributeOf(std::string_view tag, std::string_view name) {
-  for (std::size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
-    // "src=" inside "data-src=" is another attribute.
-    if (at > 0 && tag[at - 1] != ' ' && tag[at - 1] != '\t' && tag[at - 1] != '\n') continue;
-    const std::size_t open = at + name.size();
-    if (open >= tag.size() || (tag[open] != '"' && tag[open] != '\'')) continue;
-    const std::size_t close = tag.find(tag[open], open + 1);
-    if (close != std::string_view::npos) return std::string(tag.substr(open + 1, close - open - 1));
-  }
-  return {};
-}
-
 // The galleries pages of later years use: Taobao's <ul id="J_UlThumb"> and
 // 1688's thumbnail list of <img> thumbnails (lazy data-src, data-ks-lazyload
 // and data-lazy-src first), and 1688's data-imgs with the "original" picture.
@@ -101,10 +88,7 @@ void ListGallery(CsvItem& item, const std::string& page) {
     const std::string list = FirstPiece(BetweenView(page, gallery, ""), "</ul>");
     for (const std::string& piece : Split(list, "<img")) {
       const std::string tag = FirstPiece(piece, ">");
-      std::string address = AttributeOf(tag, "data-src=");
-      if (address.empty()) address = AttributeOf(tag, "data-ks-lazyload=");
-      if (address.empty()) address = AttributeOf(tag, "data-lazy-src=");
-      if (address.empty()) address = AttributeOf(tag, "src=");
+      const std::string address = LazyPictureAddress(tag);
       if (!address.empty()) addresses.push_back(text::FullSizePicture(platform::AddressAsFetched(address)));
     }
     break;

@@ -10,12 +10,7 @@ namespace taotu::csvpack {
 
 using namespace text;
 
-namespace {
-
-// The lists are written newest first: each entry found goes in front of
-// those found before it, and of `older`. Joined once at the end, as putting
-// each in front would copy the whole list every time.
-std::string NewestFirst(const std::vector<std::string>& entries, std::string_view older = {}) {
+std::string NewestFirst(const std::vector<std::string>& entries, std::string_view older) {
   std::size_t size = older.size();
   for (const std::string& entry : entries) size += entry.size();
   std::string list;
@@ -23,6 +18,8 @@ std::string NewestFirst(const std::vector<std::string>& entries, std::string_vie
   for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) list += *entry;
   return list.append(older);
 }
+
+namespace {
 
 std::string NameOf(std::string_view piece) {
   std::string name;

@@ -43,15 +43,9 @@ std::string SellingPointOf(const std::string& page) {
 
 }  // namespace
 
-void AppendTailFields(CsvItem& item) {
-  const std::string& page = item.PageText();
+void AppendTailColumns(CsvItem& item, TailColumns columns) {
   const std::string& entry = item.facts.itemAddress;
-  std::string inputValues;
-  if (Contains(page, "品牌:"_gbk)) inputValues = ListedValue(page, "品牌:"_gbk);
-  const bool hasModel = Contains(page, "型号:"_gbk);
-  std::string model;
-  if (hasModel) model = ListedValue(page, "型号:"_gbk);
-  if (!model.empty()) inputValues += ";型号;"_gbk + model + ";";
+  std::string& inputValues = columns.inputValues;
   if (Contains(entry, text::k1688Domain)) {
     item.SkuPropsList.clear();
     inputValues.clear();
@@ -60,7 +54,8 @@ void AppendTailFields(CsvItem& item) {
   for (int i = 0; i < item.PictureCount; ++i) pictureStatus += Decimal(item.PictureStatus) + ";";
   // A page without a model gets one blank in its column, as a model of
   // script text does.
-  if (!hasModel || Contains(model, "{")) model.assign(1, ' ');
+  std::string& model = columns.model;
+  if (!columns.hasModel || Contains(model, "{")) model.assign(1, ' ');
 
   std::string& row = item.CsvRow;
   row += "0,0,";
@@ -81,9 +76,21 @@ void AppendTailFields(CsvItem& item) {
   // address names none.
   AppendBare(row, NumberIn(item.facts.itemId, "", false));
   row += "0,2,";
-  AppendBare(row, NickOf(page, entry));
+  AppendBare(row, columns.nick);
   row += "1,20,248,,,0,-1,,2,,,1,,||||||,,;,1,";
-  row += QuotedPageField(SellingPointOf(page));  // the last field has no comma
+  row += QuotedPageField(columns.sellingPoint);  // the last field has no comma
+}
+
+void AppendTailFields(CsvItem& item) {
+  const std::string& page = item.PageText();
+  TailColumns columns;
+  if (Contains(page, "品牌:"_gbk)) columns.inputValues = ListedValue(page, "品牌:"_gbk);
+  columns.hasModel = Contains(page, "型号:"_gbk);
+  if (columns.hasModel) columns.model = ListedValue(page, "型号:"_gbk);
+  if (!columns.model.empty()) columns.inputValues += ";型号;"_gbk + columns.model + ";";
+  columns.nick = NickOf(page, item.facts.itemAddress);
+  columns.sellingPoint = SellingPointOf(page);
+  AppendTailColumns(item, std::move(columns));
 }
 
 }  // namespace taotu::csvpack

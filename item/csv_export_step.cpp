@@ -93,10 +93,29 @@ RowDestination DestinationOf(ItemRun& run) {
       csvpack::CompositePackagePath(text::JobFolderPath(run.window.SaveFolder(), run.context.job.JobFolder))};
 }
 
+// The row's columns after the first twenty: property list, main pictures,
+// combinations, then the tail, from the item's data or the page's markup.
+void BuildRowAfterBasics(csvpack::CsvItem& item, const std::optional<itemdata::ItemValue>& value) {
+  if (value) {
+    csvpack::DataPropertyListStep(item, *value);
+    csvpack::DataMainPictureStep(item, *value);
+    csvpack::DataSkuStep(item, *value);
+    csvpack::AppendDataTailFields(item, *value);
+  } else {
+    csvpack::PropertyListStep(item);
+    csvpack::MainPictureStep(item);
+    csvpack::SkuStep(item);
+    csvpack::AppendTailFields(item);
+  }
+}
+
 }  // namespace
 
 void CsvPackageStep(ItemRun& run) {
-  if (!run.IsOn(record::Option::ExportCsv) || Contains(run.PageText, "price-title ladder-1")) return;
+  if (!run.IsOn(record::Option::ExportCsv)) return;
+  // 1688's ladder-priced offers of the older pages get no row; the marker
+  // means nothing on a page that carries its item as data.
+  if (!run.Item && Contains(run.PageText, "price-title ladder-1")) return;
   run.SetStatus("正在导出CSV数据包中……"_gbk);
   if (!Contains(run.ItemAddress, "id=") && !Contains(run.ItemAddress, text::k1688OfferHost)) return;
 
@@ -105,16 +124,17 @@ void CsvPackageStep(ItemRun& run) {
                                  run.PackageFolder, run.context.services.clock};
   RunPictureStore store(run);
   csvpack::CsvItem item(facts, store);
-  csvpack::AppendBasicFields(item);
+  if (run.Item) {
+    csvpack::AppendDataBasicFields(item, *run.Item);
+  } else {
+    csvpack::AppendBasicFields(item);
+  }
   // Column 21 comes once the description's pictures have; the columns
   // after it are built meanwhile.
   const std::string head = std::exchange(item.CsvRow, std::string());
   auto description = std::make_shared<std::string>();
   DescriptionColumnLater(run, description);
-  csvpack::PropertyListStep(item);
-  csvpack::MainPictureStep(item);
-  csvpack::SkuStep(item);
-  csvpack::AppendTailFields(item);
+  BuildRowAfterBasics(item, run.Item);
   run.Later([to = DestinationOf(run), head, description, tail = std::move(item.CsvRow), title = item.Title,
              price = item.Price, pictures = item.PictureCount](job::WorkerContext& later) {
     WritePackage(later, to, head + *description + tail);

@@ -1,7 +1,9 @@
 // 下载细节图: the item's description, loaded from the address the page
 // names, its pictures into "宝贝描述\", and "详情.html" with local links.
 #include "item/page_addresses.h"
+#include "item/saved_page.h"
 #include "item/steps.h"
+#include "itemdata/page_description.h"
 #include "platform/codepage.h"
 #include "platform/file_link.h"
 #include "platform/http.h"
@@ -70,32 +72,23 @@ std::vector<LocalCopy> TakePictures(ItemRun& run, int source, const std::vector<
   return localCopies;
 }
 
-// True when the source named an address.
-bool RunSource(ItemRun& run, const DescSource& source, const std::string& descFolder) {
-  const auto address = DescriptionAddress(run.PageText, source);
-  if (!address) return false;
-  // A description that failed to arrive leaves the saved page as it was.
-  const std::optional<std::string> fetched = run.TryFetchText(*address);
-  if (!fetched) return true;
-  const std::string& description = *fetched;
+// The description's pictures taken (as `number` names them) and, once they
+// have come, the detail page: each picture that came links to its local
+// copy, one that failed keeps its web address (a local link to a file that
+// is not there would lose it). With `fromSavedPage` the detail page an
+// earlier source saved is added to instead.
+void TakeDescription(ItemRun& run, int number, const std::string& description,
+                     const std::vector<std::string>& links, bool fromSavedPage,
+                     const std::string& descFolder) {
   run.DescriptionFound = true;
-  const std::vector<std::string> links = PictureLinks(HttpLinks(description), description);
-
   run.window.SetScratchText(description);
-  const std::string stripped = StripScriptWrapper(description);
-  run.window.SetScratchText(stripped);
-  if (source.number == 3) run.window.SetProgress(60);
-  std::vector<LocalCopy> localCopies = TakePictures(run, source.number, links, descFolder);
-  if (run.Stopped()) return true;
+  if (number == 3) run.window.SetProgress(60);
+  std::vector<LocalCopy> localCopies = TakePictures(run, number, links, descFolder);
+  if (run.Stopped()) return;
 
-  // The detail page once the pictures have come: each one that came links
-  // to its local copy, one that failed keeps its web address (a local link
-  // to a file that is not there would lose it). The sources after the first
-  // add to the page an earlier one saved.
   const bool ownFolder = !run.ItemFolderName.empty();
-  const bool fromSavedPage = ownFolder && source.number != 1;
   run.Later([description = run.Description, savedPage = descFolder + "详情.html"_gbk, ownFolder,
-             fromSavedPage, page = stripped,
+             fromSavedPage = ownFolder && fromSavedPage, page = description,
              copies = std::move(localCopies)](job::WorkerContext& later) mutable {
     if (ownFolder) {
       if (fromSavedPage && later.entry.AwaitPresent(savedPage)) {
@@ -111,6 +104,36 @@ bool RunSource(ItemRun& run, const DescSource& source, const std::string& descFo
     }
     *description = std::move(page);
   });
+}
+
+// True when the source named an address.
+bool RunSource(ItemRun& run, const DescSource& source, const std::string& descFolder) {
+  const auto address = DescriptionAddress(run.PageText, source);
+  if (!address) return false;
+  // A description that failed to arrive leaves the saved page as it was.
+  const std::optional<std::string> fetched = run.TryFetchText(*address);
+  if (!fetched) return true;
+  const std::string& description = *fetched;
+  const std::vector<std::string> links = PictureLinks(HttpLinks(description), description);
+  run.window.SetScratchText(description);
+  TakeDescription(run, source.number, StripScriptWrapper(description), links, source.number != 1, descFolder);
+  return true;
+}
+
+// The description of an item read from its data: the one the page holds,
+// or its own document, fetched. False when it names neither (or the
+// document did not come): the page's markup may still name one.
+bool TakeDataDescription(ItemRun& run, const std::string& descFolder) {
+  itemdata::ItemDescription description = run.Item->description;
+  if (!description.document.empty()) {
+    const std::optional<std::string> fetched = run.TryFetchText(description.document);
+    if (!fetched) return false;
+    description = itemdata::DescriptionOfMarkup(itemdata::DocumentMarkup(SavedPageInGbk(*fetched)));
+  } else if (description.html.empty()) {
+    return false;
+  }
+  // Named as a description address's pictures are: A0, A1, ...
+  TakeDescription(run, 2, description.html, description.pictures, false, descFolder);
   return true;
 }
 
@@ -120,6 +143,7 @@ void DescriptionStep(ItemRun& run) {
   run.window.SetProgress(20);
   run.SetStatus("正在下载宝贝描述中……"_gbk);
   const std::string descFolder = run.StepFolder("宝贝描述\\"_gbk);
+  if (run.Item && TakeDataDescription(run, descFolder)) return;
   bool named = false;
   for (const DescSource& source : DescSources()) {
     if (run.Stopped()) return;

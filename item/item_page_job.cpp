@@ -5,11 +5,13 @@
 #include "item/page_addresses.h"
 #include "item/saved_page.h"
 #include "item/steps.h"
+#include "itemdata/read_item.h"
 #include "job/address_list.h"
 #include "platform/file_names.h"
 #include "record/read_bounds.h"
 #include "text/gbk_literal.h"
 #include "text/gbk_text.h"
+#include "text/hosts.h"
 #include "text/login_wall.h"
 #include "text/paths.h"
 
@@ -79,8 +81,29 @@ bool MetLoginWall(ItemRun& run) {
   return true;
 }
 
+// A page of today's form carries the item as data: the steps take it from
+// there. Data cut short or malformed is said in the log, and the page is
+// read as an older one. A saved page or answer that names no item address
+// gets the address of the item its data names.
+void ReadItemData(ItemRun& run) {
+  itemdata::ItemReading reading = itemdata::ReadItemData(*run.PageAsItCame());
+  if (reading.malformed) {
+    run.window.AppendDownloadLog("宝贝数据残缺，按网页标记读取："_gbk + run.ItemAddress + "\r\n");
+  }
+  run.Item = std::move(reading.item);
+  if (!run.Item || run.Item->itemId.empty() || ItemIdOf(run.ItemAddress) ||
+      IsItemPageAddress(run.ItemAddress))
+    return;
+  run.ItemAddress =
+      run.Item->form == itemdata::ItemForm::OfferData
+          ? "https://" + std::string(text::k1688OfferHost) + "/offer/" + run.Item->itemId + ".html"
+          : "https://" + std::string(text::kTaobaoItemHost) + "/item.htm?id=" + run.Item->itemId;
+  NameFolder(run);
+}
+
 void TakeTitle(ItemRun& run) {
   run.RawTitle = RawTitleOf(run.PageText);
+  if (run.Item && !run.Item->title.empty()) run.RawTitle = run.Item->title;
   if (run.ItemFolderName.empty() || !run.RawTitle) return;
   run.ItemTitle = CleanTitle(*run.RawTitle);
   if (run.IsOn(Option::TitleInFolder)) run.ItemFolderName += "_" + run.ItemTitle;
@@ -139,6 +162,7 @@ bool ReadPage(ItemRun& run) {
   if (!ReadSavedPage(run)) return false;
   NameFolder(run);
   if (!FetchPage(run) || run.Stopped() || MetLoginWall(run)) return false;
+  ReadItemData(run);
   TakeTitle(run);
   MakeFolderNameSafe(run);
   NoteItem(run);

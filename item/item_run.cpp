@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "item/saved_page.h"
 #include "platform/file_names.h"
 #include "text/gbk_literal.h"
 #include "text/gbk_text.h"
@@ -18,7 +19,16 @@ void ItemRun::WorkOutItemFolder(std::string_view saveFolder) {
 }
 
 const std::optional<std::string>& ItemRun::PageAsItCame() {
-  if (!pageAsItCame_) pageAsItCame_ = SavedPage.empty() ? TryFetchText(CurrentEntry()) : SavedPage;
+  if (!pageAsItCame_) {
+    if (!SavedPage.empty()) {
+      pageAsItCame_ = SavedPage;
+    } else {
+      // Pages of later years come in UTF-8: read in GBK like a saved page.
+      std::optional<std::string> fetched = TryFetchText(CurrentEntry());
+      if (fetched) *fetched = SavedPageInGbk(*fetched);
+      pageAsItCame_ = std::move(fetched);
+    }
+  }
   return *pageAsItCame_;
 }
 

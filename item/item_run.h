@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "csvpack/csv_package_state.h"
+#include "itemdata/item_value.h"
 #include "job/worker_context.h"
 #include "text/paths.h"
 
@@ -22,6 +23,9 @@ struct ItemRun {
   csvpack::CsvPackageState& package;  // the composite package's rows
 
   std::string PageText;  // the page, ")" turned into "\""
+  // The item as a page of today's form carries it as data; nullopt for a
+  // page of the older forms, whose markup the steps read.
+  std::optional<itemdata::ItemValue> Item;
   // The item page's address: the entry, or for a page saved on this disk
   // the address the page names (the entry when it names none).
   std::string ItemAddress;
@@ -42,8 +46,9 @@ struct ItemRun {
 
   const std::string& CurrentEntry() const { return context.job.CurrentEntry; }
   // The page as it came, before ")" became "\"": the entry's one fetch of
-  // it, or the saved page; nullopt when the fetch failed. Taken once a run:
-  // the steps that read it again read these bytes.
+  // it (in GBK, as a saved page is read), or the saved page; nullopt when the
+  // fetch failed. Taken once a run: the steps that read it again read these
+  // bytes.
   const std::optional<std::string>& PageAsItCame();
   // ItemFolder worked out for `saveFolder`: the job folder under it, then
   // ItemFolderName, ending with a backslash. Put in place, as the style-sheet

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "item/steps.h"
+#include "itemdata/picture_addresses.h"
 #include "platform/http.h"
 #include "text/gbk_literal.h"
 #include "text/gbk_text.h"
@@ -66,6 +67,27 @@ void SaveRecordFile(ItemRun& run) {
            OnOneLine(run.ItemTitle) + "\r\n" + OnOneLine(run.ItemAddress));
 }
 
+// The file's extension for an item's own picture or video: the first the
+// address holds, ".jpg" when it holds none.
+std::string_view DataFileExtension(const std::string& address) {
+  for (std::string_view extension : {".jpg", ".png", ".gif", ".webp", ".mp4"}) {
+    if (Contains(address, extension)) return extension;
+  }
+  return ".jpg";
+}
+
+// The pictures (and the video) of an item read from its data, and nothing
+// else the page shows.
+void TakeDataPictures(ItemRun& run, const std::string& mainPictureFolder) {
+  int fileNumber = 1;
+  for (const std::string& address : itemdata::MainPicturesOf(*run.Item)) {
+    if (run.Stopped()) return;
+    if (run.TakePicture(address, mainPictureFolder,
+                        Decimal(fileNumber) + std::string(DataFileExtension(address))))
+      fileNumber += 1;
+  }
+}
+
 }  // namespace
 
 void MainPicturesStep(ItemRun& run) {
@@ -73,6 +95,7 @@ void MainPicturesStep(ItemRun& run) {
   const std::string mainPictureFolder = run.StepFolder("主图及属性图\\"_gbk);
   if (!run.ItemFolderName.empty()) SaveRecordFile(run);
   run.window.SetProgress(10);
+  if (run.Item) return TakeDataPictures(run, mainPictureFolder);
   int fileNumber = 1;
 
   for (const std::string& link : PictureLinks(std::move(run.PageLinks), run.PageText)) {

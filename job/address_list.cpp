@@ -29,9 +29,19 @@ std::string ListAfterFocusOut(std::string_view listText) {
   return listText.empty() ? ListHint() : CollapseBlankLines(listText);
 }
 
+namespace {
+
+// A page saved from the browser, or the answer of a site's item data call
+// saved as a file.
+bool IsSavedPageName(std::string_view name) {
+  return Right(name, 5) == ".html" || Right(name, 4) == ".htm" || Right(name, 5) == ".json";
+}
+
+}  // namespace
+
 bool IsSavedPageEntry(std::string_view entry, platform::FileSystem& files) {
   if (entry.starts_with("http://") || entry.starts_with("https://")) return false;
-  if (Right(entry, 5) != ".html" && Right(entry, 4) != ".htm") return false;
+  if (!IsSavedPageName(entry)) return false;
   // Anything there by that name, so that a FIFO or a device is refused as
   // what it is rather than fetched as an address.
   return files.Exists(std::string(entry));
@@ -43,7 +53,7 @@ std::optional<std::string> ListAfterDrop(std::string_view dropped, std::string_v
     const platform::FileRead read = files.ReadBounded(std::string(dropped), record::kListFileBound);
     return read.bytes ? text::ListFileText(*read.bytes) : std::string();
   }
-  if (Right(dropped, 4) == ".csv" || Right(dropped, 5) == ".html" || Right(dropped, 4) == ".htm") {
+  if (Right(dropped, 4) == ".csv" || IsSavedPageName(dropped)) {
     std::string list = ListAfterFocusIn(listText);
     if (!list.empty()) list += "\r\n";
     list += dropped;

@@ -26,13 +26,14 @@ std::string ListAfterFocusIn(std::string_view listText);
 std::string ListAfterFocusOut(std::string_view listText);
 
 // True when the entry is the path of an item page saved on this disk (a
-// ".html" or ".htm" file that is there), not an address.
+// ".html" or ".htm" file that is there, or a ".json" answer of a site's item
+// data call), not an address.
 bool IsSavedPageEntry(std::string_view entry, platform::FileSystem& files);
 
 // The list's text after the text `dropped` of a file drop (a path, or several
 // paths each followed by "\r\n"): a ".txt" file replaces the list with its
-// text (ListFileText), a ".csv" path, or the path of a saved page (".html", ".htm"),
-// becomes one more line. nullopt: the drop changes nothing. Either way the
+// text (ListFileText), a ".csv" path, or the path of a saved page (".html", ".htm",
+// ".json"), becomes one more line. nullopt: the drop changes nothing. Either way the
 // caller gives the list the focus when it changed.
 
 std::optional<std::string> ListAfterDrop(std::string_view dropped, std::string_view listText,

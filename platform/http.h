@@ -89,7 +89,9 @@ class HttpClient {
 };
 
 // An address as a browser takes it from a page: without the tabs, CRs and
-// LFs that markup wraps into it, and a scheme-relative "//host/..." with
+// LFs that markup wraps into it, its entities read ("&amp;" is "&", "&#x2F;"
+// is "/", and a quote's or bracket's entity ends it, as in
+// url(&quot;https://a.jpg&quot;)), and a scheme-relative "//host/..." with
 // "http:" in front. The client fetches this, the logs show it.
 std::string AddressAsFetched(std::string_view address);
 

@@ -11,8 +11,8 @@ constexpr std::string_view kPictureExtensions[] = {".jpg", ".jpeg", ".png", ".gi
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The length of a size suffix at `at` ("_460x460q90.jpg", "_.webp"), 0 when
-// there is none.
+// The length of a size suffix at `at` ("_460x460q90.jpg", "_q50.jpg",
+// "_.webp"), 0 when there is none.
 std::size_t SuffixLength(std::string_view text, std::size_t at) {
   if (at >= text.size() || text[at] != '_') return 0;
   std::size_t i = at + 1;
@@ -21,15 +21,17 @@ std::size_t SuffixLength(std::string_view text, std::size_t at) {
     while (i < text.size() && IsDigit(text[i])) ++i;
     return i > start;
   };
+  const auto quality = [&] {  // "q90", or "Q75" as later addresses write it
+    if (i >= text.size() || (text[i] != 'q' && text[i] != 'Q')) return true;
+    ++i;
+    return digits();
+  };
   if (digits()) {
     if (i >= text.size() || text[i] != 'x') return 0;
     ++i;
     if (!digits()) return 0;
-    if (i < text.size() && text[i] == 'q') {
-      ++i;
-      if (!digits()) return 0;
-    }
   }
+  if (!quality()) return 0;
   for (std::string_view extension : kPictureExtensions) {
     if (text.substr(i).starts_with(extension)) return i + extension.size() - at;
   }

@@ -16,14 +16,15 @@ namespace {
 const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"platform", {}},
     {"text", {"platform"}},
+    {"itemdata", {"text", "platform"}},
     {"transfer", {"text", "platform"}},
-    {"csvpack", {"text", "platform"}},
+    {"csvpack", {"itemdata", "text", "platform"}},
     {"record", {"transfer", "text", "platform"}},
     {"job", {"record", "transfer", "text", "platform"}},
-    {"item", {"csvpack", "job", "record", "transfer", "text", "platform"}},
+    {"item", {"csvpack", "itemdata", "job", "record", "transfer", "text", "platform"}},
     {"shoplinks", {"job", "record", "transfer", "text", "platform"}},
-    {"cli", {"shoplinks", "item", "csvpack", "job", "record", "transfer", "text", "platform"}},
-    {"app", {"shoplinks", "item", "csvpack", "job", "record", "transfer", "text", "platform"}},
+    {"cli", {"shoplinks", "item", "csvpack", "itemdata", "job", "record", "transfer", "text", "platform"}},
+    {"app", {"shoplinks", "item", "csvpack", "itemdata", "job", "record", "transfer", "text", "platform"}},
 };
 
 TEST(Layers, EveryIncludePointsDown) {

@@ -1,0 +1,107 @@
+#include "itemdata/embedded_data.h"
+
+#include "platform/bounded_json.h"
+#include "platform/codepage.h"
+
+namespace taotu::itemdata {
+
+namespace {
+
+// The objects tried may nest, so a byte may be read once for each object
+// around it; the reading of one script stops at this many times its size.
+constexpr std::size_t kReadsPerByte = 4;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// True when the "{" at `at` opens a JSON object: a quote or "}" comes next.
+bool OpensObject(std::string_view text, std::size_t at) {
+  std::size_t i = at + 1;
+  while (i < text.size() && IsBlank(text[i])) ++i;
+  return i < text.size() && (text[i] == '"' || text[i] == '}');
+}
+
+// The objects of `script` in turn, from its start, the first that parses
+// and holds `key`. A candidate that parses without the key is stepped over
+// whole: what it holds is not the data either.
+EmbeddedData FirstObjectWith(std::string_view script, std::string_view key) {
+  EmbeddedData data;
+  const std::size_t budget = kReadsPerByte * script.size();
+  std::size_t read = 0;
+  for (std::size_t at = 0; at < script.size() && read <= budget;) {
+    const unsigned char byte = static_cast<unsigned char>(script[at]);
+    if (byte >= 0x80) {  // a GBK character, whose second byte may be "{"
+      at += 2;
+      continue;
+    }
+    if (byte != '{' || !OpensObject(script, at)) {
+      ++at;
+      continue;
+    }
+    const std::size_t length = platform::JsonValueLength(script.substr(at), /*gbk=*/true);
+    read += length;
+    if (length == 0) {
+      // An object that does not end within its script was cut short.
+      data.found = DataFound::Malformed;
+      return data;
+    }
+    std::optional<nlohmann::ordered_json> value =
+        platform::ParseBoundedJson<nlohmann::ordered_json>(platform::GbkToUtf8(script.substr(at, length)));
+    if (value && value->is_object() && value->contains(key)) {
+      data.found = DataFound::Read;
+      data.value = std::move(*value);
+      return data;
+    }
+    // Data that is not JSON may still hold the JSON sought.
+    if (!value) data.found = DataFound::Malformed;
+    at += value ? length : 1;
+  }
+  return data;
+}
+
+bool IsNameCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
+}
+
+// Where the variable's name stands whole, not as the start of a longer one.
+std::size_t FindVariable(std::string_view page, std::string_view variable) {
+  for (std::size_t at = page.find(variable); at != std::string_view::npos; at = page.find(variable, at + 1)) {
+    const std::size_t end = at + variable.size();
+    if (end == page.size() || !IsNameCharacter(page[end])) return at;
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+EmbeddedData EmbeddedObject(std::string_view page, std::string_view variable, std::string_view key) {
+  const std::size_t at = FindVariable(page, variable);
+  if (at == std::string_view::npos) return {};
+  const std::size_t from = at + variable.size();
+  const std::size_t end = std::min(page.find("</script>", from), page.size());
+  EmbeddedData data = FirstObjectWith(page.substr(from, end - from), key);
+  // The variable named data that is not there: as good as data cut short.
+  if (data.found == DataFound::None) data.found = DataFound::Malformed;
+  return data;
+}
+
+EmbeddedData AnswerObject(std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size() && IsBlank(text[at])) ++at;
+  if (at < text.size() && text[at] != '{') {
+    // "mtopjsonp3(": a callback's name, then the object.
+    std::size_t open = at;
+    while (open < text.size() && (IsNameCharacter(text[open]) || text[open] == '.')) ++open;
+    if (open == at || open >= text.size() || text[open] != '(') return {};
+    at = open + 1;
+    while (at < text.size() && IsBlank(text[at])) ++at;
+  }
+  if (at >= text.size() || text[at] != '{') return {};
+  const std::size_t length = platform::JsonValueLength(text.substr(at), /*gbk=*/true);
+  if (length == 0) return {DataFound::Malformed, {}};
+  std::optional<nlohmann::ordered_json> value =
+      platform::ParseBoundedJson<nlohmann::ordered_json>(platform::GbkToUtf8(text.substr(at, length)));
+  if (!value || !value->is_object()) return {DataFound::Malformed, {}};
+  return {DataFound::Read, std::move(*value)};
+}
+
+}  // namespace taotu::itemdata
