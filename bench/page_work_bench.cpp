@@ -10,6 +10,11 @@
 // (link pages 0 leaves out the pages of 20,000 and 200,000 links, for a
 // profile of the big page alone)
 //
+// Then the same for an item page of today's form (a Taobao page of 2026 as
+// the browser shows it, a fixture of the tests, in UTF-8 as served): the
+// reading of the item's data against the text work the older forms' rules
+// do on the same page, and the item worker on it.
+//
 // The job's threads hand the work on one to the next, so one CPU is enough
 // for it, and the figures are taken with all of them on one CPU: on a
 // virtual machine a thread that moves to another CPU, or wakes one that
@@ -23,6 +28,8 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,7 +39,10 @@
 #include "bench_args.h"
 #include "item/default_workers.h"
 #include "item/item_run.h"
+#include "item/page_addresses.h"
+#include "item/saved_page.h"
 #include "item_page_markup.h"
+#include "itemdata/read_item.h"
 #include "job/dispatcher.h"
 #include "platform/file_system.h"
 #include "platform/http.h"
@@ -244,6 +254,26 @@ int main(int argc, char** argv) {
                TimeRuns(runs, [&] { sink += item::HttpLinks(pageText).size(); }));
   PrintFigures("ReplaceAll(page, \")\", \"\\\"\") alone",
                TimeRuns(runs, [&] { sink += text::ReplaceAll(page, ")", "\"").size(); }));
+
+  // Today's page: the item's data read (the page read in GBK first, as the
+  // worker reads a page in UTF-8), against the older forms' text work on it.
+  std::ifstream todayFile(std::string(TAOTU_TEST_DATA) + "/pages/today/taobao_rendered.html", std::ios::binary);
+  const std::string today((std::istreambuf_iterator<char>(todayFile)), std::istreambuf_iterator<char>());
+  const std::string todayGbk = item::SavedPageInGbk(today);
+  const itemdata::ItemReading reading = itemdata::ReadItemData(todayGbk);
+  std::printf("today's item page (Taobao, 2026) of %zu bytes: item data %s, %zu gallery pictures\n", today.size(),
+              reading.item ? "read" : "NOT read", reading.item ? reading.item->gallery.size() : 0);
+  const std::vector<double> readData = TimeRuns(runs, [&] {
+    sink += itemdata::ReadItemData(item::SavedPageInGbk(today)).item.has_value();
+  });
+  PrintFigures("today's page: its data read (with GBK)", readData);
+  const std::vector<double> markupWork = TimeRuns(runs, [&] {
+    sink += item::HttpLinks(item::PageTextOf(todayGbk)).size();
+  });
+  PrintFigures("today's page: the older forms' text work", markupWork);
+  std::printf("  (the data read costs %.2f times the text work: %s)\n", Median(readData) / Median(markupWork),
+              Median(readData) <= Median(markupWork) ? "no more" : "MORE");
+  PrintFigures("item worker, today's page", TimeRuns(runs, [&] { RunWorker(today); }));
 
   const std::string onePicture =
       std::string(kPicturePrefix) + "imgextra/i1/" + std::to_string(kItemId) + "/TB1only.jpg";

@@ -4,6 +4,8 @@
 
 #include "csvpack/csv_item.h"
 #include "item/item_run.h"
+#include "item/saved_page.h"
+#include "itemdata/read_item.h"
 #include "platform/http.h"
 #include "text/gbk_text.h"
 
@@ -112,6 +114,13 @@ std::vector<std::string> PagesAheadOf(const std::string& fetched, bool detail, b
   if (detail) {
     const std::string pageText = PageTextOf(fetched);
     pages = DescriptionAddresses(pageText);
+    // An offer's data names its description's document: read as the worker
+    // will, only where the page names one at all.
+    if (Contains(fetched, "detailUrl")) {
+      const itemdata::ItemReading reading = itemdata::ReadItemData(SavedPageInGbk(UpToZero(fetched)));
+      if (reading.item && !reading.item->description.document.empty())
+        pages.push_back(reading.item->description.document);
+    }
     if (csv) {
       if (auto location = csvpack::LocationPageAddress(pageText)) pages.push_back(std::move(*location));
     }

@@ -44,8 +44,8 @@ EmbeddedData FirstObjectWith(std::string_view script, std::string_view key) {
       data.found = DataFound::Malformed;
       return data;
     }
-    std::optional<nlohmann::ordered_json> value =
-        platform::ParseBoundedJson<nlohmann::ordered_json>(platform::GbkToUtf8(script.substr(at, length)));
+    std::optional<nlohmann::json> value =
+        platform::ParseBoundedJson(platform::GbkToUtf8(script.substr(at, length)));
     if (value && value->is_object() && value->contains(key)) {
       data.found = DataFound::Read;
       data.value = std::move(*value);
@@ -98,8 +98,8 @@ EmbeddedData AnswerObject(std::string_view text) {
   if (at >= text.size() || text[at] != '{') return {};
   const std::size_t length = platform::JsonValueLength(text.substr(at), /*gbk=*/true);
   if (length == 0) return {DataFound::Malformed, {}};
-  std::optional<nlohmann::ordered_json> value =
-      platform::ParseBoundedJson<nlohmann::ordered_json>(platform::GbkToUtf8(text.substr(at, length)));
+  std::optional<nlohmann::json> value =
+      platform::ParseBoundedJson(platform::GbkToUtf8(text.substr(at, length)));
   if (!value || !value->is_object()) return {DataFound::Malformed, {}};
   return {DataFound::Read, std::move(*value)};
 }

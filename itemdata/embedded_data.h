@@ -15,7 +15,7 @@ enum class DataFound {
 
 struct EmbeddedData {
   DataFound found = DataFound::None;
-  nlohmann::ordered_json value;  // the object, when Read, its members in the order written
+  nlohmann::json value;  // the object, when Read
 };
 
 // The first object in the script after the assignment to `variable`

@@ -9,9 +9,7 @@
 
 namespace taotu::itemdata {
 
-// The order of an object's members counts: a 1688 offer lists its
-// combinations as members of one object.
-using Json = nlohmann::ordered_json;
+using Json = nlohmann::json;
 
 // The value at a path of members ({"componentsVO", "priceVO", "price"});
 // nullptr when one of them is missing.

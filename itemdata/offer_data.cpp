@@ -1,6 +1,8 @@
 // A 1688 offer's data, as its page carries it (window.context,
 // window.__INIT_DATA). Its modules move from year to year, so each value is
 // sought by the member that names it, nearest the top first.
+#include <algorithm>
+
 #include "itemdata/item_readers.h"
 #include "itemdata/json_values.h"
 #include "itemdata/picture_addresses.h"
@@ -52,7 +54,24 @@ std::vector<Swatch> SwatchesOf(const Json& data) {
   return swatches;
 }
 
-std::vector<SkuCombination> SkusOf(const Json& data) {
+// The place of a combination ("米白色&gt;小号") among all: by the places of
+// its values' names among the swatches, as the page lists them. The data
+// holds the combinations as members of an object, in no order of their own.
+std::vector<std::size_t> PlaceOf(const SkuCombination& sku, const std::vector<Swatch>& swatches) {
+  std::vector<std::size_t> place;
+  std::string_view rest = sku.key;
+  while (true) {
+    const std::size_t end = rest.find("&gt;");
+    const std::string_view name = rest.substr(0, end);
+    const auto swatch = std::find_if(swatches.begin(), swatches.end(),
+                                     [&](const Swatch& swatch) { return swatch.name == name; });
+    place.push_back(static_cast<std::size_t>(swatch - swatches.begin()));
+    if (end == std::string_view::npos) return place;
+    rest.remove_prefix(end + 4);
+  }
+}
+
+std::vector<SkuCombination> SkusOf(const Json& data, const std::vector<Swatch>& swatches) {
   std::vector<SkuCombination> skus;
   const Json* map = FindMember(data, "skuInfoMap");
   if (map == nullptr || !map->is_object()) return skus;
@@ -63,6 +82,9 @@ std::vector<SkuCombination> SkusOf(const Json& data) {
     const Json name = key;
     skus.push_back({TextOf(&name), std::move(price), TextAt(sku, {"canBookCount"})});
   }
+  std::stable_sort(skus.begin(), skus.end(), [&](const SkuCombination& a, const SkuCombination& b) {
+    return PlaceOf(a, swatches) < PlaceOf(b, swatches);
+  });
   return skus;
 }
 
@@ -128,7 +150,7 @@ std::optional<ItemValue> OfferItem(const Json& root) {
   item.itemId = TextOf(FindMember(data, "offerId"));
   item.videos = VideosOf(data);
   item.swatches = SwatchesOf(data);
-  item.skus = SkusOf(data);
+  item.skus = SkusOf(data, item.swatches);
   item.price = PriceOf(data, item.skus);
   item.properties = PropertiesOf(data);
   item.description.document = TextOf(FindMember(data, "detailUrl"));

@@ -23,6 +23,13 @@ bool NestsWithin(std::string_view text, int depthBound) {
   return true;
 }
 
+std::optional<nlohmann::json> ParseBoundedJson(std::string_view text, int depthBound) {
+  if (!NestsWithin(text, depthBound)) return std::nullopt;
+  nlohmann::json value = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (value.is_discarded()) return std::nullopt;
+  return value;
+}
+
 std::size_t JsonValueLength(std::string_view text, bool gbk, int depthBound) {
   if (text.empty() || (text[0] != '{' && text[0] != '[')) return 0;
   int depth = 0;

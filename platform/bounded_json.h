@@ -18,15 +18,8 @@ inline constexpr int kJsonDepthBound = 64;
 bool NestsWithin(std::string_view text, int depthBound);
 
 // The value of the JSON text; nullopt when the text is not JSON (UTF-8) or
-// nests deeper than `depthBound`. `Json` is nlohmann::json, or
-// nlohmann::ordered_json where the order of an object's members counts.
-template <class Json = nlohmann::json>
-std::optional<Json> ParseBoundedJson(std::string_view text, int depthBound = kJsonDepthBound) {
-  if (!NestsWithin(text, depthBound)) return std::nullopt;
-  Json value = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (value.is_discarded()) return std::nullopt;
-  return value;
-}
+// nests deeper than `depthBound`.
+std::optional<nlohmann::json> ParseBoundedJson(std::string_view text, int depthBound = kJsonDepthBound);
 
 // The length of the JSON object or array that begins at text[0] ("{" or
 // "["), its strings and their escapes stepped over; 0 when it does not end

@@ -150,8 +150,15 @@ std::string Utf16ToGbk(std::u16string_view units) {
 
 std::string Utf8ToGbk(std::string_view utf8) {
   if (IsAscii(utf8)) return std::string(utf8);
-  // Malformed bytes become U+FFFD, which GBK lacks: one "?" each.
-  return Utf16ToGbk(Utf8ToUtf16(utf8));
+  // Straight through iconv, which stops at a malformed byte and at a
+  // character GBK lacks: "?" for each malformed byte, and for each such
+  // character (one for a character beyond U+FFFF, as for its UTF-16 pair).
+  return Convert(kGbk, "UTF-8", utf8, [](std::string_view rest, std::string& out) {
+    char32_t cp;
+    const std::size_t length = DecodeUtf8(rest, cp);
+    out += '?';
+    return length == 0 ? std::size_t{1} : length;
+  });
 }
 
 std::string GbkToUtf8(std::string_view gbk) {
