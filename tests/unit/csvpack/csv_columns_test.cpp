@@ -49,6 +49,29 @@ std::string Md5(const std::string& name, bool upper = false) {
   return digest;
 }
 
+std::string PageBytes(const std::string& fixture) {
+  return testing::ReadFileBytes(std::string(TAOTU_TEST_DATA) + "/pages/" + fixture);
+}
+
+// The row the steps build of a page as fetched (GBK), read back from its
+// package file. `description` is UTF-8; "" for none.
+testing::CsvPackage RowOf(const std::string& fetched, const std::string& address, const std::string& itemId,
+                          FakeStore& store, const std::string& description) {
+  const FixedClock clock;
+  const std::string page = item::PageTextOf(fetched);
+  const csvpack::ItemFacts facts{
+      page, item::CleanTitle(item::RawTitleOf(page).value_or("")), address, itemId, "P\\", clock};
+  csvpack::CsvItem row(facts, store);
+  csvpack::AppendBasicFields(row);
+  const std::string gbkDescription = platform::Utf8ToGbk(description);
+  row.CsvRow += csvpack::DescriptionField(description.empty() ? nullptr : &gbkDescription);
+  csvpack::PropertyListStep(row);
+  csvpack::MainPictureStep(row);
+  csvpack::SkuStep(row);
+  csvpack::AppendTailFields(row);
+  return testing::ReadCsvPackage(platform::GbkToUtf8(csvpack::BuildCsvFile(row.CsvRow)));
+}
+
 struct Case {
   const char* page;
   bool inGbk;  // the fixture's own bytes, as a site sent them; else UTF-8 to convert
@@ -147,27 +170,14 @@ TEST(CsvColumns, RowOfEachSitesPageColumnByColumn) {
        {{"price", "14.80"}, {"location_state", "浙江"}, {"location_city", "金华"}},
        {}},
   };
-  const FixedClock clock;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.page);
     // Most fixtures are written in UTF-8; the sites send GBK.
-    const std::string bytes = testing::ReadFileBytes(std::string(TAOTU_TEST_DATA) + "/pages/" + c.page);
-    const std::string page = item::PageTextOf(c.inGbk ? bytes : platform::Utf8ToGbk(bytes));
-    const csvpack::ItemFacts facts{
-        page, item::CleanTitle(item::RawTitleOf(page).value_or("")), c.address, c.itemId, "P\\", clock};
+    const std::string bytes = PageBytes(c.page);
     FakeStore store;
     for (const auto& [address, text] : c.fetched) store.pages[address] = platform::Utf8ToGbk(text);
-    csvpack::CsvItem row(facts, store);
-    csvpack::AppendBasicFields(row);
-    const std::string description = platform::Utf8ToGbk(c.description);
-    row.CsvRow += csvpack::DescriptionField(c.description.empty() ? nullptr : &description);
-    csvpack::PropertyListStep(row);
-    csvpack::MainPictureStep(row);
-    csvpack::SkuStep(row);
-    csvpack::AppendTailFields(row);
-
     const testing::CsvPackage package =
-        testing::ReadCsvPackage(platform::GbkToUtf8(csvpack::BuildCsvFile(row.CsvRow)));
+        RowOf(c.inGbk ? bytes : platform::Utf8ToGbk(bytes), c.address, c.itemId, store, c.description);
     ASSERT_EQ(package.error, "");
     ASSERT_EQ(package.rows.size(), 1u);
     ASSERT_EQ(package.rows[0].size(), 58u);
@@ -178,6 +188,46 @@ TEST(CsvColumns, RowOfEachSitesPageColumnByColumn) {
       EXPECT_TRUE(path.starts_with("P\\") && path.ends_with(".tbi")) << path;
     }
     EXPECT_EQ(stored, c.stored);
+  }
+}
+
+// The price column of item pages of 2010 to 2022 whose layout's own place
+// holds no number: the price the page holds elsewhere, the listed one before
+// any promotion, the lowest of a range; 0 only where the page has none.
+TEST(CsvColumns, PriceOfEachPageForm) {
+  const struct {
+    const char* page;  // GBK, as the site sent it
+    std::string price;
+  } cases[] = {
+      // Layout B: J_StrPrice holds the number itself, no tb-rmb-num.
+      {"price_taobao_2010.html", "59.00"},
+      // Layout C: the range in J_StrPrice, not the 促销价 line after it.
+      {"price_taobao_2012.html", "149.00"},
+      // Layout A: the markup is filled by script; the variants' prices.
+      {"price_taobao_sku_map.html", "298.00"},
+      // Tmall: the price shown before promotions, not the item's 一口价.
+      {"price_tmall_2016.html", "199.00"},
+      // Tmall without variants: the 一口价.
+      {"price_tmall_2013.html", "98.00"},
+      // 1688: "price\">" marks the row's label; the reference price, not the
+      // price of 100 pieces.
+      {"price_1688_config.html", "8.50"},
+      // Variant keys with ")" and &gt;; a discount price is not the price.
+      {"price_1688_sku_map.html", "24.50"},
+      {"price_1688_price_range.html", "23.00"},
+      {"price_1688_meta.html", "3.80"},
+      {"price_1688_price_length.html", "8.50"},
+      {"price_none.html", "0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.page);
+    FakeStore store;
+    // Whatever site the page is of, its address plays no part in the price.
+    const testing::CsvPackage package =
+        RowOf(PageBytes(c.page), "http://item.taobao.com/item.htm?id=1", "1", store, "");
+    ASSERT_EQ(package.error, "");
+    ASSERT_EQ(package.rows.size(), 1u);
+    EXPECT_EQ(package.Field(0, "price"), c.price);
   }
 }
 
