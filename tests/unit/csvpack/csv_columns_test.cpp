@@ -3,6 +3,8 @@
 // asked the item worker to store.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <map>
 #include <string>
 #include <utility>
@@ -229,6 +231,33 @@ TEST(CsvColumns, PriceOfEachPageForm) {
     ASSERT_EQ(package.rows.size(), 1u);
     EXPECT_EQ(package.Field(0, "price"), c.price);
   }
+}
+
+// Sanitizers slow this code about threefold.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr auto kSlowdown = 3;
+#else
+constexpr auto kSlowdown = 1;
+#endif
+
+TEST(CsvColumns, PriceOfAPageOfManyVariantsCostsInStepWithItsSize) {
+  // A page of 1.7 MB whose 20,000 variants list their prices highest first:
+  // its price takes about 4 ms on a machine of two cores, and a search that
+  // walks the page from its start for each variant about a second. The
+  // bound is ten times the first, for the fastest of three reads.
+  std::string page = "<script>Hub.config.set('sku', {valItemInfo : {skuMap : {";
+  for (int i = 0; i < 20000; ++i) {
+    page += "\";1627207:" + std::to_string(i) + ";\":{\"price\":\"" + std::to_string(120000 - i) +
+            ".00\",\"stock\":\"2\",\"skuId\":\"3150001\",\"oversold\":false}, ";
+  }
+  page += "}}});</script>";
+  auto fastest = std::chrono::steady_clock::duration::max();
+  for (int read = 0; read < 3; ++read) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(csvpack::PagePrice(page), "100001.00");
+    fastest = std::min(fastest, std::chrono::steady_clock::now() - start);
+  }
+  EXPECT_LT(fastest, std::chrono::milliseconds(40) * kSlowdown);
 }
 
 }  // namespace
