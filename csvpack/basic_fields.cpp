@@ -29,20 +29,6 @@ std::optional<std::string> Marked(std::string_view page, std::string_view start,
   return value;
 }
 
-// The text of markup, what stands outside its tags: a price or a location
-// that a page writes in markup is read from it.
-std::string WithoutTags(const std::string& markup) {
-  if (!Contains(markup, "<")) return markup;
-  // Each piece after the first begins inside a tag, which ends at its ">".
-  const std::vector<std::string> pieces = Split(markup, "<");
-  std::string text = pieces[0];
-  for (std::size_t i = 1; i < pieces.size(); ++i) {
-    if (const int close = Find(pieces[i], ">"); close > 0)
-      text += pieces[i].substr(static_cast<std::size_t>(close));
-  }
-  return text;
-}
-
 // The address of the page a layout-B page names its location in.
 std::optional<std::string> LocationPageAddressOfB(const std::string& pageText) {
   auto address = Marked(pageText, "{var b=\"", "\"");
@@ -82,7 +68,8 @@ std::optional<std::string> LocationOf(CsvItem& item, Layout layout) {
   return plain;
 }
 
-// The price text of the layout, its first number; "0" without one.
+// The price text of the layout, its first number; where that holds none,
+// the price the page holds elsewhere; "0" without one.
 std::string PriceOf(const std::string& page, Layout layout) {
   std::optional<std::string> price;
   switch (layout) {
@@ -93,7 +80,9 @@ std::string PriceOf(const std::string& page, Layout layout) {
       break;
   }
   // Of a range "25.00 - 38.00" the lower end.
-  return NumberIn(price ? WithoutTags(FirstPiece(*price, " - ")) : "", "0");
+  std::string number = NumberIn(price ? WithoutTags(FirstPiece(*price, " - ")) : "", "");
+  if (!number.empty()) return number;
+  return PagePrice(page).value_or("0");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <vector>
 
 #include "csvpack/csv_file.h"
 #include "text/gbk_text.h"
@@ -100,6 +101,18 @@ std::string NumberIn(std::string_view text, std::string_view fallback, bool frac
     number.append(text.substr(i, end - i));
   }
   return number;
+}
+
+std::string WithoutTags(std::string_view markup) {
+  if (!Contains(markup, "<")) return std::string(markup);
+  // Each piece after the first begins inside a tag, which ends at its ">".
+  const std::vector<std::string> pieces = Split(markup, "<");
+  std::string text = pieces[0];
+  for (std::size_t i = 1; i < pieces.size(); ++i) {
+    if (const int close = Find(pieces[i], ">"); close > 0)
+      text += pieces[i].substr(static_cast<std::size_t>(close));
+  }
+  return text;
 }
 
 std::string LowestPrice(std::string_view text, std::string_view fallback) {

@@ -1,6 +1,7 @@
 #pragma once
 // Field values as they go into a row: whatever a page holds, the row keeps
 // its 58 fields when a CSV reader reads it back.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,9 +33,18 @@ void AppendBare(std::string& row, std::string_view pageValue);
 // none. With `fraction` false only the digits before a point count.
 std::string NumberIn(std::string_view text, std::string_view fallback, bool fraction = true);
 
+// The text of markup, what stands outside its tags: a price or a location
+// that a page writes in markup is read from it.
+std::string WithoutTags(std::string_view markup);
+
 // The price a price text gives a row: the lowest of the numbers it holds, so
 // "149.00 - 159.00", "149-159" and "159~149" give "149.00", "149" and "149";
 // `fallback` when it holds none. A number's own spelling is kept.
 std::string LowestPrice(std::string_view text, std::string_view fallback);
+
+// The item's price as its page holds it in the price markup or the script
+// data of a Taobao, Tmall or 1688 item page: the listed price before any
+// promotion, the lowest of a range; nullopt when the page holds none.
+std::optional<std::string> PagePrice(std::string_view page);
 
 }  // namespace taotu::csvpack

@@ -255,6 +255,21 @@ TEST_F(CsvLayoutTest, TmallPageRowColumnByColumn) {
   for (const std::string& thumb : thumbs) EXPECT_EQ(site.RequestCount(thumb), 1) << thumb;
 }
 
+// A Tmall page whose price markup its script fills in: the written row takes
+// the price its setup data lists, not the item's 一口价.
+TEST_F(CsvLayoutTest, TmallPageWithoutPriceMarkupTakesItsListedPrice) {
+  const std::string entry = "http://detail.tmall.com/item.htm?id=5240012";
+  site.Serve(entry, Answer(200, Page("price_tmall_2016.html")));
+  ServeGbkPage("http://dscnew.taobao.com/i4/600/251/6052/TB1iw2.desc%7Cvar%5Edesc%3Blang%5Egbk",
+               "var desc='<p>雪纺</p>';");
+
+  const testing::CliRun run = Download({"--no-main", "--no-other", entry});
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  const testing::CsvPackage package = ReadPackage(JobPath() + "/" + kComposite + ".csv", 1);
+  ASSERT_EQ(package.rows.size(), 1u);
+  EXPECT_EQ(package.Field(0, "price"), "199.00");
+}
+
 // Layout C on a 1688 offer: no "id=" in the entry, thumbnails ".64x64.jpg"
 // whose file name is the stem without an extension, brand and skuMap
 // ignored, the nick left encoded; the pictures go to the item's package

@@ -3,6 +3,8 @@
 // asked the item worker to store.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <map>
 #include <string>
 #include <utility>
@@ -47,6 +49,29 @@ std::string Md5(const std::string& name, bool upper = false) {
     for (char& c : digest) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   }
   return digest;
+}
+
+std::string PageBytes(const std::string& fixture) {
+  return testing::ReadFileBytes(std::string(TAOTU_TEST_DATA) + "/pages/" + fixture);
+}
+
+// The row the steps build of a page as fetched (GBK), read back from its
+// package file. `description` is UTF-8; "" for none.
+testing::CsvPackage RowOf(const std::string& fetched, const std::string& address, const std::string& itemId,
+                          FakeStore& store, const std::string& description) {
+  const FixedClock clock;
+  const std::string page = item::PageTextOf(fetched);
+  const csvpack::ItemFacts facts{
+      page, item::CleanTitle(item::RawTitleOf(page).value_or("")), address, itemId, "P\\", clock};
+  csvpack::CsvItem row(facts, store);
+  csvpack::AppendBasicFields(row);
+  const std::string gbkDescription = platform::Utf8ToGbk(description);
+  row.CsvRow += csvpack::DescriptionField(description.empty() ? nullptr : &gbkDescription);
+  csvpack::PropertyListStep(row);
+  csvpack::MainPictureStep(row);
+  csvpack::SkuStep(row);
+  csvpack::AppendTailFields(row);
+  return testing::ReadCsvPackage(platform::GbkToUtf8(csvpack::BuildCsvFile(row.CsvRow)));
 }
 
 struct Case {
@@ -147,27 +172,14 @@ TEST(CsvColumns, RowOfEachSitesPageColumnByColumn) {
        {{"price", "14.80"}, {"location_state", "浙江"}, {"location_city", "金华"}},
        {}},
   };
-  const FixedClock clock;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.page);
     // Most fixtures are written in UTF-8; the sites send GBK.
-    const std::string bytes = testing::ReadFileBytes(std::string(TAOTU_TEST_DATA) + "/pages/" + c.page);
-    const std::string page = item::PageTextOf(c.inGbk ? bytes : platform::Utf8ToGbk(bytes));
-    const csvpack::ItemFacts facts{
-        page, item::CleanTitle(item::RawTitleOf(page).value_or("")), c.address, c.itemId, "P\\", clock};
+    const std::string bytes = PageBytes(c.page);
     FakeStore store;
     for (const auto& [address, text] : c.fetched) store.pages[address] = platform::Utf8ToGbk(text);
-    csvpack::CsvItem row(facts, store);
-    csvpack::AppendBasicFields(row);
-    const std::string description = platform::Utf8ToGbk(c.description);
-    row.CsvRow += csvpack::DescriptionField(c.description.empty() ? nullptr : &description);
-    csvpack::PropertyListStep(row);
-    csvpack::MainPictureStep(row);
-    csvpack::SkuStep(row);
-    csvpack::AppendTailFields(row);
-
     const testing::CsvPackage package =
-        testing::ReadCsvPackage(platform::GbkToUtf8(csvpack::BuildCsvFile(row.CsvRow)));
+        RowOf(c.inGbk ? bytes : platform::Utf8ToGbk(bytes), c.address, c.itemId, store, c.description);
     ASSERT_EQ(package.error, "");
     ASSERT_EQ(package.rows.size(), 1u);
     ASSERT_EQ(package.rows[0].size(), 58u);
@@ -179,6 +191,73 @@ TEST(CsvColumns, RowOfEachSitesPageColumnByColumn) {
     }
     EXPECT_EQ(stored, c.stored);
   }
+}
+
+// The price column of item pages of 2010 to 2022 whose layout's own place
+// holds no number: the price the page holds elsewhere, the listed one before
+// any promotion, the lowest of a range; 0 only where the page has none.
+TEST(CsvColumns, PriceOfEachPageForm) {
+  const struct {
+    const char* page;  // GBK, as the site sent it
+    std::string price;
+  } cases[] = {
+      // Layout B: J_StrPrice holds the number itself, no tb-rmb-num.
+      {"price_taobao_2010.html", "59.00"},
+      // Layout C: the range in J_StrPrice, not the 促销价 line after it.
+      {"price_taobao_2012.html", "149.00"},
+      // Layout A: the markup is filled by script; the variants' prices.
+      {"price_taobao_sku_map.html", "298.00"},
+      // Tmall: the price shown before promotions, not the item's 一口价.
+      {"price_tmall_2016.html", "199.00"},
+      // Tmall without variants: the 一口价.
+      {"price_tmall_2013.html", "98.00"},
+      // 1688: "price\">" marks the row's label; the reference price, not the
+      // price of 100 pieces.
+      {"price_1688_config.html", "8.50"},
+      // Variant keys with ")" and &gt;; a discount price is not the price.
+      {"price_1688_sku_map.html", "24.50"},
+      {"price_1688_price_range.html", "23.00"},
+      {"price_1688_meta.html", "3.80"},
+      {"price_1688_price_length.html", "8.50"},
+      {"price_none.html", "0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.page);
+    FakeStore store;
+    // Whatever site the page is of, its address plays no part in the price.
+    const testing::CsvPackage package =
+        RowOf(PageBytes(c.page), "http://item.taobao.com/item.htm?id=1", "1", store, "");
+    ASSERT_EQ(package.error, "");
+    ASSERT_EQ(package.rows.size(), 1u);
+    EXPECT_EQ(package.Field(0, "price"), c.price);
+  }
+}
+
+// Sanitizers slow this code about threefold.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr auto kSlowdown = 3;
+#else
+constexpr auto kSlowdown = 1;
+#endif
+
+TEST(CsvColumns, PriceOfAPageOfManyVariantsCostsInStepWithItsSize) {
+  // A page of 1.7 MB whose 20,000 variants list their prices highest first:
+  // its price takes about 4 ms on a machine of two cores, and a search that
+  // walks the page from its start for each variant about a second. The
+  // bound is ten times the first, for the fastest of three reads.
+  std::string page = "<script>Hub.config.set('sku', {valItemInfo : {skuMap : {";
+  for (int i = 0; i < 20000; ++i) {
+    page += "\";1627207:" + std::to_string(i) + ";\":{\"price\":\"" + std::to_string(120000 - i) +
+            ".00\",\"stock\":\"2\",\"skuId\":\"3150001\",\"oversold\":false}, ";
+  }
+  page += "}}});</script>";
+  auto fastest = std::chrono::steady_clock::duration::max();
+  for (int read = 0; read < 3; ++read) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(csvpack::PagePrice(page), "100001.00");
+    fastest = std::min(fastest, std::chrono::steady_clock::now() - start);
+  }
+  EXPECT_LT(fastest, std::chrono::milliseconds(40) * kSlowdown);
 }
 
 }  // namespace
