@@ -256,24 +256,31 @@ int main(int argc, char** argv) {
                TimeRuns(runs, [&] { sink += text::ReplaceAll(page, ")", "\"").size(); }));
 
   // Today's page: the item's data read (the page read in GBK first, as the
-  // worker reads a page in UTF-8), against the older forms' text work on it.
-  std::ifstream todayFile(std::string(TAOTU_TEST_DATA) + "/pages/today/taobao_rendered.html", std::ios::binary);
+  // worker reads a page in UTF-8), beside the older forms' text work on it;
+  // then the worker on it, and on the same page with its data hidden, which
+  // the older forms' rules then read.
+  std::ifstream todayFile(std::string(TAOTU_TEST_DATA) + "/pages/today/taobao_rendered.html",
+                          std::ios::binary);
   const std::string today((std::istreambuf_iterator<char>(todayFile)), std::istreambuf_iterator<char>());
   const std::string todayGbk = item::SavedPageInGbk(today);
-  const itemdata::ItemReading reading = itemdata::ReadItemData(todayGbk);
-  std::printf("today's item page (Taobao, 2026) of %zu bytes: item data %s, %zu gallery pictures\n", today.size(),
-              reading.item ? "read" : "NOT read", reading.item ? reading.item->gallery.size() : 0);
-  const std::vector<double> readData = TimeRuns(runs, [&] {
-    sink += itemdata::ReadItemData(item::SavedPageInGbk(today)).item.has_value();
-  });
-  PrintFigures("today's page: its data read (with GBK)", readData);
-  const std::vector<double> markupWork = TimeRuns(runs, [&] {
-    sink += item::HttpLinks(item::PageTextOf(todayGbk)).size();
-  });
-  PrintFigures("today's page: the older forms' text work", markupWork);
-  std::printf("  (the data read costs %.2f times the text work: %s)\n", Median(readData) / Median(markupWork),
-              Median(readData) <= Median(markupWork) ? "no more" : "MORE");
-  PrintFigures("item worker, today's page", TimeRuns(runs, [&] { RunWorker(today); }));
+  const itemdata::ItemReading reading = itemdata::ReadItemData(today, itemdata::PageCoding::Utf8);
+  std::printf("today's item page (Taobao, 2026) of %zu bytes: item data %s, %zu gallery pictures\n",
+              today.size(), reading.item ? "read" : "NOT read",
+              reading.item ? reading.item->gallery.size() : 0);
+  PrintFigures("today's page: read in GBK",
+               TimeRuns(runs, [&] { sink += item::SavedPageInGbk(today).size(); }));
+  PrintFigures("today's page: its item data read", TimeRuns(runs, [&] {
+                 sink += itemdata::ReadItemData(today, itemdata::PageCoding::Utf8).item.has_value();
+               }));
+  PrintFigures("today's page: HttpLinks(page text) alone",
+               TimeRuns(runs, [&] { sink += item::HttpLinks(item::PageTextOf(todayGbk)).size(); }));
+  const std::vector<double> byData = TimeRuns(runs, [&] { RunWorker(today); });
+  PrintFigures("item worker, today's page, by its data", byData);
+  const std::string hidden = text::ReplaceAll(today, "__ICE_APP_CONTEXT__", "__ICE_APP_CONTEXT_X");
+  const std::vector<double> byMarkup = TimeRuns(runs, [&] { RunWorker(hidden); });
+  PrintFigures("item worker, today's page, by the older rules", byMarkup);
+  std::printf("  (read by its data, the page costs %.2f times what the older rules cost: %s)\n",
+              Median(byData) / Median(byMarkup), Median(byData) <= Median(byMarkup) ? "no more" : "MORE");
 
   const std::string onePicture =
       std::string(kPicturePrefix) + "imgextra/i1/" + std::to_string(kItemId) + "/TB1only.jpg";

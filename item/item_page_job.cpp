@@ -43,8 +43,8 @@ bool ReadSavedPage(ItemRun& run) {
     run.context.entry.ReportFailure(run.CurrentEntry(), record::ReadProblemText(read.problem));
     return false;
   }
-  run.SavedPage = SavedPageInGbk(UpToZero(*read.bytes));
-  if (auto address = ItemAddressOfSavedPage(run.SavedPage)) run.ItemAddress = std::move(*address);
+  run.SavedPage = std::string(UpToZero(*read.bytes));
+  if (auto address = ItemAddressOfSavedPage(*run.PageAsItCame())) run.ItemAddress = std::move(*address);
   return true;
 }
 
@@ -86,7 +86,7 @@ bool MetLoginWall(ItemRun& run) {
 // read as an older one. A saved page or answer that names no item address
 // gets the address of the item its data names.
 void ReadItemData(ItemRun& run) {
-  itemdata::ItemReading reading = itemdata::ReadItemData(*run.PageAsItCame());
+  itemdata::ItemReading reading = itemdata::ReadItemData(run.PageBytes(), run.PageCoding());
   if (reading.malformed) {
     run.window.AppendDownloadLog("宝贝数据残缺，按网页标记读取："_gbk + run.ItemAddress + "\r\n");
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "item/saved_page.h"
+#include "platform/codepage.h"
 #include "platform/file_names.h"
 #include "text/gbk_literal.h"
 #include "text/gbk_text.h"
@@ -20,14 +21,13 @@ void ItemRun::WorkOutItemFolder(std::string_view saveFolder) {
 
 const std::optional<std::string>& ItemRun::PageAsItCame() {
   if (!pageAsItCame_) {
-    if (!SavedPage.empty()) {
-      pageAsItCame_ = SavedPage;
-    } else {
-      // Pages of later years come in UTF-8: read in GBK like a saved page.
-      std::optional<std::string> fetched = TryFetchText(CurrentEntry());
-      if (fetched) *fetched = SavedPageInGbk(*fetched);
-      pageAsItCame_ = std::move(fetched);
+    std::optional<std::string> page = SavedPage ? SavedPage : TryFetchText(CurrentEntry());
+    // Pages of later years come in UTF-8: read in GBK, the bytes kept.
+    if (page && ReadsAsUtf8(*page)) {
+      utf8Page_ = std::move(*page);
+      page = platform::Utf8ToGbk(utf8Page_);
     }
+    pageAsItCame_ = std::move(page);
   }
   return *pageAsItCame_;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "csvpack/csv_package_state.h"
+#include "itemdata/embedded_data.h"
 #include "itemdata/item_value.h"
 #include "job/worker_context.h"
 #include "text/paths.h"
@@ -29,8 +30,8 @@ struct ItemRun {
   // The item page's address: the entry, or for a page saved on this disk
   // the address the page names (the entry when it names none).
   std::string ItemAddress;
-  std::string SavedPage;       // a saved page's text as read (GBK); "" for a page fetched
-  std::string ItemId;          // "520000000001", from "id=" in the address
+  std::optional<std::string> SavedPage;  // a saved page's bytes as read; nullopt for a page fetched
+  std::string ItemId;                    // "520000000001", from "id=" in the address
   std::string ItemFolderName;  // "520000000001_岚川淘图[_title]"; empty without a folder per item
   std::optional<std::string> RawTitle;  // the page's title as it stands; nullopt without one
   std::string ItemTitle;                // the cleaned page title
@@ -50,6 +51,15 @@ struct ItemRun {
   // fetch failed. Taken once a run: the steps that read it again read these
   // bytes.
   const std::optional<std::string>& PageAsItCame();
+  // The same page's bytes in the coding they came in, UTF-8 or GBK: its data
+  // is read from these, without a round trip through GBK. Once PageAsItCame
+  // gave a page.
+  std::string_view PageBytes() const {
+    return utf8Page_.empty() ? std::string_view(**pageAsItCame_) : utf8Page_;
+  }
+  itemdata::PageCoding PageCoding() const {
+    return utf8Page_.empty() ? itemdata::PageCoding::Gbk : itemdata::PageCoding::Utf8;
+  }
   // ItemFolder worked out for `saveFolder`: the job folder under it, then
   // ItemFolderName, ending with a backslash. Put in place, as the style-sheet
   // step works it out again for every link of a page.
@@ -93,6 +103,7 @@ struct ItemRun {
 
  private:
   std::optional<std::optional<std::string>> pageAsItCame_;  // once PageAsItCame was asked
+  std::string utf8Page_;                                    // the page's bytes when they came in UTF-8
 };
 
 // Every match of the regular expression http(.*?)" in the text, in order:

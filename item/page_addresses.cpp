@@ -117,7 +117,9 @@ std::vector<std::string> PagesAheadOf(const std::string& fetched, bool detail, b
     // An offer's data names its description's document: read as the worker
     // will, only where the page names one at all.
     if (Contains(fetched, "detailUrl")) {
-      const itemdata::ItemReading reading = itemdata::ReadItemData(SavedPageInGbk(UpToZero(fetched)));
+      const std::string_view bytes = UpToZero(fetched);
+      const itemdata::ItemReading reading = itemdata::ReadItemData(
+          bytes, ReadsAsUtf8(bytes) ? itemdata::PageCoding::Utf8 : itemdata::PageCoding::Gbk);
       if (reading.item && !reading.item->description.document.empty())
         pages.push_back(reading.item->description.document);
     }

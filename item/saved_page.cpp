@@ -88,14 +88,18 @@ Charset DeclaredCharset(std::string_view bytes) {
 
 }  // namespace
 
-std::string SavedPageInGbk(std::string_view bytes) {
+bool ReadsAsUtf8(std::string_view bytes) {
   switch (DeclaredCharset(bytes)) {
-    case Charset::Utf8: return platform::Utf8ToGbk(bytes);
-    case Charset::Other: return std::string(bytes);
+    case Charset::Utf8: return true;
+    case Charset::Other: return false;
     case Charset::None: break;
   }
   // Chinese text in GBK is almost never valid UTF-8 as well.
-  return platform::IsValidUtf8(bytes) ? platform::Utf8ToGbk(bytes) : std::string(bytes);
+  return platform::IsValidUtf8(bytes);
+}
+
+std::string SavedPageInGbk(std::string_view bytes) {
+  return ReadsAsUtf8(bytes) ? platform::Utf8ToGbk(bytes) : std::string(bytes);
 }
 
 std::optional<std::string> ItemAddressOfSavedPage(std::string_view page) {

@@ -14,6 +14,8 @@ namespace taotu::item {
 // taken as GBK. A page that declares none is converted when its bytes are
 // valid UTF-8 and taken as GBK otherwise.
 std::string SavedPageInGbk(std::string_view bytes);
+// True when SavedPageInGbk reads the page as UTF-8.
+bool ReadsAsUtf8(std::string_view bytes);
 
 // True for the address of an item page: Taobao's and Tmall's "item.htm"
 // with an "id=" of digits ("https://item.taobao.com/item.htm?id=5",

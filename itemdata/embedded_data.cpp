@@ -1,5 +1,8 @@
 #include "itemdata/embedded_data.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "platform/bounded_json.h"
 #include "platform/codepage.h"
 
@@ -20,16 +23,23 @@ bool OpensObject(std::string_view text, std::size_t at) {
   return i < text.size() && (text[i] == '"' || text[i] == '}');
 }
 
+// The JSON text of one object, read.
+std::optional<nlohmann::json> Parse(std::string_view object, PageCoding coding) {
+  return coding == PageCoding::Utf8 ? platform::ParseBoundedJson(object)
+                                    : platform::ParseBoundedJson(platform::GbkToUtf8(object));
+}
+
 // The objects of `script` in turn, from its start, the first that parses
 // and holds `key`. A candidate that parses without the key is stepped over
 // whole: what it holds is not the data either.
-EmbeddedData FirstObjectWith(std::string_view script, std::string_view key) {
+EmbeddedData FirstObjectWith(std::string_view script, PageCoding coding, std::string_view key) {
+  const bool gbk = coding == PageCoding::Gbk;
   EmbeddedData data;
   const std::size_t budget = kReadsPerByte * script.size();
   std::size_t read = 0;
   for (std::size_t at = 0; at < script.size() && read <= budget;) {
     const unsigned char byte = static_cast<unsigned char>(script[at]);
-    if (byte >= 0x80) {  // a GBK character, whose second byte may be "{"
+    if (gbk && byte >= 0x80) {  // a GBK character, whose second byte may be "{"
       at += 2;
       continue;
     }
@@ -37,15 +47,14 @@ EmbeddedData FirstObjectWith(std::string_view script, std::string_view key) {
       ++at;
       continue;
     }
-    const std::size_t length = platform::JsonValueLength(script.substr(at), /*gbk=*/true);
+    const std::size_t length = platform::JsonValueLength(script.substr(at), gbk);
     read += length;
     if (length == 0) {
       // An object that does not end within its script was cut short.
       data.found = DataFound::Malformed;
       return data;
     }
-    std::optional<nlohmann::json> value =
-        platform::ParseBoundedJson(platform::GbkToUtf8(script.substr(at, length)));
+    std::optional<nlohmann::json> value = Parse(script.substr(at, length), coding);
     if (value && value->is_object() && value->contains(key)) {
       data.found = DataFound::Read;
       data.value = std::move(*value);
@@ -71,20 +80,42 @@ std::size_t FindVariable(std::string_view page, std::string_view variable) {
   return std::string_view::npos;
 }
 
-}  // namespace
-
-EmbeddedData EmbeddedObject(std::string_view page, std::string_view variable, std::string_view key) {
+// The script that assigns `variable`: from after its name to its end.
+std::string_view ScriptOf(std::string_view page, std::string_view variable) {
   const std::size_t at = FindVariable(page, variable);
   if (at == std::string_view::npos) return {};
   const std::size_t from = at + variable.size();
   const std::size_t end = std::min(page.find("</script>", from), page.size());
-  EmbeddedData data = FirstObjectWith(page.substr(from, end - from), key);
+  return page.substr(from, end - from);
+}
+
+}  // namespace
+
+EmbeddedData EmbeddedObject(std::string_view page, PageCoding coding, std::string_view variable,
+                            std::string_view key) {
+  if (FindVariable(page, variable) == std::string_view::npos) return {};
+  EmbeddedData data = FirstObjectWith(ScriptOf(page, variable), coding, key);
   // The variable named data that is not there: as good as data cut short.
   if (data.found == DataFound::None) data.found = DataFound::Malformed;
   return data;
 }
 
-EmbeddedData AnswerObject(std::string_view text) {
+EmbeddedData EmbeddedMember(std::string_view page, PageCoding coding, std::string_view variable,
+                            std::string_view member) {
+  const std::string_view script = ScriptOf(page, variable);
+  std::size_t at = script.find(member);
+  if (at == std::string_view::npos) return {};
+  at += member.size();
+  while (at < script.size() && IsBlank(script[at])) ++at;
+  if (at >= script.size() || script[at] != '{') return {};
+  const std::size_t length = platform::JsonValueLength(script.substr(at), coding == PageCoding::Gbk);
+  if (length == 0) return {DataFound::Malformed, {}};
+  std::optional<nlohmann::json> value = Parse(script.substr(at, length), coding);
+  if (!value || !value->is_object()) return {DataFound::Malformed, {}};
+  return {DataFound::Read, std::move(*value)};
+}
+
+EmbeddedData AnswerObject(std::string_view text, PageCoding coding) {
   std::size_t at = 0;
   while (at < text.size() && IsBlank(text[at])) ++at;
   if (at < text.size() && text[at] != '{') {
@@ -96,10 +127,9 @@ EmbeddedData AnswerObject(std::string_view text) {
     while (at < text.size() && IsBlank(text[at])) ++at;
   }
   if (at >= text.size() || text[at] != '{') return {};
-  const std::size_t length = platform::JsonValueLength(text.substr(at), /*gbk=*/true);
+  const std::size_t length = platform::JsonValueLength(text.substr(at), coding == PageCoding::Gbk);
   if (length == 0) return {DataFound::Malformed, {}};
-  std::optional<nlohmann::json> value =
-      platform::ParseBoundedJson(platform::GbkToUtf8(text.substr(at, length)));
+  std::optional<nlohmann::json> value = Parse(text.substr(at, length), coding);
   if (!value || !value->is_object()) return {DataFound::Malformed, {}};
   return {DataFound::Read, std::move(*value)};
 }

@@ -5,6 +5,7 @@
 
 #include "itemdata/embedded_data.h"
 #include "itemdata/json_values.h"
+#include "platform/codepage.h"
 #include "platform/http.h"
 #include "text/gbk_text.h"
 #include "text/markup.h"
@@ -83,13 +84,14 @@ ItemDescription DescriptionOfMarkup(std::string_view markup) {
   return description;
 }
 
-ItemDescription RenderedDescription(std::string_view page) {
+ItemDescription RenderedDescription(std::string_view page, PageCoding coding) {
   for (std::string_view marker : kRenderedMarkers) {
     const std::size_t at = page.find(marker);
     if (at == std::string_view::npos) continue;
     const std::string_view inside = ElementInside(page, at);
     if (inside.empty()) continue;
-    return DescriptionOfMarkup(inside);
+    return DescriptionOfMarkup(coding == PageCoding::Utf8 ? platform::Utf8ToGbk(inside)
+                                                          : std::string(inside));
   }
   return {};
 }
@@ -99,7 +101,7 @@ std::string DocumentMarkup(std::string_view document) {
   if (at == std::string_view::npos) return std::string(document);
   const std::size_t open = document.find('{', at);
   if (open == std::string_view::npos) return std::string(document);
-  const EmbeddedData data = AnswerObject(document.substr(open));
+  const EmbeddedData data = AnswerObject(document.substr(open), PageCoding::Gbk);
   if (data.found != DataFound::Read) return std::string(document);
   return TextAt(data.value, {"content"});
 }

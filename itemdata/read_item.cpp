@@ -21,8 +21,10 @@ std::optional<ItemValue> FromAppContext(const Json& context) {
   return res != nullptr ? TaobaoItem(*res) : std::nullopt;
 }
 
-constexpr DataPlace kDataPlaces[] = {
-    {"__ICE_APP_CONTEXT__", "loaderData", FromAppContext},
+constexpr std::string_view kAppContext = "__ICE_APP_CONTEXT__";
+
+const DataPlace kDataPlaces[] = {
+    {kAppContext, "loaderData", FromAppContext},
     {"window.context", "result", OfferItem},
     {"__INIT_DATA", "data", OfferItem},
 };
@@ -35,23 +37,39 @@ std::optional<ItemValue> FromAnswer(const Json& answer) {
   return TaobaoItem(answer);
 }
 
+// The item of the page's data where it keeps it.
+ItemReading ReadPlace(std::string_view page, PageCoding coding, const DataPlace& place) {
+  ItemReading reading;
+  const EmbeddedData data = EmbeddedObject(page, coding, place.variable, place.member);
+  if (data.found == DataFound::Read) reading.item = place.read(data.value);
+  reading.malformed = data.found != DataFound::None && !reading.item;
+  return reading;
+}
+
+// A Taobao page's item alone, the object "res" of its data: most of the
+// data is other things (the page's texts in every language), and is read
+// only where the item cannot be had so.
+std::optional<ItemValue> AppContextItem(std::string_view page, PageCoding coding) {
+  const EmbeddedData res = EmbeddedMember(page, coding, kAppContext, "\"res\":");
+  return res.found == DataFound::Read ? TaobaoItem(res.value) : std::nullopt;
+}
+
 }  // namespace
 
-ItemReading ReadItemData(std::string_view page) {
+ItemReading ReadItemData(std::string_view page, PageCoding coding) {
   ItemReading reading;
+  reading.item = AppContextItem(page, coding);
   for (const DataPlace& place : kDataPlaces) {
-    const EmbeddedData data = EmbeddedObject(page, place.variable, place.member);
-    if (data.found == DataFound::None) continue;
-    if (data.found == DataFound::Read) reading.item = place.read(data.value);
-    if (!reading.item) reading.malformed = true;
-    break;
+    if (reading.item) break;
+    reading = ReadPlace(page, coding, place);
+    if (reading.item || reading.malformed) break;
   }
   if (!reading.item && !reading.malformed) {
-    const EmbeddedData answer = AnswerObject(page);
+    const EmbeddedData answer = AnswerObject(page, coding);
     if (answer.found == DataFound::Read) reading.item = FromAnswer(answer.value);
   }
   if (reading.item && reading.item->description.document.empty()) {
-    reading.item->description = RenderedDescription(page);
+    reading.item->description = RenderedDescription(page, coding);
   }
   return reading;
 }

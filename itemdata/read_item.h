@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "itemdata/embedded_data.h"
 #include "itemdata/item_value.h"
 
 namespace taotu::itemdata {
@@ -14,8 +15,9 @@ struct ItemReading {
   bool malformed = false;         // the page names item data that is cut short or is not JSON
 };
 
-// Reads the page (GBK). Bounded: one pass over the script that holds the
-// data and one over the description's markup, however large the page.
-ItemReading ReadItemData(std::string_view page);
+// Reads the page, its bytes as they came in `coding`; the item's text comes
+// out in GBK. Bounded: one pass over the script that holds the data and one
+// over the description's markup, however large the page.
+ItemReading ReadItemData(std::string_view page, PageCoding coding);
 
 }  // namespace taotu::itemdata

@@ -23,9 +23,11 @@ bool NestsWithin(std::string_view text, int depthBound) {
   return true;
 }
 
-std::optional<nlohmann::json> ParseBoundedJson(std::string_view text, int depthBound) {
+std::optional<nlohmann::json> ParseBoundedJson(std::string_view text,
+                                               const nlohmann::json::parser_callback_t& keep,
+                                               int depthBound) {
   if (!NestsWithin(text, depthBound)) return std::nullopt;
-  nlohmann::json value = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  nlohmann::json value = nlohmann::json::parse(text, keep, /*allow_exceptions=*/false);
   if (value.is_discarded()) return std::nullopt;
   return value;
 }

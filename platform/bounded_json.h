@@ -18,8 +18,11 @@ inline constexpr int kJsonDepthBound = 64;
 bool NestsWithin(std::string_view text, int depthBound);
 
 // The value of the JSON text; nullopt when the text is not JSON (UTF-8) or
-// nests deeper than `depthBound`.
-std::optional<nlohmann::json> ParseBoundedJson(std::string_view text, int depthBound = kJsonDepthBound);
+// nests deeper than `depthBound`. `keep`, when given, decides as the text is
+// read which of its parts are kept (nlohmann-json's parser callback).
+std::optional<nlohmann::json> ParseBoundedJson(std::string_view text,
+                                               const nlohmann::json::parser_callback_t& keep = nullptr,
+                                               int depthBound = kJsonDepthBound);
 
 // The length of the JSON object or array that begins at text[0] ("{" or
 // "["), its strings and their escapes stepped over; 0 when it does not end

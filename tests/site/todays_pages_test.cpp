@@ -205,9 +205,8 @@ TEST_F(TodaysPagesTest, SavedPagesAndSavedAnswersGiveTheSameItem) {
 // log says so; nothing crashes or hangs.
 TEST_F(TodaysPagesTest, DataCutShortIsSaidAndThePageReadAsAnOlderOne) {
   std::string page = OverHttp(Fixture("taobao_server.html"));
-  const std::size_t data = page.find("__ICE_APP_CONTEXT__");
-  const std::size_t end = page.find("</script>", data);
-  page.erase(data + (end - data) / 2, end - data - (end - data) / 2);
+  const std::size_t item = page.find("\"skuBase\"", page.find("__ICE_APP_CONTEXT__"));
+  page.erase(item, page.find("</script>", item) - item);
   const std::string address = "http://item.taobao.com/item.htm?id=1029384756102";
   site.Serve(address, testing::Answer(200, page));
 

@@ -59,10 +59,17 @@ class TodaysPage : public testing::TestWithParam<PageCase> {};
 TEST_P(TodaysPage, GivesTheItemItShows) {
   const PageCase& c = GetParam();
   const json expect = Expected(c.expect);
-  const itemdata::ItemReading reading = itemdata::ReadItemData(PageInGbk(c.page));
+  // The same item from the page's bytes as served and as read in GBK.
+  const itemdata::ItemReading fromUtf8 =
+      itemdata::ReadItemData(ReadFixture(c.page), itemdata::PageCoding::Utf8);
+  const itemdata::ItemReading reading = itemdata::ReadItemData(PageInGbk(c.page), itemdata::PageCoding::Gbk);
   ASSERT_TRUE(reading.item) << c.page;
+  ASSERT_TRUE(fromUtf8.item) << c.page;
   EXPECT_FALSE(reading.malformed);
   const itemdata::ItemValue& item = *reading.item;
+  EXPECT_EQ(fromUtf8.item->title, item.title);
+  EXPECT_EQ(fromUtf8.item->gallery, item.gallery);
+  EXPECT_EQ(fromUtf8.item->description.html, item.description.html);
 
   EXPECT_EQ(item.form, c.form);
   EXPECT_EQ(item.itemId, Gbk(expect["itemId"]));
@@ -150,31 +157,40 @@ TEST(DescriptionDocument, GivesItsMarkupAndPictures) {
   EXPECT_EQ(description.html.find("\\\""), std::string::npos) << "escapes read";
 }
 
-// Data cut short or broken is no item, and says so; the page is then read
-// as an older one. Pages of the older forms carry no data and are not
-// broken.
+// Data cut short or broken where it holds the item is no item, and says
+// so; the page is then read as an older one. Cut short only after the item
+// (in the page's texts for other languages), the item is whole and read.
+// Pages of the older forms carry no data and are not broken.
 TEST(ItemData, CutShortOrBrokenIsMalformed) {
   const std::string page = PageInGbk("taobao_server.html");
   const std::size_t data = page.find("__ICE_APP_CONTEXT__");
   ASSERT_NE(data, std::string::npos);
+  const std::size_t res = page.find("\"res\":", data), item = page.find("\"skuBase\"", res);
   const std::size_t scriptEnd = page.find("</script>", data);
-  for (const std::size_t cut : {data + 40, data + (scriptEnd - data) / 2, scriptEnd - 3}) {
-    const std::string cutShort = page.substr(0, cut) + page.substr(scriptEnd);
-    const itemdata::ItemReading reading = itemdata::ReadItemData(cutShort);
-    EXPECT_FALSE(reading.item) << cut;
-    EXPECT_TRUE(reading.malformed) << cut;
+  ASSERT_LT(item, scriptEnd);
+  const std::size_t texts = page.find("\"i18nTexts\"", item);
+  ASSERT_LT(texts, scriptEnd);
+  const struct {
+    std::size_t at;
+    bool whole;
+  } cuts[] = {{data + 40, false}, {res + 10, false}, {item + 30, false}, {texts + 500, true}};
+  for (const auto& cut : cuts) {
+    const std::string cutShort = page.substr(0, cut.at) + page.substr(scriptEnd);
+    const itemdata::ItemReading reading = itemdata::ReadItemData(cutShort, itemdata::PageCoding::Gbk);
+    EXPECT_EQ(reading.item.has_value(), cut.whole) << cut.at;
+    EXPECT_EQ(reading.malformed, !cut.whole) << cut.at;
   }
   std::string broken = page;
-  const std::size_t member = broken.find("\"loaderData\":", data);
-  ASSERT_NE(member, std::string::npos);
-  broken.insert(member, "]],");
-  EXPECT_TRUE(itemdata::ReadItemData(broken).malformed);
+  broken.insert(item, "]],");
+  const itemdata::ItemReading reading = itemdata::ReadItemData(broken, itemdata::PageCoding::Gbk);
+  EXPECT_FALSE(reading.item);
+  EXPECT_TRUE(reading.malformed);
 
   for (const char* older : {"taobao_item.html", "tmall_item.html", "offer_1688.html"}) {
     std::ifstream in(std::string(TAOTU_TEST_DATA) + "/pages/" + older, std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
-    const itemdata::ItemReading reading = itemdata::ReadItemData(bytes.str());
+    const itemdata::ItemReading reading = itemdata::ReadItemData(bytes.str(), itemdata::PageCoding::Gbk);
     EXPECT_FALSE(reading.item) << older;
     EXPECT_FALSE(reading.malformed) << older;
   }
@@ -185,7 +201,7 @@ TEST(ItemData, CutShortOrBrokenIsMalformed) {
 TEST(ItemData, DeepNestingIsRefusedNotRecursedInto) {
   const std::string deep = "<script>window.__ICE_APP_CONTEXT__={\"loaderData\":" + std::string(200000, '[') +
                            std::string(200000, ']') + "}</script>";
-  const itemdata::ItemReading reading = itemdata::ReadItemData(deep);
+  const itemdata::ItemReading reading = itemdata::ReadItemData(deep, itemdata::PageCoding::Utf8);
   EXPECT_FALSE(reading.item);
   EXPECT_TRUE(reading.malformed);
 }
