@@ -85,7 +85,7 @@ case "$mode" in
       # New inputs go to a folder of the run's own; the committed corpus is only read.
       mkdir -p "build-fuzz/corpus/$name" "build-fuzz/artifacts/$name"
       case "$name" in
-        csv_export|csv_package) max_len=16384 ;;  # a small item page or package
+        csv_export|csv_package|item_data) max_len=16384 ;;  # a small item page or package
         *) max_len=4096 ;;
       esac
       echo "fuzzing $name for $seconds s"

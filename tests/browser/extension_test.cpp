@@ -170,6 +170,66 @@ TEST_F(ExtensionTest, AllItemTabsAsOneJob) {
                          testing::TakeJob(DownloadSaved(items, save + "/cli")));
 }
 
+// A Taobao page of today's form whose description the site loads only when
+// it scrolls into view (here a script of the page fills it then, as the
+// site's does): the page the button sends holds the description's
+// pictures, and the job copies the item's own pictures and its description.
+TEST_F(ExtensionTest, TodaysPageIsSentWithItsDescription) {
+  const std::string today = std::string(TAOTU_TEST_DATA) + "/pages/today/";
+  const auto overHttp = [](std::string text) {
+    for (std::size_t at = text.find("https:"); at != std::string::npos; at = text.find("https:", at)) {
+      text.erase(at + 4, 1);
+    }
+    return text;
+  };
+  const std::string rendered = overHttp(testing::ReadFileBytes(today + "taobao_rendered.html"));
+  const std::size_t descStart = rendered.find('>', rendered.find("id=\"imageTextInfo-content\"")) + 1;
+  const std::size_t descEnd = rendered.find("</div></div><div class=\"Recommend--root", descStart);
+  ASSERT_LT(descEnd, rendered.size());
+  // The pictures wait on the site's placeholder until then.
+  std::string description = rendered.substr(descStart, descEnd - descStart);
+  for (std::size_t at = description.find(" src=\""); at != std::string::npos;
+       at = description.find(" src=\"", at + 1)) {
+    description.replace(at + 6, description.find('"', at + 6) - at - 6, "//g.alicdn.com/s.gif");
+  }
+  std::string page = overHttp(testing::ReadFileBytes(today + "taobao_server.html"));
+  const std::size_t box = page.find("<div class=\"Desc--root");
+  ASSERT_NE(box, std::string::npos);
+  page.insert(box, "<div style=\"height:6000px\"></div>");
+  page.insert(page.rfind("</body>"),
+              "<script>(function () { var box = document.getElementById('imageTextInfo-content');"
+              "new IntersectionObserver(function (seen, watch) { if (!seen[0].isIntersecting) return;"
+              "box.innerHTML = " +
+                  json(description).dump() + "; watch.disconnect(); }).observe(box); })();</script>");
+  const std::string url = "http://item.taobao.com/item.htm?id=1029384756102";
+  site.Serve(url, testing::Answer(200, page));
+  const json expect = json::parse(testing::ReadFileBytes(today + "taobao_rendered.expect.json"));
+  const auto serve = [&](const json& address) {
+    if (!address.is_string()) return;
+    std::string fetched = overHttp(address);
+    if (fetched.starts_with("//")) fetched.insert(0, "http:");
+    site.ServePicture(fetched, 60);
+  };
+  for (const json& address : expect["gallery"]) serve(address);
+  for (const json& address : expect["videos"]) serve(address);
+  for (const json& swatch : expect["swatches"]) serve(swatch["picture"]);
+  for (const json& address : expect["description"]["pictures"]) serve(address);
+  InstallHost();
+  Remember(save, {"--no-other"});
+
+  const json report = PressButton(url);
+  ASSERT_TRUE(report.is_object()) << report.dump();
+  const json& job = report["job"];
+  ASSERT_TRUE(job["end"].is_object()) << job.dump();
+  EXPECT_EQ(job["end"]["exit"], 0) << job.dump();
+  const std::string item = job["end"]["job"].get<std::string>() + "/1029384756102_岚川淘图";
+  std::vector<std::string> main, desc;
+  for (const auto& e : std::filesystem::directory_iterator(item + "/主图及属性图")) main.push_back(e.path());
+  for (const auto& e : std::filesystem::directory_iterator(item + "/宝贝描述")) desc.push_back(e.path());
+  EXPECT_EQ(main.size(), 9u);  // 5 gallery pictures, 3 swatches, the video
+  EXPECT_EQ(desc.size(), expect["description"]["pictures"].size() + 1);  // and 详情.html
+}
+
 // 停止 in the popup stops the job as SIGINT stops download.
 TEST_F(ExtensionTest, StopInThePopup) {
   const testing::ShownItem item = testing::ItemPage("5710013", "棉麻衬衫", "http");
