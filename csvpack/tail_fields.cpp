@@ -36,6 +36,10 @@ std::string SellingPointOf(const std::string& page) {
   } else {
     return {};
   }
+  // A selling point is a line of text: what runs from a page's first <p>
+  // to its "</p>" across blocks of markup (a footer's columns) is none.
+  if (Contains(line, "<div") || Contains(line, "<p") || Contains(line, "<script")) return {};
+  line = WithoutTags(line);
   line = TrimBlanks(DeleteAll(DeleteAll(line, "&nbsp;"), "\r\n"));
   line = DeleteEach(std::move(line), {" ", "\t", "\r\n"});
   return line;

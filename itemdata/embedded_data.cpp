@@ -80,6 +80,18 @@ std::size_t FindVariable(std::string_view page, std::string_view variable) {
   return std::string_view::npos;
 }
 
+// The object that begins at `at` (after blanks), read; None when no object
+// begins there.
+EmbeddedData ObjectAt(std::string_view text, std::size_t at, PageCoding coding) {
+  while (at < text.size() && IsBlank(text[at])) ++at;
+  if (at >= text.size() || text[at] != '{') return {};
+  const std::size_t length = platform::JsonValueLength(text.substr(at), coding == PageCoding::Gbk);
+  if (length == 0) return {DataFound::Malformed, {}};
+  std::optional<nlohmann::json> value = Parse(text.substr(at, length), coding);
+  if (!value || !value->is_object()) return {DataFound::Malformed, {}};
+  return {DataFound::Read, std::move(*value)};
+}
+
 // The script that assigns `variable`: from after its name to its end.
 std::string_view ScriptOf(std::string_view page, std::string_view variable) {
   const std::size_t at = FindVariable(page, variable);
@@ -106,13 +118,7 @@ EmbeddedData EmbeddedMember(std::string_view page, PageCoding coding, std::strin
   std::size_t at = script.find(member);
   if (at == std::string_view::npos) return {};
   at += member.size();
-  while (at < script.size() && IsBlank(script[at])) ++at;
-  if (at >= script.size() || script[at] != '{') return {};
-  const std::size_t length = platform::JsonValueLength(script.substr(at), coding == PageCoding::Gbk);
-  if (length == 0) return {DataFound::Malformed, {}};
-  std::optional<nlohmann::json> value = Parse(script.substr(at, length), coding);
-  if (!value || !value->is_object()) return {DataFound::Malformed, {}};
-  return {DataFound::Read, std::move(*value)};
+  return ObjectAt(script, at, coding);
 }
 
 EmbeddedData AnswerObject(std::string_view text, PageCoding coding) {
@@ -124,14 +130,8 @@ EmbeddedData AnswerObject(std::string_view text, PageCoding coding) {
     while (open < text.size() && (IsNameCharacter(text[open]) || text[open] == '.')) ++open;
     if (open == at || open >= text.size() || text[open] != '(') return {};
     at = open + 1;
-    while (at < text.size() && IsBlank(text[at])) ++at;
   }
-  if (at >= text.size() || text[at] != '{') return {};
-  const std::size_t length = platform::JsonValueLength(text.substr(at), coding == PageCoding::Gbk);
-  if (length == 0) return {DataFound::Malformed, {}};
-  std::optional<nlohmann::json> value = Parse(text.substr(at, length), coding);
-  if (!value || !value->is_object()) return {DataFound::Malformed, {}};
-  return {DataFound::Read, std::move(*value)};
+  return ObjectAt(text, at, coding);
 }
 
 }  // namespace taotu::itemdata

@@ -97,6 +97,7 @@ std::optional<ItemValue> TaobaoItem(const Json& res) {
   item.title = TextAt(res, {"item", "title"});
   if (item.title.empty()) item.title = TextAt(res, {"componentsVO", "titleVO", "title", "title"});
   item.gallery = GalleryOf(res);
+  if (item.title.empty() && item.gallery.empty()) return std::nullopt;  // no item the data would give
   item.videos = VideosOf(res);
   item.swatches = SwatchesOf(res);
   item.price = PriceOf(res);

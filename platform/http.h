@@ -95,6 +95,10 @@ class HttpClient {
 // "http:" in front. The client fetches this, the logs show it.
 std::string AddressAsFetched(std::string_view address);
 
+// The part of a text that is an address as a page writes it: up to the
+// entity of a quote or bracket that ends it, where AddressAsFetched cuts it.
+std::string_view AddressAsWritten(std::string_view text);
+
 // "img.alicdn.com" of "http://img.alicdn.com/x.jpg", with its port if any.
 std::string HostOf(std::string_view address);
 

@@ -196,6 +196,26 @@ TEST(CsvColumns, RowOfEachSitesPageColumnByColumn) {
 // The price column of item pages of 2010 to 2022 whose layout's own place
 // holds no number: the price the page holds elsewhere, the listed one before
 // any promotion, the lowest of a range; 0 only where the page has none.
+// The selling point is a line of text: its inline markup goes, and a page
+// whose first "<p>" runs to its "</p>" across blocks (a footer) has none.
+TEST(CsvColumns, SellingPointHoldsNoMarkup) {
+  const struct {
+    std::string page, subtitle;
+  } cases[] = {
+      {"<p class=\"tb-subtitle\">限时<b>包邮</b></p>", "限时包邮"},
+      {"<p>正品 行货</p>", "正品行货"},
+      {"<div class=\"tb-footer\"><p><div class=\"tb-footer-col\"><a href=\"#\">规则协议</a></div></p></div>", ""},
+  };
+  for (const auto& c : cases) {
+    FakeStore store;
+    const testing::CsvPackage row =
+        RowOf(platform::Utf8ToGbk("<html><body>" + c.page + "</body></html>"), "http://item.taobao.com/item.htm?id=1",
+              "1", store, "");
+    ASSERT_EQ(row.rows.size(), 1u) << c.page;
+    EXPECT_EQ(row.Field(0, "subtitle"), c.subtitle) << c.page;
+  }
+}
+
 TEST(CsvColumns, PriceOfEachPageForm) {
   const struct {
     const char* page;  // GBK, as the site sent it
