@@ -119,8 +119,12 @@ TEST_F(LoginWallTest, ThreeWallsInARowStopTheJobAndItGoesOnOnceSignedIn) {
   for (const int k : {2, 4, 5}) site.Serve(item(k), Redirect(punish));
   const testing::CliRun walled = Download(entries);
   EXPECT_EQ(walled.exitCode, 1) << walled.out << walled.err;
-  EXPECT_EQ(walled.OutLines().back(),
-            "（2/6）连续3个宝贝页面需要登录或验证，下载已停止！请重新登录后继续下载。");
+  // It stops at the first wall, or at the first item when the stop cut its
+  // pictures still on their way.
+  const std::string stop = walled.OutLines().back();
+  EXPECT_TRUE(stop == "（2/6）连续3个宝贝页面需要登录或验证，下载已停止！请重新登录后继续下载。" ||
+              stop == "（1/6）连续3个宝贝页面需要登录或验证，下载已停止！请重新登录后继续下载。")
+      << walled.out;
   EXPECT_EQ(walled.out.find("（6/6）"), std::string::npos) << walled.out;
   EXPECT_NE(walled.err.find("3 个宝贝页面被网站的登录页或安全验证（滑块）挡住了"), std::string::npos)
       << walled.err;
