@@ -112,6 +112,7 @@ class MainWindow final : public QWidget, public job::MainWindowPort {
   void SetDispatcherTimer(int period) override;
   void ShowMessage(const std::string& text) override;
   void ReportFailedTransfers(int count) override;
+  void ReportWalls(int items) override;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -154,8 +155,8 @@ class MainWindow final : public QWidget, public job::MainWindowPort {
   void OnStopClicked();
   void OnDispatcherTimer();
 
-  // main_window_status.cpp: 标签1, the failures, the report link, the
-  // unfinished job's offer and the figures line.
+  // main_window_status.cpp: 标签1, the failures, the walls met, the report
+  // link, the unfinished job's offer and the figures line.
   QLayout* BuildStatusRow();
   // The native path of a file of the last job's folder, from its GBK name.
   QString JobFilePath(const std::string& gbkName) const;
@@ -183,6 +184,7 @@ class MainWindow final : public QWidget, public job::MainWindowPort {
   QLabel* status_ = nullptr;              // 标签1
   QLabel* counter_ = nullptr;             // 透明标签4
   QLabel* failures_ = nullptr;            // beside 标签1, after a job with failures: opens their list
+  QLabel* walls_ = nullptr;               // beside it, after items met walls: leads to 登录信息
   QLabel* reportLink_ = nullptr;          // beside it, after a job whose report page is there
   QLabel* unfinished_ = nullptr;          // at start-up: an unfinished job under the save location
   QString unfinishedFolder_;              // its native path

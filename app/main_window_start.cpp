@@ -142,6 +142,7 @@ void MainWindow::SetStartButtonEnabled(bool enabled) {
     stopButton_->setText(QString::fromUtf8(stopped ? kResumeCaption : kStopCaption));
     stopButton_->setEnabled(!enabled || stopped);
     failures_->setVisible(enabled);
+    walls_->setVisible(enabled);
     WatchJobFolder(enabled);
     if (enabled) {
       figuresTimer_.stop();
@@ -152,6 +153,7 @@ void MainWindow::SetStartButtonEnabled(bool enabled) {
       if (ended) emit JobEnded(status_->text());
     } else {
       failures_->clear();
+      walls_->clear();
       jobProgress_ = record::JobProgress();
       figures_->clear();
       progress_->setValue(0);

@@ -1,6 +1,7 @@
 // The status row: the status line 标签1, the failures of the last job, the
-// link to its report, the offer of an unfinished job and the figures line;
-// and the progress bar 进度条1 above them.
+// items of it that met a login page or a robot check, the link to its
+// report, the offer of an unfinished job and the figures line; and the
+// progress bar 进度条1 above them.
 #include <QDesktopServices>
 #include <QEvent>
 #include <QFile>
@@ -13,6 +14,7 @@
 
 #include "app/main_window.h"
 #include "app/qt_text.h"
+#include "app/sign_in_choice.h"
 #include "app/window_controls.h"
 #include "app/window_thread.h"
 #include "record/journal.h"
@@ -41,6 +43,14 @@ QLayout* MainWindow::BuildStatusRow() {
   failures_->setCursor(Qt::PointingHandCursor);
   failures_->setToolTip(QStringLiteral("点击查看下载失败列表"));
   failures_->installEventFilter(this);
+  walls_ = Named(new QLabel(this), "登录提示");
+  walls_->setToolTip(
+      QStringLiteral("网站不再信任这次登录：请在浏览器中重新登录淘宝、天猫或1688（完成滑块验证），"
+                     "在“登录信息”中选择这个浏览器，再下载这些宝贝；停止的任务点“继续下载”。"));
+  connect(walls_, &QLabel::linkActivated, this, [this] {
+    signInChoice_->setFocus(Qt::OtherFocusReason);
+    signInChoice_->showPopup();
+  });
   reportLink_ = Named(new QLabel(QStringLiteral("<a href=\"report\">查看任务报告</a>"), this), "任务报告");
   reportLink_->setToolTip(QStringLiteral("在浏览器中查看本次下载的任务报告"));
   reportLink_->hide();
@@ -64,6 +74,7 @@ QLayout* MainWindow::BuildStatusRow() {
   statusRow->addSpacing(8);
   statusRow->addWidget(status_, 3);
   statusRow->addWidget(failures_);
+  statusRow->addWidget(walls_);
   statusRow->addWidget(reportLink_);
   statusRow->addWidget(unfinished_);
   statusRow->addWidget(figures_, 2);
@@ -87,6 +98,15 @@ void MainWindow::SetAlarmStatus(const std::string& text) {
 void MainWindow::ReportFailedTransfers(int count) {
   OnThreadOf(this, [&] {
     failures_->setText(count > 0 ? QStringLiteral("有 %1 个文件下载失败").arg(count) : QString());
+  });
+}
+
+void MainWindow::ReportWalls(int items) {
+  OnThreadOf(this, [&] {
+    walls_->setText(items > 0 ? QStringLiteral("<a href=\"sign-in\" style=\"color: #c00000\">"
+                                               "%1 个宝贝遇到登录或验证，请重新登录</a>")
+                                    .arg(items)
+                              : QString());
   });
 }
 

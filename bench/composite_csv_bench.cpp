@@ -181,6 +181,7 @@ class StampingWindow final : public job::MainWindowPort {
   std::string ScratchText() override { return w_.ScratchText(); }
   void ShowMessage(const std::string& text) override { w_.ShowMessage(text); }
   void ReportFailedTransfers(int count) override { w_.ReportFailedTransfers(count); }
+  void ReportWalls(int items) override { w_.ReportWalls(items); }
   void SetDispatcherTimer(int period) override {
     if (period != 0) {
       // Stamped before the inner window wakes the dispatcher, so the stamp

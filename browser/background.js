@@ -13,13 +13,18 @@ const LINES_KEPT = 500;                    // the popup shows the latest ones
 const api = typeof browser !== 'undefined' ? browser : chrome;
 const store = api.storage.session || api.storage.local;
 
-// What the popup shows: phase "idle", "capturing", "running" or "ended".
-let job = { phase: 'idle', lines: [], pages: [], end: null, error: '' };
+// What the popup shows: phase "idle", "capturing", "running" or "ended";
+// blocked: the pages taotu found to be a login page or a robot check
+// ({ url, message }), left out of the job.
+function newJob(phase, pages) {
+  return { phase, lines: [], pages, end: null, error: '', blocked: [] };
+}
+let job = newJob('idle', []);
 let port = null;
 
 async function loadJob() {
   const saved = await store.get('job');
-  if (saved.job) job = saved.job;
+  if (saved.job) job = { ...newJob('idle', []), ...saved.job };
 }
 const ready = loadJob();
 
@@ -54,6 +59,12 @@ function onHostMessage(message) {
   } else if (message.type === 'end') {
     job.phase = 'ended';
     job.end = message;
+  } else if (message.type === 'error' && message.code === 'blocked-page') {
+    // The other pages still run; with none left, no job follows.
+    job.blocked.push({ url: message.url, message: message.message });
+    if (job.phase === 'running' && job.lines.length === 0 && job.blocked.length >= job.pages.length) {
+      job.phase = 'ended';
+    }
   } else if (message.type === 'error') {
     job.error = message.message;
     // An error before any line is the host refusing the job.
@@ -89,7 +100,7 @@ async function capture(tab) {
 async function sendTabs(tabs) {
   await ready;
   if (job.phase === 'capturing' || job.phase === 'running') return false;
-  job = { phase: 'capturing', lines: [], pages: tabs.map((t) => ({ url: t.url, title: t.title })), end: null, error: '' };
+  job = newJob('capturing', tabs.map((t) => ({ url: t.url, title: t.title })));
   publish();
   try {
     const pages = [];
@@ -140,7 +151,7 @@ api.runtime.onMessage.addListener((request, sender, reply) => {
       case 'sendAll': return sendAllItemTabs();
       case 'stop': stop(); return true;
       case 'clear':
-        if (job.phase === 'ended') { job = { phase: 'idle', lines: [], pages: [], end: null, error: '' }; publish(); }
+        if (job.phase === 'ended') { job = newJob('idle', []); publish(); }
         return true;
       case 'open': return api.tabs.create({ url: request.url }).then(() => true, () => false);
       default: return null;

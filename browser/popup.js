@@ -23,17 +23,20 @@ async function open(path) {
 function show(state) {
   const { job } = state;
   const running = job.phase === 'capturing' || job.phase === 'running';
+  const blocked = job.blocked || [];
+  const blockedUrls = new Set(blocked.map((page) => page.url));
   $('pages').replaceChildren(...job.pages.map((page) => {
     const line = document.createElement('div');
     line.textContent = page.title || page.url;
     line.title = page.url;
+    line.classList.toggle('blocked', blockedUrls.has(page.url));
     return line;
   }));
   const statuses = {
     idle: '打开淘宝、天猫或1688的商品页，再点这个按钮。',
     capturing: '正在读取网页（等描述里的图片加载完）……',
     running: job.lines.length ? job.lines[job.lines.length - 1] : '已发送到淘图，正在开始……',
-    ended: job.end ? job.end.status : '没有完成',
+    ended: job.end ? job.end.status : blocked.length ? '网页被网站的登录或验证挡住，没有下载' : '没有完成',
   };
   $('status').textContent = statuses[job.phase];
   $('lines').hidden = job.lines.length === 0;
@@ -41,6 +44,13 @@ function show(state) {
   $('lines').scrollTop = $('lines').scrollHeight;
   $('error').hidden = !job.error;
   $('error').textContent = job.error;
+  // What each page that was a wall is, and what to do about it.
+  $('blocked').hidden = blocked.length === 0;
+  $('blocked').replaceChildren(...blocked.map((page) => {
+    const item = document.createElement('li');
+    item.textContent = page.message;
+    return item;
+  }));
   const end = job.phase === 'ended' && job.end;
   $('links').hidden = !(end && end.job);
   $('openReport').hidden = !(end && end.report);

@@ -17,6 +17,7 @@
 #include "platform/user_settings.h"
 #include "platform/version.h"
 #include "record/options.h"
+#include "text/login_wall.h"
 
 namespace taotu::cli {
 namespace {
@@ -27,8 +28,6 @@ constexpr int kSignalledStatus = 130;  // as a shell reports a program ended by 
 // How long a signalled host waits for its job to stop: transfers are cut
 // within 2 s.
 constexpr int kSignalGraceMs = 5000;
-
-json Error(const std::string& why) { return {{"type", "error"}, {"message", why}}; }
 
 // One click of the window per flag, as taotu-cli download takes them; a
 // flag that is none is passed over and the first such one given back.
@@ -54,9 +53,27 @@ std::optional<std::string> StringField(const json& object, const char* key) {
   return it->get<std::string>();
 }
 
-// The job a download message asks for, or why it cannot be run.
-std::optional<BridgeJobRequest> ReadDownload(const json& message, std::string& why) {
+// Why a message is not taken, and the code the extension acts on.
+struct Refusal {
+  std::string code = "bad-message";
+  std::string why;
+};
+
+// A page the browser showed in the item's place, and what to do about it.
+std::string BlockedPageText(text::Wall wall, const std::string& url) {
+  if (wall == text::Wall::Login) {
+    return "这是登录页面，不是商品页：" + url + "。请在浏览器中登录后刷新这个网页，再发送到淘图。";
+  }
+  return "这是网站的安全验证（滑块）页面，不是商品页：" + url +
+         "。请在浏览器中完成验证或重新登录，刷新这个网页后再发送到淘图。";
+}
+
+// The job a download message asks for, or why it cannot be run. A page
+// that is a login page or a robot check is left out of the job, among its
+// blocked pages; the other pages still make their job.
+std::optional<BridgeJobRequest> ReadDownload(const json& message, Refusal& refusal) {
   BridgeJobRequest request;
+  std::string& why = refusal.why;
   const auto pages = message.find("pages");
   if (pages == message.end() || !pages->is_array() || pages->empty()) {
     why = "下载消息里没有网页";
@@ -69,7 +86,12 @@ std::optional<BridgeJobRequest> ReadDownload(const json& message, std::string& w
       why = "网页缺少地址或内容";
       return std::nullopt;
     }
+    if (const text::Wall wall = text::WallOf(*url, *html); wall != text::Wall::None) {
+      request.blocked.push_back({*url, BlockedPageText(wall, *url)});
+      continue;
+    }
     if (!item::IsItemPageAddress(*url)) {
+      refusal.code = "not-an-item-page";
       why = "不是淘宝、天猫或1688的商品页：" + *url;
       return std::nullopt;
     }
@@ -124,7 +146,7 @@ std::optional<BridgeJobRequest> ReadDownload(const json& message, std::string& w
 void Answer(const std::string& body, MessageWriter& out, BridgeJobs& jobs) {
   const json message = json::parse(body, nullptr, /*allow_exceptions=*/false);
   if (message.is_discarded() || !message.is_object()) {
-    out.Send(Error("消息不是 JSON 对象"));
+    out.Send(ErrorMessage("bad-message", "消息不是 JSON 对象"));
     return;
   }
   const std::optional<std::string> type = StringField(message, "type");
@@ -134,17 +156,24 @@ void Answer(const std::string& body, MessageWriter& out, BridgeJobs& jobs) {
     jobs.Stop();
   } else if (type == "download") {
     if (jobs.Running()) {
-      out.Send(Error("已有任务在进行中，请等它结束或先停止它"));
+      out.Send(ErrorMessage("busy", "已有任务在进行中，请等它结束或先停止它"));
       return;
     }
-    std::string why;
-    if (std::optional<BridgeJobRequest> request = ReadDownload(message, why)) {
-      jobs.Start(std::move(*request));
-    } else {
-      out.Send(Error(why));
+    Refusal refusal;
+    std::optional<BridgeJobRequest> request = ReadDownload(message, refusal);
+    if (!request) {
+      out.Send(ErrorMessage(refusal.code, refusal.why));
+      return;
     }
+    for (const BlockedPage& page : request->blocked) {
+      json error = ErrorMessage("blocked-page", page.why);
+      error["url"] = page.url;
+      out.Send(error);
+    }
+    if (!request->pages.empty()) jobs.Start(std::move(*request));
   } else {
-    out.Send(Error("未知的消息类型：" + (type ? *type : message.value("type", json()).dump())));
+    out.Send(ErrorMessage("unknown-type",
+                          "未知的消息类型：" + (type ? *type : message.value("type", json()).dump())));
   }
 }
 
@@ -172,7 +201,7 @@ int RunBridge() {
     const Incoming in = ReadMessage(STDIN_FILENO);
     if (in.kind == Incoming::Kind::End) break;
     if (in.kind == Incoming::Kind::TooLong) {
-      out.Send(Error("消息过长（" + std::to_string(in.length) + " 字节），淘图助手结束"));
+      out.Send(ErrorMessage("too-large", "消息过长（" + std::to_string(in.length) + " 字节），淘图助手结束"));
       jobs.StopAndWait();
       return 1;
     }

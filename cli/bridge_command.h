@@ -5,7 +5,10 @@
 //   ping      -> pong with the version
 //   download  -> the pages as one job, each kept as the browser would save
 //                it and given as a saved-page entry; a line message for
-//                every line taotu-cli download prints, then an end message
+//                every line taotu-cli download prints, then an end message.
+//                A page that is a login page or a robot check gets a
+//                blocked-page error instead and is left out; the others
+//                still run, and the end's exit status is then at least 1
 //   stop      -> stops the running job as SIGINT stops taotu-cli download
 // Bad messages get an error message and the host reads on; a length above
 // 64 MiB ends it. The end of the input stops a running job and ends the

@@ -1,8 +1,10 @@
 #include "cli/bridge_job.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 
+#include "cli/job_exit.h"
 #include "cli/terminal_window.h"
 #include "item/default_workers.h"
 #include "item/saved_page.h"
@@ -19,10 +21,7 @@ namespace {
 
 using nlohmann::json;
 
-constexpr int kRefusedStatus = 2;    // as taotu-cli download reports a start it refuses
-constexpr int kStoppedStatus = 130;  // as a shell reports a program ended by SIGINT
-
-json Error(const std::string& why) { return {{"type", "error"}, {"message", why}}; }
+constexpr int kRefusedStatus = 2;  // as taotu-cli download reports a start it refuses
 
 // Each page kept as the browser would save it, in a folder of the job's own
 // that only this user can read: the job's entries. nullopt when they could
@@ -106,7 +105,8 @@ void BridgeJobs::Run(const BridgeJobRequest& request) {
 
   const std::optional<std::string> list = KeepPages(request.pages, paths, files, pagesFolder);
   if (!list) {
-    out_.Send(Error("无法保存网页：" + (pagesFolder.empty() ? platform::CacheFolder() : pagesFolder)));
+    out_.Send(
+        ErrorMessage("", "无法保存网页：" + (pagesFolder.empty() ? platform::CacheFolder() : pagesFolder)));
     return end(kRefusedStatus, "", "");
   }
   std::error_code error;
@@ -127,7 +127,7 @@ void BridgeJobs::Run(const BridgeJobRequest& request) {
       return;
     }
     lock.unlock();
-    out_.Send(Error(message));
+    out_.Send(ErrorMessage("", message));
   };
   const job::JobInput input{*list, paths.FromNative(request.saveFolder), request.options, {}};
   TerminalWindow window(input.options, input.saveFolder, false, outlets);
@@ -136,7 +136,7 @@ void BridgeJobs::Run(const BridgeJobRequest& request) {
   job::JobControl control(window, {*http, files, clock}, item::DefaultWorkers());
   if (control.Start(input) != job::StartResult::Started) {
     std::lock_guard lock(said.mutex);
-    out_.Send(Error(said.refusal.empty() ? said.lastLine : said.refusal));
+    out_.Send(ErrorMessage("", said.refusal.empty() ? said.lastLine : said.refusal));
   } else {
     {
       std::lock_guard lock(said.mutex);
@@ -156,7 +156,8 @@ void BridgeJobs::Run(const BridgeJobRequest& request) {
   }
   if (!said.started) return end(kRefusedStatus, "", "");
   const std::string report = control.JobFolder() + record::JobReportFileName();
-  const int exit = control.Stopped() ? kStoppedStatus : control.FailedTransfers() > 0 ? 1 : 0;
+  // Pages of the message that were walls did not come down either.
+  const int exit = std::max(JobExitStatus(control), request.blocked.empty() ? 0 : 1);
   end(exit, WithoutFinalSlash(files.NativePath(control.JobFolder())),
       files.IsFile(report) ? files.NativePath(report) : "");
 }

@@ -20,8 +20,16 @@ struct BridgePage {
   std::string html;  // UTF-8, the page as the browser shows it
 };
 
+// A page of the message that is a login page or a robot check: left out of
+// the job, with a blocked-page error of its own.
+struct BlockedPage {
+  std::string url;
+  std::string why;  // UTF-8, what it is and what to do
+};
+
 struct BridgeJobRequest {
   std::vector<BridgePage> pages;
+  std::vector<BlockedPage> blocked;
   std::string saveFolder;  // native, absolute
   record::OptionStates options;
 };

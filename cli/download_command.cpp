@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "cli/job_exit.h"
 #include "cli/list_file.h"
 #include "cli/sign_in_options.h"
 #include "cli/stop_signals.h"
@@ -25,8 +26,6 @@
 
 namespace taotu::cli {
 namespace {
-
-constexpr int kStoppedStatus = 130;  // as a shell reports a program ended by SIGINT
 
 // The list file's bytes, or a message (UTF-8) naming it and why not. A
 // list that is no regular file (a FIFO, a device) is refused before it is
@@ -124,6 +123,15 @@ platform::SignInSource ResumedSignIn(const DownloadRequest& request, const recor
   return source;
 }
 
+// A path as a shell reads it back: in single quotes, its own quotes closed
+// around.
+std::string ShellWord(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  std::string word = "'";
+  for (const char c : path) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return word + "'";
+}
+
 }  // namespace
 
 int RunDownload(const DownloadRequest& request) {
@@ -173,12 +181,11 @@ int RunDownload(const DownloadRequest& request) {
   if (const std::string report = control.JobFolder() + record::JobReportFileName(); files.IsFile(report)) {
     std::fprintf(stderr, "任务报告：%s\n", files.NativePath(report).c_str());
   }
-  // A full disk, or a job folder that went away, is a failure, not the
-  // user's stop.
-  if (control.LastEnd() == job::JobEnd::DiskFull || control.LastEnd() == job::JobEnd::FolderGone) return 1;
-  if (control.Stopped()) return kStoppedStatus;
-  if (finishedAlready) return 0;
-  return control.FailedTransfers() > 0 ? 1 : 0;
+  if (control.LastEnd() == job::JobEnd::SignInLost) {
+    std::fprintf(stderr, "重新登录后继续下载：taotu-cli download --resume %s\n",
+                 ShellWord(files.NativePath(control.JobFolder())).c_str());
+  }
+  return finishedAlready ? 0 : JobExitStatus(control);
 }
 
 }  // namespace taotu::cli

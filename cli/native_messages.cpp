@@ -24,6 +24,12 @@ Incoming ReadMessage(int fd) {
   return in;
 }
 
+nlohmann::json ErrorMessage(const std::string& code, const std::string& why) {
+  nlohmann::json error = {{"type", "error"}, {"message", why}};
+  if (!code.empty()) error["code"] = code;
+  return error;
+}
+
 bool MessageWriter::Send(const nlohmann::json& message) {
   const std::string body = message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   const auto length = static_cast<std::uint32_t>(body.size());

@@ -26,6 +26,12 @@ struct Incoming {
 // The next message on `fd`, blocking until it is there whole.
 Incoming ReadMessage(int fd);
 
+// {"type":"error","code":code,"message":why}: the code tells the extension
+// what to do ("bad-message", "unknown-type", "not-an-item-page",
+// "blocked-page", "busy", "too-large"); an error with no code of those (a
+// job that cannot start, which an end message follows) goes without one.
+nlohmann::json ErrorMessage(const std::string& code, const std::string& why);
+
 // Writes whole messages to `fd`, one at a time from any thread. A reader
 // that went away makes writes fail quietly (SIGPIPE must be ignored).
 class MessageWriter {

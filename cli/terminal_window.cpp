@@ -139,6 +139,16 @@ void TerminalWindow::ReportFailedTransfers(int count) {
   if (count > 0) std::fprintf(stderr, "%d 个下载失败\n", count);
 }
 
+void TerminalWindow::ReportWalls(int items) {
+  std::lock_guard lock(mutex_);
+  if (items == 0) return;
+  if (liveProgress_) std::fputs("\r\033[K", stderr);
+  std::fprintf(stderr,
+               "%d 个宝贝页面被网站的登录页或安全验证（滑块）挡住了：网站不再信任这次登录。"
+               "请在浏览器中重新登录（完成验证），再用 --cookies-from-browser 读取登录信息后重新下载。\n",
+               items);
+}
+
 void TerminalWindow::PrintLine(const std::string& gbkLine) {
   if (liveProgress_) std::fputs("\r\033[K", stderr);
   const std::string utf8 = platform::GbkToUtf8(gbkLine);

@@ -50,6 +50,7 @@ class TerminalWindow final : public job::MainWindowPort {
   void SetDispatcherTimer(int period) override;
   void ShowMessage(const std::string& text) override;
   void ReportFailedTransfers(int count) override;
+  void ReportWalls(int items) override;
 
   // Blocks until the dispatcher timer is armed, then disarms it: one tick.
   void WaitForTimerTick();

@@ -76,7 +76,10 @@ bool FetchPage(ItemRun& run) {
 // A login page or a robot check instead of the item: the entry fails, and
 // nothing is built from a page that is not the item's.
 bool MetLoginWall(ItemRun& run) {
-  if (!text::IsLoginWall(run.context.entry.FinalAddressOf(run.CurrentEntry()), run.PageText)) return false;
+  const bool wall =
+      text::WallOf(run.context.entry.FinalAddressOf(run.CurrentEntry()), run.PageText) != text::Wall::None;
+  job::NoteItemPage(run.context, wall);
+  if (!wall) return false;
   run.context.entry.ReportFailure(run.CurrentEntry(), text::LoginWallReason());
   return true;
 }

@@ -28,9 +28,13 @@ void UnhandledEntryJob(WorkerContext& context) {
 constexpr int kEntriesAhead = 4;
 
 // The final message of a job that did not run to its end.
-const std::string& StoppedMessage(JobEnd end) {
+std::string StoppedMessage(JobEnd end) {
   if (end == JobEnd::DiskFull) return "磁盘空间不足，下载已停止！"_gbk;
   if (end == JobEnd::FolderGone) return "任务文件夹已被删除，下载已停止！"_gbk;
+  if (end == JobEnd::SignInLost) {
+    return "连续"_gbk + Decimal(kWallsThatStop) +
+           "个宝贝页面需要登录或验证，下载已停止！请重新登录后继续下载。"_gbk;
+  }
   return "下载已停止！"_gbk;
 }
 
@@ -156,6 +160,8 @@ void JobControl::BeginRun(int from) {
   window_.SetStartButtonEnabled(false);
   state_.Index = from;
   state_.Running = true;
+  state_.WallsInARow = 0;
+  state_.FirstWallInARow = 0;
   stopRequested_ = false;
   stopped_ = false;
   end_ = JobEnd::Finished;
@@ -179,7 +185,8 @@ void JobControl::Stop() {
 
 void JobControl::RecordFinishedEntries(bool closing) {
   const bool stuck = end_ == JobEnd::DiskFull || end_ == JobEnd::FolderGone;
-  finished_.Round(jobFolderPath_, state_.Index, closing, stuck);
+  const bool held = state_.WallsInARow > 0 && (!closing || end_ == JobEnd::SignInLost);
+  finished_.Round(jobFolderPath_, held ? state_.FirstWallInARow : state_.Index, closing, stuck);
 }
 
 void JobControl::StopWhenStuck() {
@@ -194,12 +201,19 @@ void JobControl::StopWhenStuck() {
   Stop();
 }
 
+void JobControl::StopAtWalls() {
+  if (end_ != JobEnd::Finished || state_.WallsInARow < kWallsThatStop) return;
+  end_ = JobEnd::SignInLost;
+  Stop();
+}
+
 void JobControl::Tick() {
   window_.SetDispatcherTimer(0);
   if (worker_.joinable()) worker_.join();  // it has handed back already
   if (!state_.Running) return;
   figures_.Update(state_.Count, state_.Index - 1, false);
   StopWhenStuck();
+  StopAtWalls();
   RecordFinishedEntries(false);
   const bool stopping = stopRequested_;
   if (stopping || state_.Index > state_.Count) {
@@ -272,7 +286,7 @@ void JobControl::CloseJob(const std::string& finalMessage) {
   state_.JobFolder.clear();
   state_.Running = false;
   const std::string status = "（"_gbk + state_.ProgressText + "）"_gbk + finalMessage;
-  if (end_ == JobEnd::DiskFull || end_ == JobEnd::FolderGone) {
+  if (end_ == JobEnd::DiskFull || end_ == JobEnd::FolderGone || end_ == JobEnd::SignInLost) {
     window_.SetAlarmStatus(status);
   } else {
     window_.SetStatus(status);
@@ -282,6 +296,7 @@ void JobControl::CloseJob(const std::string& finalMessage) {
   window_.SetAddressListEnabled(true);
   window_.SetCounter(CounterRestingText());
   window_.ReportFailedTransfers(record_.FailedCount());
+  window_.ReportWalls(record_.WalledCount());
 }
 
 void JobControl::StartWorker(Worker worker, const transfer::Entry& entry) {

@@ -42,9 +42,12 @@ struct Workers {
 // saved. Held: the job folder to go on in is held by another running job.
 enum class StartResult { Started, NoPictureKind, NoAddress, Busy, NoJobFolder, Held };
 
-// How the last job ended. A stop, and a disk that filled up, leave a job to
-// go on with; a job folder that was deleted leaves none.
-enum class JobEnd { Finished, Stopped, DiskFull, FolderGone };
+// How the last job ended. A stop, a disk that filled up, and item pages
+// that met walls kWallsThatStop times in a row (the sites no longer answer
+// the sign-in) leave a job to go on with; a job folder that was deleted
+// leaves none.
+enum class JobEnd { Finished, Stopped, DiskFull, FolderGone, SignInLost };
+inline constexpr int kWallsThatStop = 3;
 
 // The text shown at the end of a job in the counter label (透明标签4).
 const std::string& CounterRestingText();
@@ -73,7 +76,7 @@ class JobControl {
   void Stop();
 
   bool Running() const { return state_.Running; }
-  // The last job ended by a stop (the user's, or a full disk's), and can go on.
+  // The last job ended by a stop (the user's, a full disk's, the walls'), and can go on.
   bool Stopped() const { return stopped_; }
   JobEnd LastEnd() const { return end_; }
   // From any thread: the figures of the job that runs (or ran last).
@@ -83,6 +86,8 @@ class JobControl {
   const std::string& JobFolder() const { return jobFolderPath_; }
   const JobState& State() const { return state_; }
   int FailedTransfers() const { return record_.FailedCount(); }
+  // Item entries of the job whose page was a login page or a robot check.
+  int WalledItems() const { return record_.WalledCount(); }
 
  private:
   // What every run of a job starts with, new or going on from entry `from`.
@@ -95,8 +100,12 @@ class JobControl {
   void CloseJob(const std::string& finalMessage);
   // A disk that filled up or a job folder that went away stops the job.
   void StopWhenStuck();
+  // So do walls in a row, once the worker handed back.
+  void StopAtWalls();
   // Records as finished the entries settled, once their files are on the
-  // disk (see record::FinishedEntries).
+  // disk (see record::FinishedEntries). Those from the first of a run of
+  // walls on wait until an item page comes or the job ends: walls that stop
+  // the job run again when it goes on.
   void RecordFinishedEntries(bool closing);
   void StartWorker(Worker worker, const transfer::Entry& entry);
   // Starts fetching the pages of the item entries coming next.

@@ -15,6 +15,10 @@ struct JobState {
   std::string ProgressText;          // "2/5"; kept from one job to the next
   std::string JobFolder;             // "20141110953共淘图5个地址"; empty outside a job
   bool Running = false;              // from a successful start to the job's end
+  // Item entries in a row whose page was a login page or a robot check, and
+  // the first of them (0 when none): the sites no longer answer the sign-in.
+  int WallsInARow = 0;
+  int FirstWallInARow = 0;
 
   const std::string& Entry(int index) const { return JobList[static_cast<std::size_t>(index - 1)]; }
 };

@@ -39,6 +39,9 @@ class MainWindowPort {
   virtual void ShowMessage(const std::string& text) = 0;
   // After the final status: how many transfers of the job failed.
   virtual void ReportFailedTransfers(int count) = 0;
+  // After that: how many item entries met a login page or a robot check,
+  // with the front end's way to sign in again when there are any.
+  virtual void ReportWalls(int items) = 0;
 };
 
 }  // namespace taotu::job

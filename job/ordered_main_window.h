@@ -57,6 +57,7 @@ class OrderedMainWindow final : public MainWindowPort {
   void SetDispatcherTimer(int period) override { window_.SetDispatcherTimer(period); }
   void ShowMessage(const std::string& text) override { Post<&MainWindowPort::ShowMessage>(text); }
   void ReportFailedTransfers(int count) override { Post<&MainWindowPort::ReportFailedTransfers>(count); }
+  void ReportWalls(int items) override { Post<&MainWindowPort::ReportWalls>(items); }
 
  private:
   // One call to the window, kept for its turn. The call is a template

@@ -23,6 +23,16 @@ void WorkerContext::Later(std::function<void(WorkerContext& later)> work) const 
 
 std::string NewFilesText(int count) { return Joined({"新下载："_gbk, Decimal(count), "个文件"_gbk}); }
 
+void NoteItemPage(WorkerContext& context, bool wall) {
+  JobState& job = context.job;
+  if (!wall) {
+    job.WallsInARow = 0;
+    return;
+  }
+  if (job.WallsInARow++ == 0) job.FirstWallInARow = context.entry.Index();
+  context.record.Wall(context.entry.Index());
+}
+
 void CompleteEntry(WorkerContext& context) {
   context.window.SetProgress(100);
   context.window.SetProgress(0);

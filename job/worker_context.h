@@ -38,6 +38,12 @@ struct WorkerContext {
 // re-armed. After this the worker touches nothing of the job.
 void CompleteEntry(WorkerContext& context);
 
+// An item entry's page came (`wall` false) or a login page or a robot check
+// came in its place: the wall is recorded for the job's end, and the walls
+// in a row are counted, an item page that came ending the run. Other
+// entries, and pages that did not come at all, leave the count alone.
+void NoteItemPage(WorkerContext& context, bool wall);
+
 using Worker = std::function<void(WorkerContext& context)>;
 
 // The counter's text once a worker announced `count` new files of its

@@ -89,6 +89,7 @@ std::string FactsText(const EntryFacts& facts) {
     Put(text, "row-pictures", Decimal(facts.rowPictures));
   }
   for (const std::string& failure : facts.failures) Put(text, "failure", failure);
+  if (facts.wall) Put(text, "wall", "1");
   return text;
 }
 
@@ -112,6 +113,7 @@ EntryFacts FactsFromText(std::string_view text) {
     if (key == "row-price") facts.rowPrice = std::move(value), facts.hasRow = true;
     if (key == "row-pictures") facts.rowPictures = NumberOf(value), facts.hasRow = true;
     if (key == "failure") facts.failures.push_back(std::move(value));
+    if (key == "wall") facts.wall = true;
   }
   return facts;
 }

@@ -23,6 +23,7 @@ struct EntryFacts {
   std::string rowTitle, rowPrice;
   int rowPictures = 0;
   std::vector<std::string> failures;  // "address reason", as the download log showed them
+  bool wall = false;                  // a login page or a robot check came in the item's place
 
   // A file the entry made, sorted by the folder it lies in.
   void AddFile(std::string_view relativePath);

@@ -106,6 +106,7 @@ bool JobRecord::Begin(const std::string& jobFolderPath, const std::vector<std::s
   {
     std::lock_guard lock(mutex_);
     failures_.clear();
+    walled_.clear();
     starts_ = {heading.startedAt};
   }
   const bool written = files_.WriteFile(jobFolderPath + JobListFileName(), list) &&
@@ -120,9 +121,11 @@ bool JobRecord::Begin(const std::string& jobFolderPath, const std::vector<std::s
 bool JobRecord::Resume(const std::string& jobFolderPath, const RecordedJob& job, int from,
                        const JobHeading& heading, const SignInNote& signIn) {
   JobHeading shown = heading;
+  bool takenUp = false;  // again, rather than after a stop of this run
   {
     std::lock_guard lock(mutex_);
-    if (folder_ == jobFolderPath) {
+    takenUp = folder_ != jobFolderPath;
+    if (!takenUp) {
       failures_.erase(failures_.lower_bound(from), failures_.end());
     } else {
       failures_.clear();
@@ -140,6 +143,7 @@ bool JobRecord::Resume(const std::string& jobFolderPath, const RecordedJob& job,
   // The job folder itself: a killed process may have been writing the
   // report or the composite package.
   std::set<std::string> folders{jobFolderPath};
+  std::set<int> walled;
   std::string journal = StartRecords({shown.startedAt}) + StartRecords(shown.resumedAt);
   for (const std::string& row : job.inheritedRows) journal += InheritedRecord(row);
   for (const auto& [entry, record] : job.progress) {
@@ -155,7 +159,13 @@ bool JobRecord::Resume(const std::string& jobFolderPath, const RecordedJob& job,
     for (const std::string& row : record.rows) journal += RowRecord(entry, row);
     if (!record.finished) continue;
     journal += FactsRecord(entry, record.facts) + FinishedRecord(entry, record.failures);
-    report_.Restore(entry, FactsFromText(record.facts), record.failures);
+    const EntryFacts facts = FactsFromText(record.facts);
+    if (facts.wall) walled.insert(entry);
+    report_.Restore(entry, facts, record.failures);
+  }
+  if (takenUp) {
+    std::lock_guard lock(mutex_);
+    walled_ = std::move(walled);
   }
   report_.Write();
   // What a killed process was writing there never got its name.
@@ -226,6 +236,17 @@ void JobRecord::Failure(int entry, const std::string& failure) {
   std::lock_guard lock(mutex_);
   live_[entry].facts.failures.push_back(platform::GbkToUtf8(failure));
   ++failures_[entry];
+}
+
+void JobRecord::Wall(int entry) {
+  std::lock_guard lock(mutex_);
+  live_[entry].facts.wall = true;
+  walled_.insert(entry);
+}
+
+int JobRecord::WalledCount() const {
+  std::lock_guard lock(mutex_);
+  return static_cast<int>(walled_.size());
 }
 
 int JobRecord::FailuresOf(int entry) const {

@@ -22,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,8 @@ class JobRecord final : public transfer::TransferRecord {
   void RowFacts(int entry, const std::string& title, const std::string& price, int pictures);
   // A failed transfer, counted for its entry.
   void Failure(int entry, const std::string& failure) override;
+  // A login page or a robot check came in the place of the entry's item.
+  void Wall(int entry);
   // From the dispatcher's thread: the entry's facts and failures go to the
   // journal and the report, then its end.
   void Finished(int entry);
@@ -125,6 +128,9 @@ class JobRecord final : public transfer::TransferRecord {
   int FailuresOf(int entry) const;
   int FailedCount() const;
   std::vector<int> FailedEntries() const;  // 1-based, in job order
+  // Entries whose item met a wall, as FailedCount counts; those of a run
+  // that a stop cut stay counted, so that the job's end tells of them.
+  int WalledCount() const;
 
  private:
   // An entry that has not finished: the facts so far, the files it made.
@@ -145,6 +151,7 @@ class JobRecord final : public transfer::TransferRecord {
   std::string folder_;                               // the job folder's path, ending with a backslash
   std::map<int, LiveEntry> live_;
   std::map<int, int> failures_;                  // entry -> failed transfers
+  std::set<int> walled_;                         // entries whose item met a wall
   std::vector<platform::LocalDateTime> starts_;  // as RecordedJob::starts
   JobReport report_;                             // the dispatcher's thread alone
 };

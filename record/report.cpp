@@ -63,7 +63,7 @@ void JobReport::Begin(const std::string& jobFolderPath, const JobHeading& headin
   heading_ = heading;
   entries_ = entries;
   state_ = "进行中";
-  done_ = filesMade_ = failures_ = failedEntries_ = 0;
+  done_ = filesMade_ = failures_ = failedEntries_ = walledEntries_ = 0;
   firstFailed_.clear();
   blocks_.clear();
   partDone_.assign(static_cast<std::size_t>(Parts()) + 1, 0);
@@ -122,6 +122,7 @@ void JobReport::Take(int entry, const EntryFacts& facts, int failures) {
   ++done_;
   filesMade_ += facts.files;
   failures_ += failures;
+  if (facts.wall) ++walledEntries_;
   const auto part = static_cast<std::size_t>(PartOf(entry));
   ++partDone_[part];
   if (failures == 0) return;
@@ -235,6 +236,10 @@ std::string JobReport::Summary() const {
   out += "<tr><th>新文件</th><td>" + Decimal(filesMade_) + " 个</td></tr>";
   out += "<tr><th>失败</th><td" + std::string(failures_ > 0 ? " class=\"bad\"" : "") + ">" +
          Decimal(failures_) + " 次（" + Decimal(failedEntries_) + " 个地址）</td></tr>";
+  if (walledEntries_ > 0) {
+    out += "<tr><th>登录或验证</th><td class=\"bad\">" + Decimal(walledEntries_) +
+           " 个商品页被网站的登录页或安全验证（滑块）挡住，没有下载：请重新登录后再下载这些地址</td></tr>";
+  }
   out += "<tr><th>选项</th><td>";
   for (Option option : kAllOptions) {
     out += std::string("<span class=\"") + (heading_.options.IsOn(option) ? "on\">✔" : "off\">") +

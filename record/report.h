@@ -89,7 +89,7 @@ class JobReport {
   JobHeading heading_;
   std::vector<std::string> entries_;  // GBK
   std::string state_;                 // UTF-8
-  int done_ = 0, filesMade_ = 0, failures_ = 0, failedEntries_ = 0;
+  int done_ = 0, filesMade_ = 0, failures_ = 0, failedEntries_ = 0, walledEntries_ = 0;
   std::set<int> firstFailed_;  // the first failed entries, linked from the summary
   std::vector<int> partDone_, partFailed_;
   std::map<int, std::string> blocks_;  // finished entries of the parts not yet complete

@@ -39,10 +39,11 @@ long long PageCount(ShopWindowPort& window, const SiteWalk& site, std::string_vi
 }
 
 // A listing page, or its failure; a login page or robot check in its place
-// is a failure too.
-platform::HttpResult FetchListing(ShopWalk& walk, const std::string& address) {
+// is a failure too. A listing shows itself by its page count or its links.
+platform::HttpResult FetchListing(ShopWalk& walk, const SiteWalk& site, const std::string& address) {
   platform::HttpResult result = walk.http.Get(address);
-  if (result.ok() && text::IsLoginWall(result.finalAddress, UpToZero(result.body))) {
+  const std::string_view signs[] = {site.pageCountMarker, site.linkWithoutScheme};
+  if (result.ok() && text::WallOf(result.finalAddress, UpToZero(result.body), signs) != text::Wall::None) {
     result.error = text::LoginWallReason();
   }
   return result;
@@ -128,7 +129,7 @@ WalkResult Walk(ShopWalk& walk, const SiteWalk& site) {
   window.SetProgressVisible(true);
   window.SetProgress(5);
   const std::string first = window.ShopAddress() + site.firstPagePath;
-  const platform::HttpResult firstPage = FetchListing(walk, first);
+  const platform::HttpResult firstPage = FetchListing(walk, site, first);
   if (walk.session.StopRequested()) return stopped();
   if (!firstPage.ok()) window.ShowNote(FailureNote(first, firstPage));
   result.firstPageFailed = !firstPage.ok();
@@ -156,7 +157,7 @@ WalkResult Walk(ShopWalk& walk, const SiteWalk& site) {
   for (int i = 1; i <= pages; ++i) {
     if (walk.session.StopRequested()) return stopped();
     const std::string address = window.ShopAddress() + site.pagePath + Decimal(i);
-    const platform::HttpResult page = FetchListing(walk, address);
+    const platform::HttpResult page = FetchListing(walk, site, address);
     if (walk.session.StopRequested()) return stopped();
     // A site that answers every page number past the end with its last
     // page would otherwise be walked up to the page count.
@@ -194,7 +195,7 @@ WalkResult WalkPagesAgain(ShopWalk& walk, ShopSite site, const std::vector<std::
       result.end = WalkResult::End::Stopped;
       return result;
     }
-    const platform::HttpResult page = FetchListing(walk, pages[i]);
+    const platform::HttpResult page = FetchListing(walk, WalkOf(site), pages[i]);
     if (walk.session.StopRequested()) {
       result.end = WalkResult::End::Stopped;
       return result;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -170,6 +171,7 @@ class MainWindowTest : public QObject {
   void stopButtonStopsAndGoesOn();
   void closingMidJobStopsIt();
   void fullDiskStopsInRed();
+  void wallsLeadToSignIn();
 
  private:
   UrlCatcher urls_;
@@ -1046,6 +1048,45 @@ void MainWindowTest::fullDiskStopsInRed() {
   UserClick(rig.Button("停止按钮"));
   QTRY_COMPARE_WITH_TIMEOUT(status->text(), QString("（2/2）全部下载完毕！"), 10000);
   QVERIFY(status->palette().color(QPalette::WindowText) != QColor(0xd0, 0, 0));
+}
+
+// Item pages that are walls, three in a row: the job stops in red and can
+// go on, and the status row says how many items met one, its link leading
+// to 登录信息; the next job starts without it.
+void MainWindowTest::wallsLeadToSignIn() {
+  testing::TestSite site;
+  UseSite(site);
+  const std::string punish = "http://item.taobao.com/item.htm/_____tmd_____/punish?x5secdata=gui";
+  site.Serve(punish,
+             testing::Answer(200, testing::ReadFileBytes(TAOTU_TEST_DATA "/pages/wall_punish_taobao.html")));
+  std::string list;
+  for (int k = 1; k <= 3; ++k) {
+    const std::string item = "http://item.taobao.com/item.htm?id=93000" + std::to_string(k);
+    site.Serve(item, testing::Redirect(punish));
+    list += item + "\r\n";
+  }
+  const std::string picture = "http://img.alicdn.com/walls/gui.jpg";
+  site.ServePicture(picture, 2000);
+  Rig rig;
+  QVERIFY(rig.ShowAndActivate());
+  auto* walls = rig.Find<QLabel>("登录提示");
+  auto* status = rig.Find<QLabel>("标签1");
+
+  QVERIFY(RunJob(rig, list));
+  QCOMPARE(status->text(),
+           QString("（1/3）连续3个宝贝页面需要登录或验证，下载已停止！请重新登录后继续下载。"));
+  QCOMPARE(status->palette().color(QPalette::WindowText), QColor(0xd0, 0, 0));
+  QCOMPARE(rig.Button("停止按钮")->text(), QString("继续下载"));
+  QVERIFY(walls->isVisible());
+  QVERIFY2(walls->text().contains("3 个宝贝遇到登录或验证，请重新登录"), qPrintable(walls->text()));
+  auto* choice = rig.Find<app::SignInChoice>("登录信息");
+  emit walls->linkActivated("sign-in");
+  QTRY_VERIFY(choice->view()->isVisible());  // its list opens
+  choice->hidePopup();
+
+  QVERIFY(RunJob(rig, picture));
+  QCOMPARE(status->text(), QString("（1/1）全部下载完毕！"));
+  QCOMPARE(walls->text(), QString());
 }
 
 void MainWindowTest::closingMidJobStopsIt() {

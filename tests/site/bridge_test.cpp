@@ -249,6 +249,63 @@ TEST_F(BridgeTest, SigtermStopsTheJobAndEndsTheHost) {
   EXPECT_EQ(bridge->Wait(std::chrono::seconds(10)), 130);
 }
 
+// A page the browser showed in an item's place (a robot check, a login
+// page) gets a blocked-page error of its own and is left out; the other
+// pages of the message still make their job, whose end tells of the page
+// left out. With every page blocked, no job starts.
+TEST_F(BridgeTest, BlockedPagesAreRefusedOneByOne) {
+  const ShownItem item = ItemPage("5710017", "麻布围裙");
+  Serve(item);
+  const std::string offer = "https://detail.1688.com/offer/6010001.html";
+  const std::string login =
+      "https://login.taobao.com/member/login.jhtml?redirectURL=https%3A%2F%2Fitem.taobao.com";
+  const std::string pages = std::string(TAOTU_TEST_DATA) + "/pages/";
+  const json check = {{"url", offer},
+                      {"title", "Captcha Interception"},
+                      {"html", testing::ReadFileBytes(pages + "wall_punish_1688.html")}};
+  const json loginPage = {{"url", login},
+                          {"title", "淘宝网 - 淘！我喜欢"},
+                          {"html", platform::GbkToUtf8(testing::ReadFileBytes(pages + "login_page.html"))}};
+  const json shown = {{"url", item.url}, {"title", item.title}, {"html", item.Document()}};
+  const auto expectBlocked = [](const json& error, const std::string& url, const std::string& why) {
+    EXPECT_EQ(error["type"], "error");
+    EXPECT_EQ(error["code"], "blocked-page");
+    EXPECT_EQ(error["url"], url);
+    EXPECT_TRUE(error["message"].get<std::string>().starts_with(why + url)) << error.dump();
+  };
+
+  auto bridge = Start();
+  ASSERT_TRUE(bridge->Send(
+      json{{"type", "download"}, {"pages", {check, shown}}, {"save", save}, {"options", {"--no-other"}}}
+          .dump()));
+  const std::vector<json> messages = UntilEnd(*bridge);
+  ASSERT_GE(messages.size(), 2u);
+  expectBlocked(messages[0], offer, "这是网站的安全验证（滑块）页面，不是商品页：");
+  const json& end = messages.back();
+  ASSERT_EQ(end["type"], "end");
+  EXPECT_EQ(end["exit"], 1);
+  EXPECT_EQ(end["status"], "（1/1）全部下载完毕！");
+  std::vector<std::string> itemFolders;  // only the item's: the check made none
+  for (const std::string& name : Folders(end["job"])) {
+    if (name.ends_with("_岚川淘图")) itemFolders.push_back(name);
+  }
+  EXPECT_EQ(itemFolders, std::vector<std::string>{item.id + "_岚川淘图"});
+
+  const std::string none = save + "/none";
+  ASSERT_TRUE(bridge->Send(json{{"type", "download"}, {"pages", {loginPage, check}}, {"save", none}}.dump()));
+  const auto first = bridge->Next(), second = bridge->Next();
+  ASSERT_TRUE(first && second);
+  expectBlocked(json::parse(*first), login, "这是登录页面，不是商品页：");
+  expectBlocked(json::parse(*second), offer, "这是网站的安全验证（滑块）页面，不是商品页：");
+  ASSERT_TRUE(bridge->Send(R"({"type":"ping"})"));
+  const auto pong = bridge->Next();
+  ASSERT_TRUE(pong);
+  EXPECT_EQ(json::parse(*pong)["type"], "pong");
+  EXPECT_FALSE(std::filesystem::exists(none));
+  bridge->CloseInput();
+  EXPECT_EQ(bridge->Wait(), 0);
+}
+
 // Every kind of bad message gets one error and the host reads on; nothing
 // of a job is made.
 TEST_F(BridgeTest, BadMessagesAreAnsweredAndPassedOver) {
@@ -259,32 +316,33 @@ TEST_F(BridgeTest, BadMessagesAreAnsweredAndPassedOver) {
     const char* what;
     std::string body;
     std::string error;  // the start of the error message
+    const char* code;   // what the extension acts on
   } cases[] = {
-      {"not JSON", "hello", "消息不是 JSON 对象"},
-      {"empty", "", "消息不是 JSON 对象"},
-      {"not UTF-8", "{\"type\":\"p\xff\"}", "消息不是 JSON 对象"},
-      {"not an object", "[\"ping\"]", "消息不是 JSON 对象"},
-      {"no type", "{}", "未知的消息类型：null"},
-      {"unknown type", R"({"type":"jump"})", "未知的消息类型：jump"},
-      {"type not text", R"({"type":7})", "未知的消息类型：7"},
-      {"no pages", R"({"type":"download"})", "下载消息里没有网页"},
-      {"no page in pages", R"({"type":"download","pages":[]})", "下载消息里没有网页"},
+      {"not JSON", "hello", "消息不是 JSON 对象", "bad-message"},
+      {"empty", "", "消息不是 JSON 对象", "bad-message"},
+      {"not UTF-8", "{\"type\":\"p\xff\"}", "消息不是 JSON 对象", "bad-message"},
+      {"not an object", "[\"ping\"]", "消息不是 JSON 对象", "bad-message"},
+      {"no type", "{}", "未知的消息类型：null", "unknown-type"},
+      {"unknown type", R"({"type":"jump"})", "未知的消息类型：jump", "unknown-type"},
+      {"type not text", R"({"type":7})", "未知的消息类型：7", "unknown-type"},
+      {"no pages", R"({"type":"download"})", "下载消息里没有网页", "bad-message"},
+      {"no page in pages", R"({"type":"download","pages":[]})", "下载消息里没有网页", "bad-message"},
       {"a page without html", json{{"type", "download"}, {"pages", {{{"url", item.url}}}}}.dump(),
-       "网页缺少地址或内容"},
+       "网页缺少地址或内容", "bad-message"},
       {"a shop's listing page",
        json{{"type", "download"}, {"pages", {page, {{"url", listing}, {"html", "<html></html>"}}}}}.dump(),
-       "不是淘宝、天猫或1688的商品页：" + listing},
+       "不是淘宝、天猫或1688的商品页：" + listing, "not-an-item-page"},
       {"another site",
        json{{"type", "download"},
             {"pages", {{{"url", "https://example.org/item.htm?id=1"}, {"html", item.Document()}}}}}
            .dump(),
-       "不是淘宝、天猫或1688的商品页：https://example.org/item.htm?id=1"},
+       "不是淘宝、天猫或1688的商品页：https://example.org/item.htm?id=1", "not-an-item-page"},
       {"an unknown option",
        json{{"type", "download"}, {"pages", {page}}, {"save", save}, {"options", {"--flat", "--fast"}}}
            .dump(),
-       "未知的选项：--fast"},
+       "未知的选项：--fast", "bad-message"},
       {"a save location that is no text", json{{"type", "download"}, {"pages", {page}}, {"save", 5}}.dump(),
-       "保存位置须是一个文件夹"},
+       "保存位置须是一个文件夹", "bad-message"},
   };
   auto bridge = Start();
   for (const auto& c : cases) {
@@ -294,6 +352,7 @@ TEST_F(BridgeTest, BadMessagesAreAnsweredAndPassedOver) {
     ASSERT_TRUE(answer);
     const json error = json::parse(*answer);
     EXPECT_EQ(error["type"], "error");
+    EXPECT_EQ(error["code"], c.code);
     EXPECT_TRUE(error["message"].get<std::string>().starts_with(c.error)) << error.dump();
     ASSERT_TRUE(bridge->Send(R"({"type":"ping"})"));
     const auto pong = bridge->Next();
@@ -328,6 +387,7 @@ TEST_F(BridgeTest, OverlongMessageEndsTheHost) {
         std::find_if(messages.begin(), messages.end(), [](const json& m) { return m["type"] == "error"; });
     ASSERT_NE(error, messages.end());
     EXPECT_NE(error->at("message").get<std::string>().find("消息过长"), std::string::npos);
+    EXPECT_EQ(error->at("code"), "too-large");
     EXPECT_EQ(messages.back()["type"], "end");
     EXPECT_EQ(messages.back()["exit"], 130);
     EXPECT_EQ(bridge->Wait(std::chrono::seconds(10)), 1);

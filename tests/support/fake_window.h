@@ -38,7 +38,7 @@ class FakeWindow final : public job::MainWindowPort {
   // benchmark that measures the workers, not the window, wants.
   bool keepsLines = true;
   bool listEnabled = true, startEnabled = true;
-  int reportedFailures = -1;
+  int reportedFailures = -1, reportedWalls = -1;
   // Called at each read of the save location, before it is read.
   std::function<void()> onSaveFolderRead;
 
@@ -93,6 +93,9 @@ class FakeWindow final : public job::MainWindowPort {
   }
   void ReportFailedTransfers(int count) override {
     Locked([&] { reportedFailures = count; });
+  }
+  void ReportWalls(int items) override {
+    Locked([&] { reportedWalls = items; });
   }
   void SetDispatcherTimer(int period) override {
     Locked([&] { armed_ = period != 0; });

@@ -195,6 +195,67 @@ TEST_F(DispatcherTest, UnhandledKindsAreReportedAsFailures) {
   EXPECT_EQ(window.reportedFailures, 1);
 }
 
+// Item entries whose page was a wall, three in a row, stop the job where the
+// run began, so that it goes on from there; a picture entry and an item page
+// that did not come neither count nor end a run, an item page that came ends
+// it. W: a wall, I: an item page that came, F: one that failed, P: a picture.
+TEST_F(DispatcherTest, ThreeWallsInARowStopTheJobWhereTheyBegan) {
+  const struct {
+    std::string entries;
+    int stoppedFrom;  // 0: the job ran to its end
+    int walls;        // item entries that met one, as the job's end reports them
+  } cases[] = {
+      {"WWWI", 1, 3}, {"IWPWWI", 2, 3}, {"FWFWWI", 2, 3}, {"WWIWWI", 0, 4}, {"FFWWI", 0, 2}, {"IWW", 0, 2},
+  };
+  job::Workers workers;
+  workers.itemPage = [](job::WorkerContext& context) {
+    const std::string entry = context.job.CurrentEntry;
+    if (!Contains(entry, "gone")) job::NoteItemPage(context, Contains(entry, "wall"));
+    if (!Contains(entry, "good")) context.entry.ReportFailure(entry, "x");
+    job::CompleteEntry(context);
+  };
+  workers.directImage = [](job::WorkerContext& context) { job::CompleteEntry(context); };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entries);
+    testing::FakeWindow w;
+    const std::string folder = dir.Path() + "/" + c.entries;
+    std::filesystem::create_directory(folder);
+    w.saveFolder = paths.FromNative(folder);
+    int failuresBefore = 0;  // failed entries before the stop
+    for (std::size_t k = 0; k < c.entries.size(); ++k) {
+      const std::string n = std::to_string(k + 1);
+      const char kind = c.entries[k];
+      const char* id = kind == 'W' ? "wall" : kind == 'I' ? "good" : "gone";
+      w.addressList += kind == 'P' ? "http://img.alicdn.com/" + n + ".jpg\r\n"
+                                   : "http://item.taobao.com/item.htm?id=" + std::string(id) + n + "\r\n";
+      const bool counted = c.stoppedFrom == 0 || static_cast<int>(k) + 1 < c.stoppedFrom;
+      if ((kind == 'W' || kind == 'F') && counted) ++failuresBefore;
+    }
+    job::JobControl control(w, {http, files, clock}, workers);
+    ASSERT_EQ(control.Start(w.Input()), job::StartResult::Started);
+    ASSERT_TRUE(w.RunJob(control));
+    const std::string count = std::to_string(c.entries.size());
+    const int from = c.stoppedFrom == 0 ? static_cast<int>(c.entries.size()) + 1 : c.stoppedFrom;
+    if (c.stoppedFrom == 0) {
+      EXPECT_EQ(control.LastEnd(), job::JobEnd::Finished);
+      EXPECT_EQ(w.statuses.back(), platform::Utf8ToGbk("（" + count + "/" + count + "）全部下载完毕！"));
+    } else {
+      EXPECT_EQ(control.LastEnd(), job::JobEnd::SignInLost);
+      EXPECT_TRUE(control.Stopped());
+      EXPECT_EQ(w.statuses.back(),
+                platform::Utf8ToGbk("（" + std::to_string(from) + "/" + count +
+                                    "）连续3个宝贝页面需要登录或验证，下载已停止！请重新登录后继续下载。"));
+    }
+    EXPECT_EQ(w.reportedWalls, c.walls);
+    // The walls that stopped it, and what came after, are no failures yet:
+    // they run again when the job goes on.
+    EXPECT_EQ(w.reportedFailures, failuresBefore);
+    const auto recorded = record::ReadJobRecord(files, control.JobFolder());
+    ASSERT_TRUE(recorded);
+    EXPECT_EQ(recorded->FirstUnfinished(), from);
+  }
+}
+
 // The native file system, with a log of what reached which file: each file
 // that took its name, each append to a file, each sync.
 class LoggingFiles final : public platform::FileSystem {

@@ -39,6 +39,7 @@ class CallLog final : public job::MainWindowPort {
   void SetDispatcherTimer(int period) override { calls.push_back("timer " + std::to_string(period)); }
   void ShowMessage(const std::string&) override {}
   void ReportFailedTransfers(int) override {}
+  void ReportWalls(int) override {}
 };
 
 TEST(OrderedWindowTest, OutcomesTakeThePlaceWhereTheirTransfersStarted) {

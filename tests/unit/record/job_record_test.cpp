@@ -91,17 +91,20 @@ TEST_F(JobRecordTest, RecordCutShortIsIgnored) {
   }
 }
 
-// The record counts the failures it is told. A stop forgets those of the
-// entries that run again; a job taken up again starts with those of its
-// finished entries, read back from the journal.
+// The record counts the failures and the walls it is told. A stop forgets
+// the failures of the entries that run again, but its end still tells of
+// their walls; a job taken up again starts with those of its finished
+// entries, read back from the journal.
 TEST_F(JobRecordTest, FailuresAreCountedFromWhatTheRecordIsTold) {
   {
     record::JobRecord record(files);
     ASSERT_TRUE(record.Begin(folder, {"e1", "e2", "e3"}, {}, {}, {}));
     record.Failure(1, "http://a/1.jpg HTTP 404");
     record.Failure(1, "http://a/2.jpg HTTP 404");
+    record.Wall(1);
     record.Finished(1);
     record.Failure(2, "http://a/3.jpg HTTP 404");  // entry 2 never finishes
+    record.Wall(2);
     EXPECT_EQ(record.FailedCount(), 3);
     EXPECT_EQ(record.FailedEntries(), (std::vector<int>{1, 2}));
     const auto stopped = record::ReadJobRecord(files, folder);
@@ -109,6 +112,7 @@ TEST_F(JobRecordTest, FailuresAreCountedFromWhatTheRecordIsTold) {
     ASSERT_TRUE(record.Resume(folder, *stopped, stopped->FirstUnfinished(), {}));
     EXPECT_EQ(record.FailedCount(), 2);
     EXPECT_EQ(record.FailedEntries(), std::vector<int>{1});
+    EXPECT_EQ(record.WalledCount(), 2);
     record.End({});
   }
   const auto job = record::ReadJobRecord(files, folder);
@@ -117,6 +121,7 @@ TEST_F(JobRecordTest, FailuresAreCountedFromWhatTheRecordIsTold) {
   ASSERT_TRUE(again.Resume(folder, *job, job->FirstUnfinished(), {}));
   EXPECT_EQ(again.FailuresOf(1), 2);
   EXPECT_EQ(again.FailedCount(), 2);
+  EXPECT_EQ(again.WalledCount(), 1);
   again.Failure(3, "http://a/4.jpg HTTP 404");
   again.Finished(2);
   again.Finished(3);
