@@ -143,12 +143,17 @@ Promise.all(images.map(image => image.decode().catch(() => null))).then(() => {
   testing::CliOptions options;
   options.deadline = std::chrono::seconds(90);
   const std::string profile = dir.Path() + "/chromium";
-  const testing::CliRun browser =
-      testing::RunCli("/usr/bin/chromium",
-                      {"--headless", "--no-sandbox", "--disable-gpu", "--user-data-dir=" + profile,
-                       "--virtual-time-budget=15000", "--dump-dom", "file://" + check},
-                      options);
-  ASSERT_EQ(browser.exitCode, 0) << browser.err;
+  testing::CliRun browser;
+  // The pictures decode on threads the page's virtual time does not hold
+  // back: on a loaded machine the first run of a fresh profile can end
+  // before they have, and is run once more.
+  for (int run = 0; run < 2 && browser.out.find("<pre id=\"result\">") == std::string::npos; ++run) {
+    browser = testing::RunCli("/usr/bin/chromium",
+                              {"--headless", "--no-sandbox", "--disable-gpu", "--user-data-dir=" + profile,
+                               "--virtual-time-budget=15000", "--dump-dom", "file://" + check},
+                              options);
+    ASSERT_EQ(browser.exitCode, 0) << browser.err;
+  }
   const std::size_t result = browser.out.find("<pre id=\"result\">");
   ASSERT_NE(result, std::string::npos) << browser.out;
   const std::string line = browser.out.substr(result, browser.out.find("</pre>", result) - result);
