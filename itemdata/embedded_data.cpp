@@ -31,9 +31,13 @@ std::optional<nlohmann::json> Parse(std::string_view object, PageCoding coding) 
 
 // The objects of `script` in turn, from its start, the first that parses
 // and holds `key`. A candidate that parses without the key is stepped over
-// whole: what it holds is not the data either.
+// whole: what it holds is not the data either. Malformed only where the
+// script names the key ("\"loaderData\"") but no object holding it can be
+// read: a script that merely shares the variable's name holds no data.
 EmbeddedData FirstObjectWith(std::string_view script, PageCoding coding, std::string_view key) {
   const bool gbk = coding == PageCoding::Gbk;
+  const std::string quotedKey = "\"" + std::string(key) + "\"";
+  if (script.find(quotedKey) == std::string_view::npos) return {};
   EmbeddedData data;
   const std::size_t budget = kReadsPerByte * script.size();
   std::size_t read = 0;
@@ -51,7 +55,7 @@ EmbeddedData FirstObjectWith(std::string_view script, PageCoding coding, std::st
     read += length;
     if (length == 0) {
       // An object that does not end within its script was cut short.
-      data.found = DataFound::Malformed;
+      if (script.find(quotedKey, at) != std::string_view::npos) data.found = DataFound::Malformed;
       return data;
     }
     std::optional<nlohmann::json> value = Parse(script.substr(at, length), coding);
@@ -61,9 +65,12 @@ EmbeddedData FirstObjectWith(std::string_view script, PageCoding coding, std::st
       return data;
     }
     // Data that is not JSON may still hold the JSON sought.
-    if (!value) data.found = DataFound::Malformed;
+    if (!value && script.substr(at, length).find(quotedKey) != std::string_view::npos)
+      data.found = DataFound::Malformed;
     at += value ? length : 1;
   }
+  // The key named, and no object that holds it read.
+  if (data.found == DataFound::None) data.found = DataFound::Malformed;
   return data;
 }
 
@@ -105,11 +112,7 @@ std::string_view ScriptOf(std::string_view page, std::string_view variable) {
 
 EmbeddedData EmbeddedObject(std::string_view page, PageCoding coding, std::string_view variable,
                             std::string_view key) {
-  if (FindVariable(page, variable) == std::string_view::npos) return {};
-  EmbeddedData data = FirstObjectWith(ScriptOf(page, variable), coding, key);
-  // The variable named data that is not there: as good as data cut short.
-  if (data.found == DataFound::None) data.found = DataFound::Malformed;
-  return data;
+  return FirstObjectWith(ScriptOf(page, variable), coding, key);
 }
 
 EmbeddedData EmbeddedMember(std::string_view page, PageCoding coding, std::string_view variable,

@@ -24,7 +24,8 @@ enum class PageCoding { Gbk, Utf8 };
 // The first object in the script after the assignment to `variable`
 // ("window.context", not "window.contextPath") whose text is JSON and holds
 // the member `key` ("loaderData"). A "{" that a quote does not follow is a
-// function's body, not data, and is passed over.
+// function's body, not data, and is passed over. None where the script does
+// not name the key; Malformed where it does and no such object is read.
 EmbeddedData EmbeddedObject(std::string_view page, PageCoding coding, std::string_view variable,
                             std::string_view key);
 

@@ -168,12 +168,13 @@ TEST(ItemData, CutShortOrBrokenIsMalformed) {
   const std::size_t res = page.find("\"res\":", data), item = page.find("\"skuBase\"", res);
   const std::size_t scriptEnd = page.find("</script>", data);
   ASSERT_LT(item, scriptEnd);
+  const std::size_t context = page.find("\"loaderData\":", data);
   const std::size_t texts = page.find("\"i18nTexts\"", item);
   ASSERT_LT(texts, scriptEnd);
   const struct {
     std::size_t at;
     bool whole;
-  } cuts[] = {{data + 40, false}, {res + 10, false}, {item + 30, false}, {texts + 500, true}};
+  } cuts[] = {{context + 20, false}, {res + 10, false}, {item + 30, false}, {texts + 500, true}};
   for (const auto& cut : cuts) {
     const std::string cutShort = page.substr(0, cut.at) + page.substr(scriptEnd);
     const itemdata::ItemReading reading = itemdata::ReadItemData(cutShort, itemdata::PageCoding::Gbk);
@@ -193,6 +194,13 @@ TEST(ItemData, CutShortOrBrokenIsMalformed) {
     const itemdata::ItemReading reading = itemdata::ReadItemData(bytes.str(), itemdata::PageCoding::Gbk);
     EXPECT_FALSE(reading.item) << older;
     EXPECT_FALSE(reading.malformed) << older;
+  }
+  // A script that only shares a variable's name holds no item data.
+  for (const char* other : {"<script>window.context = {\"path\":\"/offer\", \"load\": f()};</script>",
+                            "<script>var __INIT_DATA = {};</script>", "<script>window.context = init;</script>"}) {
+    const itemdata::ItemReading reading = itemdata::ReadItemData(other, itemdata::PageCoding::Gbk);
+    EXPECT_FALSE(reading.item) << other;
+    EXPECT_FALSE(reading.malformed) << other;
   }
 }
 
