@@ -231,5 +231,40 @@ TEST_F(ItemPageTest, SchemeRelativePicturesOfAPageAndItsDescription) {
             platform::Utf8ToGbk("<p><img src=\"" + local + "\"></p>"));
 }
 
+// An address inside an attribute's entities ("url(&quot;...&quot;)", "&amp;"
+// in its query) is the address the entities stand for: fetched so and, with
+// --flat, stored under its own last piece, no entity in the name. In
+// 详情.html the local link takes the place of the address alone.
+TEST_F(ItemPageTest, EntitiesOfAnAttributeAreNoPartOfAnAddress) {
+  ServeGbkPage(kItem,
+               "<html><head><title>T</title></head><body>"
+               "<div style=\"background-image: url(&quot;http://img.alicdn.com/bao/e.jpg&quot;)\"></div>"
+               "<img src=\"http://img.alicdn.com/bao/f.png?w=1&amp;h=2\">"
+               "<script>var g = {\"descUrl\":\"http://dsc.taobaocdn.com/e.desc\"};</script></body></html>");
+  ServeGbkPage(
+      "http://dsc.taobaocdn.com/e.desc",
+      "var desc='<div style=\"background:url(&quot;http://img.alicdn.com/bao/g.jpg&quot;)\"></div>';");
+  for (const char* picture : {"http://img.alicdn.com/bao/e.jpg", "http://img.alicdn.com/bao/f.png?w=1&h=2",
+                              "http://img.alicdn.com/bao/g.jpg"})
+    site.ServePicture(picture, 30);
+
+  const testing::CliRun flat = Download({"--flat", "--no-other", kItem});
+  EXPECT_EQ(flat.exitCode, 0) << flat.out;
+  EXPECT_EQ(testing::ListFiles(JobPath()), (std::vector<std::string>{"e.jpg", "f.png?w=1&h=2", "g.jpg"}));
+  EXPECT_EQ(testing::ReadFileBytes(JobPath() + "/e.jpg"),
+            testing::PictureBytes("http://img.alicdn.com/bao/e.jpg", 30));
+  EXPECT_EQ(testing::ReadFileBytes(JobPath() + "/f.png?w=1&h=2"),
+            testing::PictureBytes("http://img.alicdn.com/bao/f.png?w=1&h=2", 30));
+
+  std::filesystem::remove_all(save);
+  std::filesystem::create_directory(save);
+  const testing::CliRun own = Download({"--no-other", "--no-csv", kItem});
+  EXPECT_EQ(own.exitCode, 0) << own.out;
+  const std::string desc = JobPath() + "/520001_岚川淘图/宝贝描述/";
+  const std::string local = "file://" + std::filesystem::canonical(desc).string() + "/A0.jpg";
+  EXPECT_EQ(testing::ReadFileBytes(desc + "详情.html"),
+            platform::Utf8ToGbk("<div style=\"background:url(&quot;" + local + "&quot;)\"></div>"));
+}
+
 }  // namespace
 }  // namespace taotu
