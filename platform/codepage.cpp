@@ -71,19 +71,25 @@ std::string Convert(const char* to, const char* from, std::string_view in, Subst
   const iconv_t cd = ConverterFor(to, from);
   std::string out;
   out.reserve(in.size() + in.size() / 2);
-  char buffer[4096];
+  char buffer[16384];
+  // The input goes in a stretch at a time, as long as the buffer's room:
+  // iconv is given no more than it can take in one call, so that the
+  // sanitizers, which check all it is given at every call, stay in step
+  // with the text.
+  constexpr std::size_t kStretch = sizeof buffer / 4;
   char* src = const_cast<char*>(in.data());  // iconv's signature; it only reads
-  std::size_t srcLeft = in.size();
-  while (srcLeft > 0) {
+  const char* const end = in.data() + in.size();
+  while (src < end) {
     char* dst = buffer;
     std::size_t dstLeft = sizeof buffer;
+    std::size_t srcLeft = std::min(static_cast<std::size_t>(end - src), kStretch);
     const bool stopped = iconv(cd, &src, &srcLeft, &dst, &dstLeft) == static_cast<std::size_t>(-1);
     const int error = errno;
     out.append(buffer, static_cast<std::size_t>(dst - buffer));
-    if (stopped && error != E2BIG) {  // EILSEQ, or EINVAL for a cut sequence at the end
-      const std::size_t used = substitute(std::string_view(src, srcLeft), out);
-      src += used;
-      srcLeft -= used;
+    // A sequence cut by the stretch's end is whole in the next stretch.
+    const bool cutByStretch = stopped && error == EINVAL && static_cast<std::size_t>(end - src) > srcLeft;
+    if (stopped && error != E2BIG && !cutByStretch) {  // EILSEQ, or EINVAL for a cut sequence at the end
+      src += substitute(std::string_view(src, static_cast<std::size_t>(end - src)), out);
     }
   }
   return out;
