@@ -22,8 +22,9 @@ void ItemRun::WorkOutItemFolder(std::string_view saveFolder) {
 const std::optional<std::string>& ItemRun::PageAsItCame() {
   if (!pageAsItCame_) {
     std::optional<std::string> page = SavedPage ? SavedPage : TryFetchText(CurrentEntry());
-    // Pages of later years come in UTF-8: read in GBK, the bytes kept.
-    if (page && ReadsAsUtf8(*page)) {
+    // Pages of later years come in UTF-8: read in GBK, the bytes kept (an
+    // ASCII page is the same bytes either way).
+    if (page && !platform::IsAscii(*page) && ReadsAsUtf8(*page)) {
       utf8Page_ = std::move(*page);
       page = platform::Utf8ToGbk(utf8Page_);
     }

@@ -187,6 +187,15 @@ bool Utf8SurvivesGbk(std::string_view utf8) { return GbkToUtf8(Utf8ToGbk(utf8)) 
 bool IsValidUtf8(std::string_view bytes) {
   char32_t cp;
   for (std::size_t n; !bytes.empty(); bytes.remove_prefix(n)) {
+    // Pages are mostly ASCII: eight bytes of it at a time.
+    std::uint64_t word;
+    if (bytes.size() >= sizeof word) {
+      std::memcpy(&word, bytes.data(), sizeof word);
+      if ((word & 0x8080808080808080ull) == 0) {
+        n = sizeof word;
+        continue;
+      }
+    }
     if ((n = DecodeUtf8(bytes, cp)) == 0) return false;
   }
   return true;
