@@ -196,8 +196,9 @@ TEST(ItemData, CutShortOrBrokenIsMalformed) {
     EXPECT_FALSE(reading.malformed) << older;
   }
   // A script that only shares a variable's name holds no item data.
-  for (const char* other : {"<script>window.context = {\"path\":\"/offer\", \"load\": f()};</script>",
-                            "<script>var __INIT_DATA = {};</script>", "<script>window.context = init;</script>"}) {
+  for (const char* other :
+       {"<script>window.context = {\"path\":\"/offer\", \"load\": f()};</script>",
+        "<script>var __INIT_DATA = {};</script>", "<script>window.context = init;</script>"}) {
     const itemdata::ItemReading reading = itemdata::ReadItemData(other, itemdata::PageCoding::Gbk);
     EXPECT_FALSE(reading.item) << other;
     EXPECT_FALSE(reading.malformed) << other;
