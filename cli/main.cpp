@@ -51,6 +51,9 @@ int main(int argc, char** argv) {
       app.add_subcommand("shop", "print the item links of every item of Tmall, Taobao or 1688 shops");
   shop->add_option("ADDRESS", shopRequest.addresses, "shop address, such as http://lanchuan.taobao.com")
       ->required();
+  shop->add_flag("--resume", shopRequest.resume,
+                 "go on with the walk of these addresses where it was stopped (by a signal, a robot check or "
+                 "a login wall), asking only for the pages it does not have");
   taotu::cli::AddSignInOptions(*shop, shopRequest.signIn);
 
   CLI::App* bridge = app.add_subcommand(

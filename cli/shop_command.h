@@ -11,10 +11,12 @@ namespace taotu::cli {
 struct ShopRequest {
   std::vector<std::string> addresses;  // UTF-8, as given
   platform::SignInSource signIn;       // the walks' cookies and User-Agent
+  bool resume = false;                 // go on with the kept run of these addresses
 };
 
-// Walks every shop; the exit status: 0 done, 1 a shop's page count did not
-// come ("网络超时，请重试！"), 2 an address refused (nothing fetched).
+// Walks every shop; the exit status: 0 done, 1 a walk failed or was cut
+// short (a robot check, a login wall, a time-out), 2 an address refused
+// (nothing fetched), 130 stopped by a signal.
 int RunShop(const ShopRequest& request);
 
 }  // namespace taotu::cli

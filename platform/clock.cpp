@@ -1,8 +1,15 @@
 #include "platform/clock.h"
 
+#include <chrono>
 #include <ctime>
 
 namespace taotu::platform {
+
+long long Clock::UnixMilliseconds() const {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
 
 LocalDateTime SystemClock::Now() const {
   std::time_t now = std::time(nullptr);

@@ -11,6 +11,8 @@ class Clock {
  public:
   virtual ~Clock() = default;
   virtual LocalDateTime Now() const = 0;
+  // Milliseconds since 1970 (UTC), as the sites' signed calls carry the time.
+  virtual long long UnixMilliseconds() const;
 };
 
 class SystemClock final : public Clock {

@@ -3,7 +3,9 @@
 #include <curl/curl.h>
 
 #include <array>
+#include <ctime>
 #include <mutex>
+#include <string>
 
 #include "platform/curl_transfer.h"
 
@@ -38,6 +40,16 @@ bool FitsOneLine(const Cookie& cookie) {
   return true;
 }
 
+// As a browser matches a cookie's domain: the host itself, or for a domain
+// cookie every host below it.
+bool BelongsTo(const Cookie& cookie, std::string_view host) {
+  std::string_view domain = cookie.domain;
+  if (domain.starts_with('.')) domain.remove_prefix(1);
+  if (host == domain) return true;
+  return cookie.includeSubdomains && host.size() > domain.size() && host.ends_with(domain) &&
+         host[host.size() - domain.size() - 1] == '.';
+}
+
 }  // namespace
 
 CookieJar::CookieJar(std::unique_ptr<Share> share) : share_(std::move(share)) {}
@@ -70,6 +82,26 @@ void CookieJar::AttachTo(void* easy) const {
   curl_easy_setopt(static_cast<CURL*>(easy), CURLOPT_SHARE, share_->handle);
   // An empty name turns the cookie engine on without reading any file.
   curl_easy_setopt(static_cast<CURL*>(easy), CURLOPT_COOKIEFILE, "");
+}
+
+std::vector<Cookie> CookieJar::CookiesFor(std::string_view host) const {
+  std::vector<Cookie> found;
+  CURL* reader = curl_easy_init();
+  if (!reader) return found;
+  AttachTo(reader);
+  curl_slist* lines = nullptr;
+  if (curl_easy_getinfo(reader, CURLINFO_COOKIELIST, &lines) == CURLE_OK) {
+    const std::int64_t now = std::time(nullptr);
+    for (const curl_slist* line = lines; line; line = line->next) {
+      for (Cookie& cookie : ParseNetscapeCookies(line->data)) {
+        if (cookie.expires != 0 && cookie.expires < now) continue;
+        if (BelongsTo(cookie, host)) found.push_back(std::move(cookie));
+      }
+    }
+  }
+  curl_slist_free_all(lines);
+  curl_easy_cleanup(reader);
+  return found;
 }
 
 }  // namespace taotu::platform

@@ -6,6 +6,7 @@
 // to a file.
 #include <cstddef>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/cookies.h"
@@ -23,6 +24,11 @@ class CookieJar {
   // Lets a curl easy handle (a CURL*) send and take the jar's cookies.
   // Thread-safe: the clients of a program may share one jar.
   void AttachTo(void* easy) const;
+
+  // The cookies a request to `host` would carry, as they stand now (what the
+  // sites set since included, the expired ones left out), for a value the
+  // program itself must compute with, such as a signed call's token.
+  std::vector<Cookie> CookiesFor(std::string_view host) const;
 
   struct Share;  // curl's share handle and its locks
 

@@ -34,11 +34,15 @@ struct HttpLimits {
   std::chrono::milliseconds retryDelay{1000};  // before the first retry; doubled for each further one
   int connections = 16;                        // transfers at once; 1 runs them one after another
   int hostConnections = 16;                    // of those, at most this many to one host (or proxy)
+  // Between one listing page of a shop and the next, as a person pages
+  // through a shop: the sites take a faster walk for a robot.
+  std::chrono::milliseconds listingPause{1000};
 };
 
 // Limits from the environment (TAOTU_CONNECT_TIMEOUT, TAOTU_STALL_TIMEOUT,
 // TAOTU_TOTAL_TIMEOUT in seconds, TAOTU_MAX_BODY_BYTES, TAOTU_RETRIES,
-// TAOTU_RETRY_DELAY_MS, TAOTU_HOST_CONNECTIONS), defaults otherwise.
+// TAOTU_RETRY_DELAY_MS, TAOTU_HOST_CONNECTIONS, TAOTU_LISTING_PAUSE_MS),
+// defaults otherwise.
 HttpLimits LimitsFromEnvironment();
 
 // Takes a successful response's body as it arrives, piece by piece, on the

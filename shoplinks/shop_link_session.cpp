@@ -33,4 +33,17 @@ bool ShopLinkSession::AddLink(ShopWindowPort& window, const std::string& id, con
   return true;
 }
 
+void ShopLinkSession::RequestStop() {
+  {
+    std::lock_guard lock(pauseMutex_);
+    stop_ = true;
+  }
+  stopped_.notify_all();
+}
+
+bool ShopLinkSession::Pause(std::chrono::milliseconds pause) {
+  std::unique_lock lock(pauseMutex_);
+  return !stopped_.wait_for(lock, pause, [this] { return stop_.load(); });
+}
+
 }  // namespace taotu::shoplinks

@@ -2,7 +2,10 @@
 // What the shop link window and its walkers share while the window is open:
 // ShopLinkCount and the ids of the listed links.
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -39,14 +42,20 @@ class ShopLinkSession {
   // id is empty or already listed. True when added.
   bool AddLink(ShopWindowPort& window, const std::string& id, const std::string& link);
 
-  // The window is going away: a running walker stops at its next page and
-  // touches the window no more.
-  void RequestStop() { stop_ = true; }
+  // The window is going away, or the user stopped the walk: a running
+  // walker stops at its next page and touches the window no more.
+  void RequestStop();
   bool StopRequested() const { return stop_; }
+  // Before a new walk of a window that stays.
+  void ClearStop() { stop_ = false; }
+  // Waits `pause`, or less when a stop comes; false when stopped.
+  bool Pause(std::chrono::milliseconds pause);
 
  private:
   std::atomic<int> count_{0};
   std::atomic<bool> stop_{false};
+  std::mutex pauseMutex_;
+  std::condition_variable stopped_;
   CollectedIds ids_;  // only the walker's thread touches it
 };
 

@@ -16,6 +16,10 @@ SiteWalk Tmall() {
   walk.linkWithoutScheme = "//" + std::string(text::kTmallItemHost) + "/item.htm?";
   walk.idEnd = "&";
   walk.hideBarAtEnd = true;
+  walk.domain = text::kTmallDomain;
+  // A Tmall shop's calls go through Taobao's gateway, with Taobao's sign-in.
+  walk.signInDomain = text::kTaobaoDomain;
+  walk.gatewayHost = "h5api.m." + std::string(text::kTaobaoDomain);
   return walk;
 }
 
@@ -28,6 +32,7 @@ SiteWalk Taobao() {
   walk.itemLinkBase = "http://" + std::string(text::kTaobaoItemHost) + "/item.htm?id=";
   walk.linkWithoutScheme = "//" + std::string(text::kTaobaoItemHost) + "/item.htm?";
   walk.idEnd = "\"";
+  walk.domain = text::kTaobaoDomain;
   return walk;
 }
 
@@ -41,6 +46,9 @@ SiteWalk Alibaba1688() {
   walk.idInQuery = false;
   walk.idEnd = ".html";
   walk.linkTail = ".html";
+  walk.domain = text::k1688Domain;
+  walk.signInDomain = text::k1688Domain;
+  walk.gatewayHost = "h5api.m." + std::string(text::k1688Domain);
   return walk;
 }
 

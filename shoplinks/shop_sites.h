@@ -27,6 +27,11 @@ struct SiteWalk {
   std::string idEnd;
   std::string linkTail;  // after the id in the collected link
   bool hideBarAtEnd = false;
+
+  // Today's forms.
+  std::string domain;        // "tmall.com": every host of the site ends with it
+  std::string signInDomain;  // "taobao.com": where a user signs in for the site
+  std::string gatewayHost;   // "h5api.m.taobao.com": the signed calls the shop's script makes
 };
 
 const SiteWalk& WalkOf(ShopSite site);

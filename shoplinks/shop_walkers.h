@@ -1,13 +1,22 @@
 #pragma once
-// The shop walkers: read a shop's page count, fetch its listing pages one by
-// one and add each new item link to the shop link window's list. A walker
-// runs on the calling thread; the window starts it on a thread of its own.
+// The shop walkers: read a shop's first page, tell its form by it, then ask
+// for its listing pages one by one, at a person's pace, to the last page the
+// answers themselves name, and add each new item link to the shop link
+// window's list. A walker runs on the calling thread; the window starts it
+// on a thread of its own.
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
+#include "platform/cookie_jar.h"
 #include "platform/http.h"
 #include "shoplinks/shop_link_session.h"
 #include "shoplinks/shop_sites.h"
+#include "shoplinks/shop_walk_place.h"
 #include "shoplinks/shop_window_port.h"
 
 namespace taotu::shoplinks {
@@ -18,11 +27,13 @@ inline constexpr int kMaxListingPages = 10000;
 
 struct WalkResult {
   enum class End {
-    Walked,       // the listing pages were walked (or some of them, see the notes)
-    NoPageCount,  // "网络超时，请重试！": the first page failed or lacked the marker
-    Stopped,      // the session was stopped; the window was left alone from then on
+    Walked,       // read to its last page (the described form may have missed pages: see the notes)
+    Failed,       // the first page did not come or is of no known form, or no link was found
+    Interrupted,  // a robot check, a login wall, a missing sign-in or a call that failed: `place` goes on
+    Stopped,      // the session was stopped; the window was left alone from then on; `place` goes on
   };
   End end = End::Walked;
+  bool timedOut = false;  // a time-out made it fail or cut it short
   // The first listing page did not come (a login wall, an HTTP error): a
   // walk that goes on without it may list nothing, yet it failed.
   bool firstPageFailed = false;
@@ -30,13 +41,30 @@ struct WalkResult {
   int pagesFailed = 0;                   // listing pages that did not
   std::vector<std::string> failedPages;  // their addresses, in page order
   int linksAdded = 0;
+  int linksFound = 0;  // the items the pages named, listed before or not
+  // Where an Interrupted or Stopped walk goes on.
+  std::optional<WalkPlace> place;
 };
 
 struct ShopWalk {
   ShopWindowPort& window;
   ShopLinkSession& session;
   platform::HttpClient& http;
+  // The sign-in's cookies, which the signed calls' token comes from; null
+  // without a sign-in. The client sends them; they are read here only for
+  // the token.
+  std::shared_ptr<const platform::CookieJar> cookies = nullptr;
+  // Before every listing request but a walk's first.
+  std::chrono::milliseconds pause{0};
+  const platform::Clock* clock = nullptr;  // the signed calls' time; null: the system's
+  // Go on from here instead of from the first page.
+  std::optional<WalkPlace> resume{};
+  // Called after every listing page taken, with where the walk stands.
+  std::function<void(const WalkPlace&)> placeReached{};
 };
+
+// Walks the shop whose address 编辑框1 holds, a shop of `site`.
+WalkResult WalkShop(ShopWalk& walk, ShopSite site);
 
 WalkResult TmallShopWalker(ShopWalk& walk);
 WalkResult TaobaoShopWalker(ShopWalk& walk);

@@ -11,6 +11,7 @@
 #include "cli_test_fixture.h"
 #include "platform/codepage.h"
 #include "platform/http.h"
+#include "shop_walk_fixture.h"
 #include "shoplinks/shop_link_collector.h"
 #include "shoplinks/shop_link_session.h"
 #include "shoplinks/shop_walkers.h"
@@ -24,6 +25,10 @@ namespace {
 
 using shoplinks::WalkResult;
 using testing::Answer;
+using testing::ShopCliTest;
+using testing::ShopWalkTest;
+using testing::ShopWindow;
+using Dialog = testing::ShopDialog;
 using testing::TestSite;
 using End = WalkResult::End;
 using Ids = std::vector<std::string>;
@@ -144,92 +149,6 @@ Ids Flatten(const std::vector<Ids>& pages) {
   return all;
 }
 
-// The shop link window without a GUI: it keeps what the flow and the
-// walkers write. The walkers run on the test's thread.
-class ShopWindow final : public shoplinks::ShopWindowPort {
- public:
-  std::string address, list, caption;
-  std::vector<int> progress;  // every position set, in order
-  std::vector<std::string> messages, notes;
-  std::vector<bool> fetchButton;  // every enabled state set, in order
-  bool barVisible = false;
-  int calls = 0;                        // every call of the window
-  std::function<void(int)> onProgress;  // after a position is set
-
-  std::string ShopAddress() override { return ++calls, address; }
-  void SetShopAddress(const std::string& text) override { ++calls, address = text; }
-  std::string LinkList() override { return ++calls, list; }
-  void SetLinkList(const std::string& text) override { ++calls, list = text; }
-  void AppendLinkList(const std::string& text) override { ++calls, list += text; }
-  void SetCountCaption(const std::string& text) override { ++calls, caption = text; }
-  void SetProgressVisible(bool visible) override { ++calls, barVisible = visible; }
-  void SetProgress(int position) override {
-    ++calls;
-    progress.push_back(position);
-    if (onProgress) onProgress(position);
-  }
-  int Progress() override { return ++calls, progress.empty() ? 0 : progress.back(); }
-  void SetFetchButtonEnabled(bool enabled) override { ++calls, fetchButton.push_back(enabled); }
-  void ShowMessage(const std::string& text) override { ++calls, messages.push_back(text); }
-  void ShowNote(const std::string& text) override { ++calls, notes.push_back(text); }
-
-  // The positions the bar showed, a position set again counted once.
-  std::vector<int> Positions() const {
-    std::vector<int> shown;
-    for (int p : progress) {
-      if (shown.empty() || shown.back() != p) shown.push_back(p);
-    }
-    return shown;
-  }
-};
-
-// One opening of the window: its controls and ShopLinkCount.
-struct Dialog {
-  ShopWindow window;
-  shoplinks::ShopLinkSession session;
-};
-
-// Sets an environment variable (or removes it) for one test.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    value ? ::setenv(name, value->c_str(), 1) : ::unsetenv(name);
-  }
-  ~ScopedEnv() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
-class ShopWalkTest : public ::testing::Test {
- protected:
-  ShopWalkTest() {
-    platform::HttpLimits limits;
-    limits.connectTimeout = std::chrono::seconds(2);
-    limits.stallTimeout = std::chrono::seconds(1);
-    limits.totalTimeout = std::chrono::seconds(5);
-    http = platform::MakeHttpClient(limits);
-  }
-
-  // 获取 on the typed address, then the walker it chose, to its end.
-  std::optional<WalkResult> Fetch(Dialog& dialog, const std::string& typed) {
-    dialog.window.address = G(typed);
-    const auto walker = shoplinks::PrepareWalk(dialog.window);
-    if (!walker) return std::nullopt;
-    shoplinks::ShopWalk walk{dialog.window, dialog.session, *http};
-    return (*walker)(walk);
-  }
-
-  TestSite site;
-  ScopedEnv proxy{"http_proxy", site.ProxyUrl()}, upperProxy{"HTTP_PROXY", std::nullopt},
-      noProxy{"no_proxy", std::nullopt}, upperNoProxy{"NO_PROXY", std::nullopt};
-  std::unique_ptr<platform::HttpClient> http;
-};
-
 TEST_F(ShopWalkTest, SevenPageShopIsListedOnceInPageOrder) {
   for (const Site* s : kSites) {
     SCOPED_TRACE(s->name);
@@ -282,15 +201,19 @@ TEST_F(ShopWalkTest, PageCountIsReadAfterTheMarker) {
     Dialog dialog;
     const auto result = Fetch(dialog, shop);
     ASSERT_TRUE(result);
-    EXPECT_EQ(result->end, End::Walked);
+    EXPECT_EQ(result->end, c.pages > 0 ? End::Walked : End::Failed);
     for (int i = 1; i <= 5; ++i)
       EXPECT_EQ(site.RequestCount(c.site->Page(shop, i)), i <= c.pages ? 1 : 0) << i;
     EXPECT_EQ(dialog.session.LinkCount(), 2 * c.pages);
     EXPECT_EQ(dialog.window.progress.back(), 100);
+    // A walk that lists nothing fails, and says so.
+    std::vector<std::string> messages;
     if (c.pages == 0) {
       EXPECT_EQ(dialog.window.progress, (std::vector<int>{5, 10, 100}));
+      messages.push_back(G("未获得任何宝贝链接：" + shop + "（读了 0 页列表，其中没有宝贝链接）"));
     }
-    EXPECT_TRUE(dialog.window.messages.empty());
+    EXPECT_EQ(dialog.window.messages, messages);
+    EXPECT_EQ(dialog.window.fetchButton.back(), true);
   }
 }
 
@@ -309,32 +232,46 @@ TEST_F(ShopWalkTest, ShopOfMoreThanNinetyPagesStaysAtTenUntilTheEnd) {
   }
 }
 
-TEST_F(ShopWalkTest, FirstPageWithoutPageCount) {
+// A first page that shows no form the walkers know, or that does not come,
+// ends the walk with words that say which; only a time-out is one.
+TEST_F(ShopWalkTest, FirstPageOfNoKnownFormOrNotThereIsNamed) {
+  enum class First { WithoutMarker, Missing, Hanging };
   const struct {
     const Site* site;
-    bool served;  // else the first page does not come
-  } cases[] = {{&kTmall, true}, {&kTmall, false}, {&kTaobao, true}, {&kTaobao, false}};
+    First first;
+  } cases[] = {{&kTmall, First::WithoutMarker},
+               {&kTmall, First::Missing},
+               {&kTaobao, First::WithoutMarker},
+               {&kTaobao, First::Missing},
+               {&kTaobao, First::Hanging}};
   int n = 0;
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.site->name) + (c.served ? " without marker" : " not served"));
+    SCOPED_TRACE(std::string(c.site->name) + " " + std::to_string(static_cast<int>(c.first)));
     const std::string shop = c.site->Shop("nocount" + std::to_string(++n));
-    if (c.served) ServeShop(site, *c.site, shop, std::nullopt, NumberedPages(2, "8"));
+    const std::string first = c.site->FirstPage(shop);
+    if (c.first == First::WithoutMarker) ServeShop(site, *c.site, shop, std::nullopt, NumberedPages(2, "8"));
+    if (c.first == First::Hanging) site.Serve(first, Answer(200, "", testing::Reply::Fault::Hang));
     Dialog dialog;
     const auto result = Fetch(dialog, shop);
     ASSERT_TRUE(result);
-    EXPECT_EQ(result->end, End::NoPageCount);
+    EXPECT_EQ(result->end, End::Failed);
+    EXPECT_EQ(result->timedOut, c.first == First::Hanging);
     const ShopWindow& w = dialog.window;
-    EXPECT_EQ(w.messages, std::vector<std::string>{G("网络超时，请重试！")});
+    const std::vector<std::string> messages = {
+        c.first == First::WithoutMarker ? G("未能识别店铺页面的格式：" + first)
+        : c.first == First::Missing     ? G("店铺首页获取失败：" + first + " HTTP 404")
+                                        : G("网络超时，请重试！")};
+    EXPECT_EQ(w.messages, messages);
     EXPECT_EQ(w.progress, std::vector<int>{5});
     EXPECT_TRUE(w.barVisible);
     EXPECT_EQ(w.fetchButton, (std::vector<bool>{false, true}));
     EXPECT_EQ(w.list, "");
     EXPECT_EQ(w.caption, "");
     EXPECT_EQ(site.RequestCount(c.site->Page(shop, 1)), 0);
-    // The note says why: the page did not come, or it came without the marker.
-    const std::vector<std::string> notes = {
-        c.served ? G("店铺首页没有页数标记：" + c.site->FirstPage(shop) + " (no page-count marker)")
-                 : G("页面获取失败：" + c.site->FirstPage(shop) + " HTTP 404")};
+    const std::vector<std::string> notes =
+        c.first == First::WithoutMarker ? std::vector<std::string>{}
+        : c.first == First::Missing ? std::vector<std::string>{G("页面获取失败：" + first + " HTTP 404")}
+                                    : std::vector<std::string>{G("页面获取失败：" + first + " 超时")};
     EXPECT_EQ(w.notes, notes);
   }
 }
@@ -547,20 +484,6 @@ TEST_F(ShopWalkTest, StoppedWalkLeavesTheWindowAlone) {
   EXPECT_EQ(site.RequestCount(kTmall.Page(shop, 2)), 0);
 }
 
-class ShopCliTest : public testing::CliTest {
- protected:
-  testing::CliRun Shop(std::vector<std::string> addresses) {
-    addresses.insert(addresses.begin(), "shop");
-    testing::CliOptions options;
-    options.env = {{"http_proxy", site.ProxyUrl()},
-                   {"TAOTU_STALL_TIMEOUT", "2"},
-                   {"TAOTU_CONNECT_TIMEOUT", "2"},
-                   {"TAOTU_RETRY_DELAY_MS", "50"}};
-    options.workDir = save;
-    return testing::RunCli(TAOTU_CLI_PATH, addresses, options);
-  }
-};
-
 std::vector<std::string> LinkLines(const Site& s, const Ids& ids) {
   std::vector<std::string> lines;
   for (const std::string& id : ids) lines.push_back(s.link(id));
@@ -659,12 +582,13 @@ TEST_F(ShopCliTest, RefusedAddressFetchesNothing) {
   EXPECT_TRUE(site.Requests().empty());
 }
 
-// A first page without its page count says why on stderr: a shop that does
-// not exist answers 404, which is no timeout.
-TEST_F(ShopCliTest, ExitStatusSaysWhetherEveryPageCountCame) {
+// Each way a walk fails is said on stderr in its own words, and exits 1;
+// "网络超时，请重试！" only for a time-out. The other shops are walked still.
+TEST_F(ShopCliTest, ExitStatusAndWordsSayWhyAWalkFailed) {
   ServeShop(site, kTmall, kTmall.Shop("nocount"), std::nullopt, {{"101"}});
   ServeShop(site, k1688, k1688.Shop("nocount"), std::nullopt, {{"301"}});
   ServeShop(site, kTaobao, kTaobao.Shop("empty"), "1/0", {});
+  site.Serve(kTmall.FirstPage(kTmall.Shop("slow")), Answer(200, "", testing::Reply::Fault::Hang));
   const struct {
     std::vector<std::string> addresses;
     int exitCode;
@@ -674,17 +598,23 @@ TEST_F(ShopCliTest, ExitStatusSaysWhetherEveryPageCountCame) {
       {{"nocount.tmall.com", "nocount.1688.com"},
        1,
        LinkLines(k1688, {"301"}),
-       "店铺首页没有页数标记：http://nocount.tmall.com/search.htm?search=y (no page-count marker)"},
-      {{"gone.taobao.com"}, 1, {}, "页面获取失败：http://gone.taobao.com/search.htm?search=y HTTP 404"},
+       "未能识别店铺页面的格式：http://nocount.tmall.com/search.htm?search=y"},
+      {{"gone.taobao.com"}, 1, {}, "店铺首页获取失败：http://gone.taobao.com/search.htm?search=y HTTP 404"},
       {{"nocount.1688.com"}, 0, LinkLines(k1688, {"301"}), ""},
-      {{"empty.taobao.com"}, 0, {}, ""},
+      {{"empty.taobao.com"},
+       1,
+       {},
+       "未获得任何宝贝链接：http://empty.taobao.com（读了 0 页列表，其中没有宝贝链接）"},
+      {{"slow.tmall.com", "nocount.1688.com"}, 1, LinkLines(k1688, {"301"}), "网络超时，请重试！"},
   };
   for (const auto& c : cases) {
     const testing::CliRun run = Shop(c.addresses);
     EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
     EXPECT_EQ(run.OutLines(), c.out);
     const auto err = run.ErrLines();
-    EXPECT_EQ(std::count(err.begin(), err.end(), "网络超时，请重试！"), c.exitCode) << run.err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), "网络超时，请重试！"),
+              c.reason == "网络超时，请重试！" ? 1 : 0)
+        << run.err;
     if (!c.reason.empty()) {
       EXPECT_EQ(std::count(err.begin(), err.end(), c.reason), 1) << run.err;
     }

@@ -280,7 +280,15 @@ CliRun RunCli(const std::string& program, const std::vector<std::string>& args, 
         }
       }
     }
-    if (fds[1].revents != 0) Drain(errRead, run.err);
+    if (fds[1].revents != 0) {
+      const std::size_t before = run.err.size();
+      Drain(errRead, run.err);
+      if (options.signalOnErr && run.err.size() > before) {
+        if (const int signal = options.signalOnErr(run.err); signal != 0 && kill(pid, signal) == 0) {
+          signalled = Clock::now();
+        }
+      }
+    }
     if (fds[2].revents != 0) Feed(inWrite, pending, sigpipe);
   }
   inWrite.Reset();

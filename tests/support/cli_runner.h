@@ -30,6 +30,8 @@ struct CliOptions {
   // Called with everything on stdout so far each time more comes; a signal
   // number it gives back is sent to the child (0: none).
   std::function<int(const std::string& out)> signalOn;
+  // The same for everything on stderr so far.
+  std::function<int(const std::string& err)> signalOnErr;
   // `signalAfterStart` is sent once this long after the start (negative:
   // never), whatever the child says.
   std::chrono::milliseconds signalAfter{-1};

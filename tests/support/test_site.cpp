@@ -342,12 +342,25 @@ void TestSite::AcceptLoop() {
   }
 }
 
-Reply TestSite::Route(const RecordedRequest& request) {
+void TestSite::ServeWith(const std::string& prefix, Answerer answer) {
   std::lock_guard lock(mutex_);
+  answerers_.insert(answerers_.begin(), {prefix, std::move(answer)});
+}
+
+Reply TestSite::Route(const RecordedRequest& request) {
+  std::unique_lock lock(mutex_);
   requests_.push_back(request);
   if (request.method == "CONNECT") return Plain(405, "method not allowed");
   auto found = replies_.find(request.url);
-  if (found == replies_.end() || found->second.empty()) return Plain(404, "not found");
+  if (found == replies_.end() || found->second.empty()) {
+    for (const auto& [prefix, answer] : answerers_) {
+      if (!request.url.starts_with(prefix)) continue;
+      const Answerer answerer = answer;
+      lock.unlock();
+      return answerer(request);
+    }
+    return Plain(404, "not found");
+  }
   std::vector<Reply>& inTurn = found->second;
   Reply reply = inTurn.front();
   if (inTurn.size() > 1) inTurn.erase(inTurn.begin());

@@ -4,6 +4,7 @@
 // network. Every connection gets one reply and is closed.
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -84,6 +85,11 @@ class TestSite {
   void ServeInTurn(const std::string& url, std::vector<Reply> replies);
   // 200 with PictureBytes(url, size) as image/jpeg.
   void ServePicture(const std::string& url, std::size_t size);
+  // Every request whose url begins with `prefix` and has no reply of its
+  // own is answered by `answer`, called on the connection's thread: for
+  // answers that depend on the request (a signed call, its cookies).
+  using Answerer = std::function<Reply(const RecordedRequest& request)>;
+  void ServeWith(const std::string& prefix, Answerer answer);
 
   std::vector<RecordedRequest> Requests() const;
   int RequestCount(const std::string& url) const;
@@ -102,7 +108,8 @@ class TestSite {
   std::thread acceptor_;
 
   mutable std::mutex mutex_;
-  std::map<std::string, std::vector<Reply>> replies_;  // in turn, the last one kept
+  std::map<std::string, std::vector<Reply>> replies_;        // in turn, the last one kept
+  std::vector<std::pair<std::string, Answerer>> answerers_;  // by url prefix, the latest first
   std::vector<RecordedRequest> requests_;
   std::vector<std::unique_ptr<Worker>> workers_;
 };
