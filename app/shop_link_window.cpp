@@ -18,10 +18,16 @@
 #include "app/qt_text.h"
 #include "app/window_controls.h"
 #include "app/window_thread.h"
+#include "platform/desktop_folders.h"
 #include "shoplinks/shop_link_collector.h"
+#include "shoplinks/shop_runs.h"
 #include "shoplinks/shop_walkers.h"
+#include "text/gbk_literal.h"
 
 namespace taotu::app {
+
+using text::operator""_gbk;
+
 namespace {
 
 // A button as the main window makes them, which Enter in the address box
@@ -39,7 +45,11 @@ ShopLinkWindow::ShopLinkWindow(job::MainWindowPort& main, QWidget* parent,
     : QDialog(parent),
       main_(main),
       signIn_(std::move(signIn)),
-      http_(platform::MakeHttpClient(platform::LimitsFromEnvironment())) {
+      limits_(platform::LimitsFromEnvironment()),
+      http_(platform::MakeHttpClient(limits_)) {
+  if (const std::string cache = platform::CacheFolder(); !cache.empty()) {
+    keeper_ = std::make_unique<shoplinks::WalkKeeper>(files_, paths_.FromNative(cache + "/shops"));
+  }
   setWindowTitle(QStringLiteral("批量获取宝贝链接"));
   setModal(true);
   BuildControls();
@@ -78,6 +88,15 @@ void ShopLinkWindow::BuildControls() {
   retryButton_->setToolTip(QStringLiteral("再获取一次上次没有获取到的列表页"));
   retryButton_->hide();
   connect(retryButton_, &QPushButton::clicked, this, &ShopLinkWindow::OnRetryClicked);
+  stopButton_ = MakeDialogButton(this, "停止", QStringLiteral("停止"), {48, 32});
+  stopButton_->setToolTip(QStringLiteral("停下获取，以后按「继续」从停下的那一页接着获取"));
+  stopButton_->hide();
+  connect(stopButton_, &QPushButton::clicked, this, &ShopLinkWindow::OnStopClicked);
+  goOnButton_ = MakeDialogButton(this, "继续", QStringLiteral("继续"), {48, 32});
+  goOnButton_->setToolTip(QStringLiteral("从上次停下的那一页接着获取这家店铺"));
+  goOnButton_->hide();
+  connect(goOnButton_, &QPushButton::clicked, this, &ShopLinkWindow::OnGoOnClicked);
+  connect(addressEdit_, &QLineEdit::textChanged, this, &ShopLinkWindow::OfferGoingOn);
   auto* confirm = MakeDialogButton(this, "按钮2", QStringLiteral("确定"), {88, 32});
   connect(confirm, &QPushButton::clicked, this, &ShopLinkWindow::OnConfirmClicked);
 
@@ -109,6 +128,8 @@ void ShopLinkWindow::BuildControls() {
   listRow->addWidget(listCaption);
   listRow->addWidget(count_, 1);
   listRow->addWidget(retryButton_);
+  listRow->addWidget(stopButton_);
+  listRow->addWidget(goOnButton_);
   listRow->addWidget(clear);
   listRow->addSpacing(24);
   listRow->addWidget(confirm);
@@ -135,10 +156,37 @@ void ShopLinkWindow::OnFetchClicked() {
   // A walker that enabled 按钮1 again calls the window no more, though its
   // thread may not have ended yet.
   JoinWalker();
-  const auto walker = shoplinks::PrepareWalk(*this);
-  if (!walker) return;
-  walkedSite_ = shoplinks::CheckShopAddress(FromQt(addressEdit_->text())).site;
-  StartWalk(*walker);
+  if (!shoplinks::PrepareWalk(*this)) return;
+  // A new walk of the shop: a kept one of it is replaced.
+  shoplinks::KeptWalk run;
+  run.addresses = {FromQt(addressEdit_->text())};
+  StartRun(std::move(run));
+}
+
+void ShopLinkWindow::OnGoOnClicked() {
+  JoinWalker();
+  if (!shoplinks::PrepareWalk(*this)) return;
+  const std::vector<std::string> addresses = {FromQt(addressEdit_->text())};
+  std::optional<shoplinks::KeptWalk> kept = keeper_ ? keeper_->Find(addresses) : std::nullopt;
+  if (!kept) {
+    // Gone since it was offered, or unreadable: the walk starts anew.
+    kept.emplace();
+    kept->addresses = addresses;
+  }
+  StartRun(std::move(*kept));
+}
+
+void ShopLinkWindow::OnStopClicked() {
+  stopButton_->setEnabled(false);
+  session_.RequestStop();
+  http_->CancelAll();
+}
+
+void ShopLinkWindow::StartRun(shoplinks::KeptWalk run) {
+  walkedSite_ = shoplinks::CheckShopAddress(run.addresses.front()).site;
+  StartWalk([this, run = std::move(run)](shoplinks::ShopWalk& walk) {
+    return shoplinks::WalkShops(walk, keeper_.get(), run, nullptr).last;
+  });
 }
 
 void ShopLinkWindow::OnRetryClicked() {
@@ -160,23 +208,41 @@ void ShopLinkWindow::StartWalk(std::function<shoplinks::WalkResult(shoplinks::Sh
       return;
     }
     http_->UseSignIn(loaded.signIn);
+    cookies_ = loaded.signIn.cookies;
   }
   OfferFailedPages({});
+  session_.ClearStop();
   walking_ = true;
+  goOnButton_->hide();
+  stopButton_->setEnabled(true);
+  stopButton_->show();
   walker_ = std::thread([this, run = std::move(run)] {
-    shoplinks::ShopWalk walk{*this, session_, *http_};
+    shoplinks::ShopWalk walk{*this, session_, *http_, cookies_, limits_.listingPause};
     shoplinks::WalkResult result = run(walk);
     walking_ = false;
-    // Wakes JoinWalker, which may be waiting for events; a stopped walk
-    // leaves the window alone.
-    const bool stopped = result.end == shoplinks::WalkResult::End::Stopped;
+    // Wakes JoinWalker, which may be waiting for events.
     QMetaObject::invokeMethod(
-        this,
-        [this, stopped, pages = std::move(result.failedPages)]() mutable {
-          if (!stopped) OfferFailedPages(std::move(pages));
-        },
-        Qt::QueuedConnection);
+        this, [this, result = std::move(result)] { WalkEnded(result); }, Qt::QueuedConnection);
   });
+}
+
+void ShopLinkWindow::WalkEnded(const shoplinks::WalkResult& result) {
+  stopButton_->hide();
+  using End = shoplinks::WalkResult::End;
+  if (result.end == End::Stopped) {
+    // A stopped walk left the window alone: what it showed stays.
+    fetchButton_->setEnabled(true);
+    ShowNote("已停止获取。按「继续」"_gbk + shoplinks::GoOnPage(result));
+  } else {
+    OfferFailedPages(result.failedPages);
+    if (result.end == End::Interrupted) ShowNote("按「继续」"_gbk + shoplinks::GoOnPage(result));
+  }
+  OfferGoingOn();
+}
+
+void ShopLinkWindow::OfferGoingOn() {
+  const shoplinks::AddressCheck check = shoplinks::CheckShopAddress(FromQt(addressEdit_->text()));
+  goOnButton_->setVisible(!walking_ && keeper_ && check.accepted && keeper_->Has({check.address}));
 }
 
 void ShopLinkWindow::OfferFailedPages(std::vector<std::string> pages) {
@@ -200,7 +266,10 @@ void ShopLinkWindow::done(int result) {
 }
 
 void ShopLinkWindow::StopWalker() {
-  if (walker_.joinable()) session_.RequestStop();
+  if (walker_.joinable()) {
+    session_.RequestStop();
+    http_->CancelAll();
+  }
   JoinWalker();
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 // The shop link window (批量获取宝贝链接): the controls by their names, 获取,
-// 清空 and 确定, and the window as the walkers see it. The walker runs on a
-// thread of its own; its calls are carried out on the window's thread while
-// it waits.
+// 停止, 继续, 清空 and 确定, and the window as the walkers see it. The walker
+// runs on a thread of its own; its calls are carried out on the window's
+// thread while it waits. A walk's place is kept under the cache folder until
+// it ends, so that a walk stopped (by 停止, a robot check, a login wall, the
+// window's closing) goes on with 继续 from the page it reached, also in a
+// later window.
 #include <QDialog>
 #include <atomic>
 #include <functional>
@@ -12,9 +15,11 @@
 #include <vector>
 
 #include "job/main_window_port.h"
+#include "platform/file_system.h"
 #include "platform/http.h"
 #include "platform/sign_in.h"
 #include "shoplinks/shop_link_session.h"
+#include "shoplinks/shop_walk_place.h"
 #include "shoplinks/shop_walkers.h"
 #include "shoplinks/shop_window_port.h"
 
@@ -60,12 +65,22 @@ class ShopLinkWindow final : public QDialog, public shoplinks::ShopWindowPort {
  private:
   void BuildControls();
   void OnFetchClicked();
+  // 继续: the kept walk of the shop in 编辑框1, from the page it reached.
+  void OnGoOnClicked();
+  // 停止: the walk stops where it is; its place is kept.
+  void OnStopClicked();
   // 重新获取: the listing pages the last walk could not fetch, again.
   void OnRetryClicked();
+  // The walk of `run`, kept as it goes.
+  void StartRun(shoplinks::KeptWalk run);
   // Runs `walk` on the walker's thread, signed in as the window chose; its
   // failed pages are offered again after it.
   void StartWalk(std::function<shoplinks::WalkResult(shoplinks::ShopWalk&)> walk);
+  // On the window's thread, after a walk: what is offered next.
+  void WalkEnded(const shoplinks::WalkResult& result);
   void OfferFailedPages(std::vector<std::string> pages);
+  // 继续 is there while no walk runs and the shop in 编辑框1 has a kept walk.
+  void OfferGoingOn();
   void OnClearClicked();
   void OnConfirmClicked();
   // Asks a running walker to stop, then waits until it has ended.
@@ -75,11 +90,18 @@ class ShopLinkWindow final : public QDialog, public shoplinks::ShopWindowPort {
 
   job::MainWindowPort& main_;
   std::function<platform::LoadedSignIn()> signIn_;
+  platform::HttpLimits limits_;
   std::unique_ptr<platform::HttpClient> http_;
-  shoplinks::ShopLinkSession session_;  // ShopLinkCount, for as long as the window lives
+  std::shared_ptr<const platform::CookieJar> cookies_;  // of the sign-in the last walk started with
+  platform::PathCodec paths_;
+  platform::NativeFileSystem files_{paths_};
+  std::unique_ptr<shoplinks::WalkKeeper> keeper_;  // null without a cache folder
+  shoplinks::ShopLinkSession session_;             // ShopLinkCount, for as long as the window lives
 
   QLineEdit* addressEdit_ = nullptr;    // 编辑框1
   QPushButton* fetchButton_ = nullptr;  // 按钮1
+  QPushButton* stopButton_ = nullptr;   // 停止, while a walk runs
+  QPushButton* goOnButton_ = nullptr;   // 继续
   QProgressBar* progress_ = nullptr;    // 进度条1
   QLabel* count_ = nullptr;             // 标签4
   QPlainTextEdit* list_ = nullptr;      // 编辑框2

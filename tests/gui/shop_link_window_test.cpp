@@ -27,6 +27,7 @@
 #include "platform/file_system.h"
 #include "support/temp_dir.h"
 #include "support/test_site.h"
+#include "support/todays_shop_pages.h"
 #include "text/gbk_text.h"
 
 using namespace taotu;
@@ -83,14 +84,18 @@ struct TmallShop {
   }
 };
 
-// The main window as main() makes it, with the test site as every host.
+// The main window as main() makes it, with the test site as every host,
+// no pause between listing pages and the kept walks in a folder of its own.
 struct Rig {
   testing::TestSite site;
+  testing::TempDir cache;
   platform::PathCodec paths;
   platform::NativeFileSystem files{paths};
   std::unique_ptr<app::MainWindow> window;
 
   Rig() {
+    qputenv("XDG_CACHE_HOME", cache.Path().c_str());
+    qputenv("TAOTU_LISTING_PAUSE_MS", "0");
     qputenv("http_proxy", site.ProxyUrl().c_str());
     qunsetenv("HTTP_PROXY");
     qunsetenv("no_proxy");
@@ -159,6 +164,7 @@ class ShopLinkWindowTest : public QObject {
   void failedPagesOfferedAgain();
   void walkBehindALoginWallWithTheCookiesChosen();
   void walkerMessageFromItsThread();
+  void todaysShopStoppedAndGoneOnWith();
   void confirmHandsOverLinks();
   void closingMidWalk_data();
   void closingMidWalk();
@@ -208,7 +214,10 @@ void ShopLinkWindowTest::layoutHolds() {
   app::ShopLinkWindow* shop = rig.Open();
   QVERIFY(shop);
   const QSize listOpened = Find(shop, "编辑框2")->size();
+  // While a walk runs 停止 is there; after a walk cut short, 继续.
+  const QStringList buttons = {walking ? "停止" : "继续"};
   if (walking) shop->SetProgressVisible(true);
+  for (const QString& button : buttons) Find(shop, button.toUtf8().constData())->show();
   shop->layout()->activate();
   const QSize least = shop->minimumSize();
   QVERIFY2(least.width() <= 591 && least.height() <= 475 && !least.isEmpty(),
@@ -218,6 +227,7 @@ void ShopLinkWindowTest::layoutHolds() {
   QCOMPARE(shop->size(), size.isEmpty() ? least : size);
   shop->layout()->activate();
   QStringList controls = testing::kShopWindowControls;
+  controls << buttons;
   if (walking) controls << "进度条1";
   const QStringList faults = testing::LayoutFaults(shop, controls);
   QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
@@ -449,10 +459,74 @@ void ShopLinkWindowTest::walkerMessageFromItsThread() {
   auto* fetch = Find<QAbstractButton>(shop, "按钮1");
   fetch->click();
 
-  QCOMPARE(TakeMessage(shop), QString("网络超时，请重试！"));
+  QCOMPARE(TakeMessage(shop),
+           QString("店铺首页获取失败：http://gone.tmall.com/search.htm?search=y HTTP 404"));
   QTRY_VERIFY_WITH_TIMEOUT(fetch->isEnabled(), 10000);
   QVERIFY(Find<QLabel>(shop, "提示")->text().contains("http://gone.tmall.com/search.htm?search=y"));
   QCOMPARE(Find<QPlainTextEdit>(shop, "编辑框2")->toPlainText(), QString());
+}
+
+// A shop of today's search, stopped half-way with 停止: what came stays,
+// and 继续, in a later window too, goes on from the page the walk reached
+// without asking again for the pages it has.
+void ShopLinkWindowTest::todaysShopStoppedAndGoneOnWith() {
+  Rig rig;
+  const testing::AsyncShop tmall{"http://today.tmall.com", "detail.tmall.com"};
+  const std::vector<std::vector<std::string>> pages = {{"701", "702"}, {"703"}, {"704"}, {"705"}};
+  tmall.Serve(rig.site, pages);
+  // Page 3 does not come while the walk runs.
+  testing::Reply held = testing::Answer(200, tmall.Answer(3, 4, pages[2]));
+  held.delay = std::chrono::seconds(20);
+  rig.site.Serve(tmall.Page(3), held);
+  const auto listText = [&tmall](const std::vector<std::string>& ids) {
+    QString list;
+    for (const std::string& id : ids) list += QString::fromStdString(tmall.Link(id)) + '\n';
+    return list;
+  };
+
+  QPointer<app::ShopLinkWindow> shop = rig.Open();
+  QVERIFY(shop);
+  auto* stop = Find<QAbstractButton>(shop, "停止");
+  auto* goOn = Find<QAbstractButton>(shop, "继续");
+  QVERIFY(stop->isHidden() && goOn->isHidden());
+  Find<QLineEdit>(shop, "编辑框1")->setText("today.tmall.com");
+  Find<QAbstractButton>(shop, "按钮1")->click();
+  QVERIFY(stop->isVisible());
+  QTRY_VERIFY_WITH_TIMEOUT(rig.site.RequestCount(tmall.Page(3)) == 1, 10000);
+  stop->click();
+
+  auto* fetch = Find<QAbstractButton>(shop, "按钮1");
+  QTRY_VERIFY_WITH_TIMEOUT(fetch->isEnabled() && goOn->isVisible(), 5000);
+  QVERIFY(stop->isHidden());
+  QCOMPARE(Find<QPlainTextEdit>(shop, "编辑框2")->toPlainText(), listText({"701", "702", "703"}));
+  QCOMPARE(Find<QLabel>(shop, "标签4")->text(), QString("共获得 3 个宝贝链接！"));
+  QCOMPARE(Find<QLabel>(shop, "提示")->text(), QString("已停止获取。按「继续」从第 3 页继续获取"));
+  QVERIFY(ShownMessage(shop) == nullptr);
+  shop->close();
+  QTRY_VERIFY_WITH_TIMEOUT(shop.isNull(), 5000);
+
+  // Another day, another window: 继续 is offered for that shop alone.
+  rig.site.Serve(tmall.Page(3), testing::Answer(200, tmall.Answer(3, 4, pages[2])));
+  shop = rig.Open();
+  QVERIFY(shop);
+  goOn = Find<QAbstractButton>(shop, "继续");
+  auto* address = Find<QLineEdit>(shop, "编辑框1");
+  address->setText("other.tmall.com");
+  QVERIFY(goOn->isHidden());
+  address->setText("https://today.tmall.com/search.htm");
+  QVERIFY(goOn->isVisible());
+  goOn->click();
+  QTRY_VERIFY_WITH_TIMEOUT(Find<QAbstractButton>(shop, "按钮1")->isEnabled() && goOn->isHidden(), 10000);
+  QCOMPARE(Find<QPlainTextEdit>(shop, "编辑框2")->toPlainText(),
+           listText({"701", "702", "703", "704", "705"}));
+  QCOMPARE(Find<QLabel>(shop, "标签4")->text(), QString("共获得 5 个宝贝链接！"));
+  QVERIFY(ShownMessage(shop) == nullptr);
+  QCOMPARE(rig.site.RequestCount(tmall.SearchPage()), 1);
+  for (int i : {1, 2, 4}) QCOMPARE(rig.site.RequestCount(tmall.Page(i)), 1);
+  QCOMPARE(rig.site.RequestCount(tmall.Page(5)), 0);
+  // The walk has ended: nothing more to go on with.
+  address->setText("today.tmall.com");
+  QVERIFY(goOn->isHidden());
 }
 
 void ShopLinkWindowTest::confirmHandsOverLinks() {

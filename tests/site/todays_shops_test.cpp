@@ -16,6 +16,7 @@
 #include "shoplinks/shop_forms.h"
 #include "support/mtop_gateway.h"
 #include "support/temp_dir.h"
+#include "support/todays_shop_pages.h"
 #include "text/gbk_text.h"
 
 namespace taotu {
@@ -25,6 +26,7 @@ using shoplinks::ShopForm;
 using shoplinks::WalkPlace;
 using shoplinks::WalkResult;
 using testing::Answer;
+using testing::AsyncShop;
 using testing::MtopGateway;
 using testing::ShopCliTest;
 using testing::ShopDialog;
@@ -61,54 +63,6 @@ Ids Links(const std::string& base, const Ids& ids, const std::string& tail = "")
 const std::string kTaobaoLink = "http://item.taobao.com/item.htm?id=";
 const std::string kTmallLink = "http://detail.tmall.com/item.htm?id=";
 const std::string kOfferLink = "http://detail.1688.com/offer/";
-
-// ---- The asynchronous search -------------------------------------------
-
-const std::string kAsyncPath =
-    "/i/asynSearch.htm?_ksTS=1706000000000_124&callback=jsonp125&mid=w-14440386318-0&wid=14440386318&path=/"
-    "search.htm&search=y";
-
-// A Tmall or Taobao shop whose search page holds J_ShopAsynSearchURL (or,
-// `answerAtSearchPage`, answers with the grid's JSONP itself) and whose
-// grid comes page by page as that answer.
-struct AsyncShop {
-  std::string shop;      // "http://lanchuan.tmall.com"
-  std::string itemHost;  // "detail.tmall.com"
-  bool answerAtSearchPage = false;
-
-  std::string SearchPage() const { return shop + "/search.htm?search=y"; }
-  std::string Page(int i) const {
-    return (answerAtSearchPage ? SearchPage() : shop + kAsyncPath) + "&pageNo=" + std::to_string(i);
-  }
-  std::string LinkBase() const { return itemHost == "detail.tmall.com" ? kTmallLink : kTaobaoLink; }
-
-  // The grid's answer as the shop sends it: a JSONP string of the grid's
-  // HTML, its quotes "\"", its slashes sometimes "\/"; GBK.
-  std::string Answer(int page, int pages, const Ids& ids) const {
-    std::string items;
-    for (const std::string& id : ids) {
-      const std::string href = "//" + itemHost + "/item.htm?id=" + id + "&rn=0c4e&abbucket=5";
-      items += "<dl class=\\\"item \\\" data-id=\\\"" + id + "\\\"><dt class=\\\"photo\\\"><a href=\\\"" +
-               href +
-               "\\\" target=\\\"_blank\\\"><img alt=\\\"淺灰/米白針織衫\\\" "
-               "src=\\\"\\/\\/img.alicdn.com\\/bao\\/" +
-               id + ".jpg\\\"><\\/a><\\/dt><dd class=\\\"detail\\\"><a class=\\\"item-name\\\" href=\\\"" +
-               href + "\\\">淺灰/米白針織衫<\\/a><\\/dd><\\/dl>\\r\\n";
-    }
-    const std::string pager = std::to_string(page) + "/" + std::to_string(pages);
-    return text::ReplaceAll(text::ReplaceAll(Fixture("tmall_async_answer.js"), "@PAGER@", pager), "@ITEMS@",
-                            G(items));
-  }
-
-  void Serve(testing::TestSite& site, const std::vector<Ids>& pages) const {
-    const int n = static_cast<int>(pages.size());
-    site.Serve(SearchPage(), testing::Answer(200, answerAtSearchPage ? Answer(1, n, pages[0])
-                                                                     : Fixture("tmall_search_today.html")));
-    for (int i = 1; i <= n; ++i) site.Serve(Page(i), testing::Answer(200, Answer(i, n, pages[i - 1])));
-    // A page past the end, which no walk is to ask for.
-    site.Serve(Page(n + 1), testing::Answer(200, Answer(n, n, pages[n - 1])));
-  }
-};
 
 // ---- The signed calls ------------------------------------------------------
 
@@ -254,7 +208,8 @@ TEST_F(ShopWalkTest, AsyncSearchIsWalkedToTheLastPageItsAnswersName) {
     const auto result = Fetch(dialog, shop.shop);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->end, End::Walked);
-    EXPECT_EQ(dialog.window.list, ListText(Links(shop.LinkBase(), {"601", "602", "603", "604"})));
+    EXPECT_EQ(dialog.window.list,
+              ListText(Ids{shop.Link("601"), shop.Link("602"), shop.Link("603"), shop.Link("604")}));
     EXPECT_EQ(dialog.window.caption, G("共获得 4 个宝贝链接！"));
     EXPECT_EQ(dialog.window.Positions(), (std::vector<int>{5, 10, 40, 70, 100}));
     EXPECT_TRUE(dialog.window.messages.empty());
