@@ -28,7 +28,7 @@ _taotu_cli() {
         --cookies-from-browser) COMPREPLY=($(compgen -W "chromium chrome edge brave firefox" -- "$cur")); return ;;
         --user-agent) return ;;
       esac
-      COMPREPLY=($(compgen -W "--help --cookies --cookies-from-browser --user-agent" -- "$cur"))
+      COMPREPLY=($(compgen -W "--help --resume --cookies --cookies-from-browser --user-agent" -- "$cur"))
       ;;
     bridge) COMPREPLY=($(compgen -W "--help" -- "$cur")) ;;
   esac

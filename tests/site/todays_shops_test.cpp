@@ -593,6 +593,13 @@ TEST_F(ShopCliTest, RobotCheckKeepsTheRunForResume) {
       std::string::npos)
       << checked.err;
 
+  // The kept place names the shops and links, and nothing of the sign-in.
+  for (const auto& kept : std::filesystem::directory_iterator(KeptWalks())) {
+    const std::string bytes = testing::ReadFileBytes(kept.path());
+    EXPECT_NE(bytes.find("lanchuan.taobao.com"), std::string::npos);
+    EXPECT_EQ(bytes.find(kSession), std::string::npos);
+    EXPECT_EQ(bytes.find(kToken), std::string::npos);
+  }
   slider = false;
   std::vector<std::string> resume = args;
   resume.insert(resume.begin(), "--resume");
