@@ -143,32 +143,39 @@ TEST_F(LoginWallTest, ThreeWallsInARowStopTheJobAndItGoesOnOnceSignedIn) {
   EXPECT_EQ(testing::ReadFileBytes(JobPath() + "/淘图报告.html").find("登录或验证"), std::string::npos);
 }
 
-// A shop whose first listing page is a login wall fails with exit 1, also
-// on 1688, whose walk goes on without a page count.
+// A shop whose first page is a login wall stops there, on 1688 too, and
+// says what happened and what to do: no time-out is reported.
 TEST_F(LoginWallTest, ShopListingBehindALoginSaysSo) {
   const std::string login = "http://login.taobao.com/member/login.jhtml?redirectURL=shop";
   site.Serve(login, Answer(200, Fixture("login_page.html")));
   const struct {
     const char* shop;
-    std::string first;
-    int timeoutLines;  // "网络超时，请重试！": the page count is required
+    std::string first, signIn;
   } cases[] = {
-      {"wall.taobao.com", "http://wall.taobao.com/search.htm?search=y", 1},
-      {"wall.1688.com", "http://wall.1688.com/page/offerlist.htm", 0},
+      {"wall.taobao.com", "http://wall.taobao.com/search.htm?search=y", "taobao.com"},
+      {"wall.1688.com", "http://wall.1688.com/page/offerlist.htm", "1688.com"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shop);
     site.Serve(c.first, Redirect(login));
     site.Serve("http://wall.1688.com/page/offerlist.htm?pageNum=1", Redirect(login));
     testing::CliOptions options;
-    options.env = {{"http_proxy", site.ProxyUrl()}, {"TAOTU_STALL_TIMEOUT", "2"}};
+    options.env = {{"http_proxy", site.ProxyUrl()},
+                   {"TAOTU_STALL_TIMEOUT", "2"},
+                   {"XDG_CACHE_HOME", dir.Path() + "/cache"}};
     const testing::CliRun run = testing::RunCli(TAOTU_CLI_PATH, {"shop", c.shop}, options);
     EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_EQ(run.out, "");
     const auto err = run.ErrLines();
-    EXPECT_EQ(std::count(err.begin(), err.end(), "页面获取失败：" + c.first + " 需要登录或验证"), 1)
+    EXPECT_EQ(std::count(err.begin(), err.end(),
+                         "网站要求登录（需要登录或验证），在第 1 页停下了，已获得的 0 个链接都留着。"),
+              1)
         << run.err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), "网络超时，请重试！"), c.timeoutLines) << run.err;
+    EXPECT_EQ(std::count(err.begin(), err.end(),
+                         "请在浏览器中登录 " + c.signIn + "，选用这个浏览器的登录信息，再继续获取。"),
+              1)
+        << run.err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), "网络超时，请重试！"), 0) << run.err;
   }
 }
 

@@ -257,7 +257,7 @@ TEST_F(SignInTest, ShopBehindALoginWallIsWalkedWithTheCookies) {
              Answer(200, testing::ReadFileBytes(std::string(TAOTU_TEST_DATA) + "/pages/login_page.html")));
   const std::string file = WriteCookieFile("c.txt", ".taobao.com\tTRUE\t/\tFALSE\t0\tsession\ts1\n");
   testing::CliOptions options;
-  options.env = {{"http_proxy", site.ProxyUrl()}};
+  options.env = {{"http_proxy", site.ProxyUrl()}, {"XDG_CACHE_HOME", dir.Path() + "/cache"}};
   const CliRun without = testing::RunCli(TAOTU_CLI_PATH, {"shop", shop}, options);
   EXPECT_EQ(without.out, "");
   const CliRun with = testing::RunCli(TAOTU_CLI_PATH, {"shop", "--cookies", file, shop}, options);
