@@ -72,7 +72,7 @@ std::vector<std::string> IdsOnListingPage(const SiteWalk& site, std::string_view
   const std::string text =
       site.deletedBeforeSplit.empty() ? std::string(page) : DeleteAll(page, site.deletedBeforeSplit);
   const std::vector<std::string> pieces = Split(text, site.itemLinkBase);
-  // A page that names no item the described way may name them as pages
+  // A page that names no item so may name them as pages
   // were written later.
   if (pieces.size() < 2) return IdsOfLinksWithoutScheme(site, text);
   std::vector<std::string> ids;

@@ -13,7 +13,7 @@
 namespace taotu::shoplinks {
 
 // The item ids a listing page of `site` names, in page order, duplicates
-// kept: cut after the ItemLinkBase as described, or where the page names no
+// kept: cut after the ItemLinkBase, or where the page names no
 // link so, from its scheme-relative and https links.
 std::vector<std::string> IdsOnListingPage(const SiteWalk& site, std::string_view page);
 

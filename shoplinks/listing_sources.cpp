@@ -24,9 +24,9 @@ const platform::Clock& ClockOf(const ShopWalk& walk) {
   return walk.clock ? *walk.clock : system;
 }
 
-class DescribedSource final : public ListingSource {
+class ListingPageSource final : public ListingSource {
  public:
-  DescribedSource(ShopWalk& walk, const WalkPlace& place)
+  ListingPageSource(ShopWalk& walk, const WalkPlace& place)
       : walk_(walk), site_(WalkOf(place.site)), pageCount_(place.pageCount) {}
 
   PageAnswer Fetch(int page) override {
@@ -201,10 +201,10 @@ std::unique_ptr<ListingSource> SourceFor(ShopWalk& walk, const WalkPlace& place)
     case ShopForm::AsyncSearch: return std::make_unique<AsyncSearchSource>(walk, place);
     case ShopForm::ItemList: return std::make_unique<ItemListSource>(walk, place);
     case ShopForm::OfferModule: return std::make_unique<OfferModuleSource>(walk, place);
-    case ShopForm::Described:
+    case ShopForm::ListingPages:
     case ShopForm::Unknown: break;
   }
-  return std::make_unique<DescribedSource>(walk, place);
+  return std::make_unique<ListingPageSource>(walk, place);
 }
 
 }  // namespace taotu::shoplinks

@@ -1,6 +1,6 @@
 #pragma once
-// One listing page of each form, asked for and read: the described listing
-// pages, the asynchronous search answers, the item-list call and the 1688
+// One listing page of each form, asked for and read: the listing pages of
+// old, the asynchronous search answers, the item-list call and the 1688
 // offer module call. One request a page (the signed calls one more when the
 // token was renewed); the walk decides what comes next.
 #include <memory>
@@ -31,7 +31,7 @@ class ListingSource {
  public:
   virtual ~ListingSource() = default;
   virtual PageAnswer Fetch(int page) = 0;
-  // A described listing page that fails is noted and skipped; a request of
+  // A listing page of old that fails is noted and skipped; a request of
   // today's forms that fails cuts the walk short, to go on later.
   virtual bool SkipsFailedPages() const { return false; }
 };
@@ -46,7 +46,7 @@ std::unique_ptr<ListingSource> SourceFor(ShopWalk& walk, const WalkPlace& place)
 PageAnswer AnswerOfGet(platform::HttpResult result, const std::string& address,
                        std::span<const std::string_view> signs);
 
-// A described listing page, or its failure; a login page or robot check in
+// A listing page of old, or its failure; a login page or robot check in
 // its place is one too. `pageCount` tells whether a page follows.
 PageAnswer FetchListingPage(ShopWalk& walk, const SiteWalk& site, const std::string& address, int page,
                             long long pageCount);

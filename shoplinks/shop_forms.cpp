@@ -86,7 +86,7 @@ std::string ShopIdOfHost(std::string_view shopAddress) {
 
 std::string_view FormName(ShopForm form) {
   switch (form) {
-    case ShopForm::Described: return "described";
+    case ShopForm::ListingPages: return "listing-pages";
     case ShopForm::AsyncSearch: return "async-search";
     case ShopForm::ItemList: return "item-list";
     case ShopForm::OfferModule: return "offer-module";
@@ -97,7 +97,7 @@ std::string_view FormName(ShopForm form) {
 
 ShopForm FormOfName(std::string_view name) {
   for (ShopForm form :
-       {ShopForm::Described, ShopForm::AsyncSearch, ShopForm::ItemList, ShopForm::OfferModule}) {
+       {ShopForm::ListingPages, ShopForm::AsyncSearch, ShopForm::ItemList, ShopForm::OfferModule}) {
     if (FormName(form) == name) return form;
   }
   return ShopForm::Unknown;
@@ -119,13 +119,13 @@ FirstPageForm RecogniseShopPage(ShopSite site, std::string_view shopAddress, std
   const SiteWalk& walk = WalkOf(site);
   FirstPageForm found;
   if (Contains(page, walk.pageCountMarker)) {
-    found.form = ShopForm::Described;
+    found.form = ShopForm::ListingPages;
     return found;
   }
   if (site == ShopSite::Alibaba1688) {
     // The offer list of old shows its offers' links even without its pager.
     if (Contains(page, walk.linkWithoutScheme)) {
-      found.form = ShopForm::Described;
+      found.form = ShopForm::ListingPages;
     } else if (found.memberId = ScriptValue(page, "memberId"); !found.memberId.empty()) {
       found.form = ShopForm::OfferModule;
     }

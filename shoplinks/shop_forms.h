@@ -11,13 +11,13 @@ namespace taotu::shoplinks {
 
 enum class ShopForm {
   Unknown,
-  Described,    // listing pages with the page count in the first page
-  AsyncSearch,  // Tmall and Taobao search: a JSONP answer of J_ShopAsynSearchURL per page
-  ItemList,     // Taobao of 2024 on: the signed mtop call mtop.taobao.shop.simple.item.fetch
-  OfferModule,  // 1688 winport: the signed module call of the offer list
+  ListingPages,  // listing pages of old, the page count in the first page
+  AsyncSearch,   // Tmall and Taobao search: a JSONP answer of J_ShopAsynSearchURL per page
+  ItemList,      // Taobao of 2024 on: the signed mtop call mtop.taobao.shop.simple.item.fetch
+  OfferModule,   // 1688 winport: the signed module call of the offer list
 };
 
-// "described", "async-search", "item-list", "offer-module": how a kept walk
+// "listing-pages", "async-search", "item-list", "offer-module": how a kept walk
 // names its form; "" for Unknown.
 std::string_view FormName(ShopForm form);
 ShopForm FormOfName(std::string_view name);

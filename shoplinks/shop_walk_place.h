@@ -22,7 +22,7 @@ struct WalkPlace {
   FirstPageForm form;
   long long pageCount = 0;  // listing pages, as the shop said; 0 while not known
   int nextPage = 1;         // the first listing page not taken yet
-  // The described form's listing pages that did not come, in page order.
+  // The listing pages of old that did not come, in page order.
   std::vector<std::string> failedPages;
   // The links this walk added to the list, in order.
   std::vector<std::string> links;

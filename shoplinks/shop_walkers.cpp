@@ -171,13 +171,13 @@ std::optional<WalkResult> ReadFirstPage(Walking& w) {
     if (w.place.form.form == ShopForm::Unknown && page.kind != Kind::Listing) {
       window.ShowNote(FailureNote(first, page.reason));
       w.result.firstPageFailed = true;
-      w.place.form.form = ShopForm::Described;
+      w.place.form.form = ShopForm::ListingPages;
     }
   }
 
   switch (w.place.form.form) {
     case ShopForm::Unknown: return Failed(w, "未能识别店铺页面的格式："_gbk + first);
-    case ShopForm::Described:
+    case ShopForm::ListingPages:
       w.place.pageCount = 1;
       if (Contains(page.body, w.site.pageCountMarker)) {
         w.place.pageCount = PageCount(window, w.site, page.body);
@@ -203,7 +203,7 @@ bool SignedIn(const ShopWalk& walk, const SiteWalk& site) {
 
 WalkResult WalkPages(Walking& w) {
   ShopWindowPort& window = w.walk.window;
-  const bool described = w.place.form.form == ShopForm::Described;
+  const bool listingPages = w.place.form.form == ShopForm::ListingPages;
   const bool signedCalls =
       w.place.form.form == ShopForm::ItemList || w.place.form.form == ShopForm::OfferModule;
   if (signedCalls && !SignedIn(w.walk, w.site)) {
@@ -216,13 +216,13 @@ WalkResult WalkPages(Walking& w) {
     return w.result;
   }
   const std::unique_ptr<ListingSource> source = SourceFor(w.walk, w.place);
-  bool countKnown = described || w.place.pageCount > 0;
+  bool countKnown = listingPages || w.place.pageCount > 0;
   int step = w.place.pageCount > 0 ? static_cast<int>(90 / w.place.pageCount) : 0;
   if (w.place.nextPage > 1 && countKnown) window.SetProgress(10 + (w.place.nextPage - 1) * step);
 
   std::optional<std::string> previous;  // the last listing page, when it came
   for (int page = w.place.nextPage; page <= kMaxListingPages; ++page) {
-    if (described && page > w.place.pageCount) break;
+    if (listingPages && page > w.place.pageCount) break;
     if (!MayAsk(w)) return Stopped(w);
     const PageAnswer answer = source->Fetch(page);
     if (w.walk.session.StopRequested()) return Stopped(w);

@@ -27,7 +27,7 @@ inline constexpr int kMaxListingPages = 10000;
 
 struct WalkResult {
   enum class End {
-    Walked,       // read to its last page (the described form may have missed pages: see the notes)
+    Walked,       // read to its last page (listing pages of old may have been missed: see the notes)
     Failed,       // the first page did not come or is of no known form, or no link was found
     Interrupted,  // a robot check, a login wall, a missing sign-in or a call that failed: `place` goes on
     Stopped,      // the session was stopped; the window was left alone from then on; `place` goes on

@@ -447,7 +447,7 @@ TEST_F(ShopWalkTest, WalkStoppedAtAPageGoesOnWithoutAskingAgain) {
   const std::vector<Ids> pages = {{"31", "32"}, {"33"}, {"34", "31"}, {"35"}};
   const AsyncShop async{"http://stop.tmall.com", "detail.tmall.com"};
   async.Serve(site, pages);
-  const std::string described = "http://old.tmall.com";
+  const std::string old = "http://old.tmall.com";
   const auto listing = [&pages](int page) {
     std::string items;
     for (const std::string& id : pages[page - 1]) items += "<a href=\"" + kTmallLink + id + "&rn=1\">x</a>\n";
@@ -455,9 +455,9 @@ TEST_F(ShopWalkTest, WalkStoppedAtAPageGoesOnWithoutAskingAgain) {
         text::ReplaceAll(Fixture("tmall_search.html"), "@PAGER@", "<b class=\"ui-page-s-len\">1/4</b>"),
         "@ITEMS@", items));
   };
-  site.Serve(described + "/search.htm?search=y", Answer(200, listing(1)));
+  site.Serve(old + "/search.htm?search=y", Answer(200, listing(1)));
   for (int i = 1; i <= 4; ++i)
-    site.Serve(described + "/search.htm?search=y&pageNo=" + std::to_string(i), Answer(200, listing(i)));
+    site.Serve(old + "/search.htm?search=y&pageNo=" + std::to_string(i), Answer(200, listing(i)));
   ItemListShop itemList;
   itemList.pages = pages;
   itemList.Serve(site, taobao);
@@ -470,11 +470,11 @@ TEST_F(ShopWalkTest, WalkStoppedAtAPageGoesOnWithoutAskingAgain) {
     Ids links;
     std::function<std::map<int, int>()> asked;  // per listing page
   } cases[] = {
-      {described, Links(kTmallLink, Flatten({{"31", "32", "33", "34", "35"}})),
+      {old, Links(kTmallLink, Flatten({{"31", "32", "33", "34", "35"}})),
        [&] {
          std::map<int, int> asked;
          for (int i = 1; i <= 4; ++i)
-           asked[i] = site.RequestCount(described + "/search.htm?search=y&pageNo=" + std::to_string(i));
+           asked[i] = site.RequestCount(old + "/search.htm?search=y&pageNo=" + std::to_string(i));
          return asked;
        }},
       {async.shop, Links(kTmallLink, {"31", "32", "33", "34", "35"}),

@@ -26,7 +26,7 @@ std::string Fixture(const std::string& name) {
   return testing::ReadFileBytes(std::string(TAOTU_TEST_DATA) + "/shops/" + name);
 }
 
-// A fixture of the described forms with its placeholders filled (UTF-8 in, GBK out).
+// A listing page of old with its placeholders filled (UTF-8 in, GBK out).
 std::string Filled(const std::string& name, const std::string& pager, const std::string& items) {
   return G(text::ReplaceAll(text::ReplaceAll(Fixture(name), "@PAGER@", pager), "@ITEMS@", items));
 }
@@ -46,13 +46,13 @@ TEST(ShopFormTest, FirstPageDecidesTheWalker) {
     std::string searchAddress{}, shopId{}, sellerId{}, memberId{};
   } cases[] = {
       {"Tmall listing of old", ShopSite::Tmall, "http://a.tmall.com",
-       Filled("tmall_search.html", "<b class=\"ui-page-s-len\">1/3</b>", ""), ShopForm::Described},
+       Filled("tmall_search.html", "<b class=\"ui-page-s-len\">1/3</b>", ""), ShopForm::ListingPages},
       {"Taobao listing of old", ShopSite::Taobao, "http://a.taobao.com",
-       Filled("taobao_search.html", "<span class=\"page-info\">1/3</span>", ""), ShopForm::Described},
+       Filled("taobao_search.html", "<span class=\"page-info\">1/3</span>", ""), ShopForm::ListingPages},
       {"1688 offer list of old", ShopSite::Alibaba1688, "http://a.1688.com",
-       Filled("1688_offerlist.html", "<em class=\"page-count\">3</em>", ""), ShopForm::Described},
+       Filled("1688_offerlist.html", "<em class=\"page-count\">3</em>", ""), ShopForm::ListingPages},
       {"1688 offer list of 2019, links without its pager", ShopSite::Alibaba1688, "http://a.1688.com",
-       Fixture("1688_offerlist_2019.html"), ShopForm::Described},
+       Fixture("1688_offerlist_2019.html"), ShopForm::ListingPages},
       // Its g_config names the shop too: the search address comes first.
       {"Tmall search of today", ShopSite::Tmall, "http://lanchuan.tmall.com", tmallSearch,
        ShopForm::AsyncSearch, "http://lanchuan.tmall.com" + asyncAddress},
