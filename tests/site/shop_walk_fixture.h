@@ -112,7 +112,7 @@ class ShopWalkTest : public ::testing::Test {
   }
 
   shoplinks::ShopWalk Walk(ShopDialog& dialog) {
-    shoplinks::ShopWalk walk{dialog.window, dialog.session, *http, cookies};
+    shoplinks::ShopWalk walk{dialog.window, dialog.session, *http, cookies, pause};
     walk.placeReached = placeReached;
     return walk;
   }
@@ -129,6 +129,7 @@ class ShopWalkTest : public ::testing::Test {
   std::unique_ptr<platform::HttpClient> http;
   std::shared_ptr<platform::CookieJar> cookies;
   std::function<void(const shoplinks::WalkPlace&)> placeReached;
+  std::chrono::milliseconds pause{0};
 };
 
 // taotu-cli shop against the local test site, with short timeouts, no pause

@@ -218,6 +218,36 @@ TEST_F(ShopWalkTest, AsyncSearchIsWalkedToTheLastPageItsAnswersName) {
   }
 }
 
+// One request after another, each after a person's pause; a stop does not
+// wait for the pause to end.
+TEST_F(ShopWalkTest, PagesComeAtAPersonsPaceAndAStopCutsThePauseShort) {
+  const AsyncShop shop{"http://paced.tmall.com", "detail.tmall.com"};
+  shop.Serve(site, {{"1"}, {"2"}, {"3"}});
+  pause = std::chrono::milliseconds(150);
+  ShopDialog paced;
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(Fetch(paced, shop.shop));
+  // The first page, then three listing pages: three pauses.
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 3 * pause);
+
+  // Taken up at page 1 (a walk's first request waits for nothing), stopped
+  // once that page is in: the pause before page 2 ends with the stop.
+  pause = std::chrono::minutes(10);
+  WalkPlace place;
+  place.shopAddress = shop.shop;
+  place.site = shoplinks::ShopSite::Tmall;
+  place.form.form = ShopForm::AsyncSearch;
+  place.form.searchAddress = text::ReplaceAll(shop.Page(1), "&pageNo=1", "");
+  ShopDialog stopped;
+  placeReached = [&stopped](const WalkPlace&) { stopped.session.RequestStop(); };
+  const auto stopping = std::chrono::steady_clock::now();
+  const WalkResult result = GoOn(stopped, place);
+  EXPECT_EQ(result.end, End::Stopped);
+  ASSERT_TRUE(result.place);
+  EXPECT_EQ(result.place->nextPage, 2);
+  EXPECT_LT(std::chrono::steady_clock::now() - stopping, std::chrono::seconds(10));  // a guard: it takes ms
+}
+
 TEST_F(ShopWalkTest, ItemListCallIsSignedWithTheTokenOfTheSignIn) {
   MtopGateway gateway(".taobao.com");
   gateway.TakeToken(kToken);
