@@ -38,8 +38,10 @@ TEST(AddressAsFetched, ReadsTheEntitiesOfAnAttribute) {
   };
   for (const auto& c : cases) EXPECT_EQ(platform::AddressAsFetched(c.address), c.fetched) << c.address;
   // As written in the page, the address runs to where it is cut.
-  EXPECT_EQ(platform::AddressAsWritten("https://img.alicdn.com/a.jpg&quot;) x"), "https://img.alicdn.com/a.jpg");
-  EXPECT_EQ(platform::AddressAsWritten("http://a.com/d.htm?id=1&amp;spm=2"), "http://a.com/d.htm?id=1&amp;spm=2");
+  EXPECT_EQ(platform::AddressAsWritten("https://img.alicdn.com/a.jpg&quot;) x"),
+            "https://img.alicdn.com/a.jpg");
+  EXPECT_EQ(platform::AddressAsWritten("http://a.com/d.htm?id=1&amp;spm=2"),
+            "http://a.com/d.htm?id=1&amp;spm=2");
 }
 
 }  // namespace
