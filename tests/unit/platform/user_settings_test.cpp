@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/desktop_folders.h"
 #include "support/temp_dir.h"
 
 namespace taotu {
@@ -105,6 +106,26 @@ TEST(UserSettings, LivesInTheDesktopsConfigurationFolder) {
   EXPECT_EQ(platform::UserSettingsPath(), "/home/u/.config/taotu/settings.json");
   ::unsetenv("XDG_CONFIG_HOME");
   EXPECT_EQ(platform::UserSettingsPath(), "/home/u/.config/taotu/settings.json");
+  home ? ::setenv("HOME", savedHome.c_str(), 1) : ::unsetenv("HOME");
+  config ? ::setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1) : ::unsetenv("XDG_CONFIG_HOME");
+}
+
+// The pictures folder the bridge's jobs go to by default: the desktop's
+// user-dirs.dirs names it; a FIFO in that file's place is passed over, not
+// waited on.
+TEST(UserSettings, PicturesFolderFromTheDesktopsUserDirs) {
+  testing::TempDir dir;
+  const char* home = std::getenv("HOME");
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const std::string savedHome = home ? home : "", savedConfig = config ? config : "";
+  ::setenv("HOME", dir.Path().c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", (dir.Path() + "/config").c_str(), 1);
+  const std::string dirs = dir.Path() + "/config/user-dirs.dirs";
+  testing::WriteFileBytes(dirs, "# written by xdg-user-dirs-update\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+  EXPECT_EQ(platform::PicturesFolder(), dir.Path() + "/Bilder");
+  std::filesystem::remove(dirs);
+  ASSERT_EQ(::mkfifo(dirs.c_str(), 0600), 0);
+  EXPECT_EQ(platform::PicturesFolder(), dir.Path() + "/Pictures");
   home ? ::setenv("HOME", savedHome.c_str(), 1) : ::unsetenv("HOME");
   config ? ::setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1) : ::unsetenv("XDG_CONFIG_HOME");
 }
