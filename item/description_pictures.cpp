@@ -56,7 +56,8 @@ std::vector<LocalCopy> TakePictures(ItemRun& run, int source, const std::vector<
   for (const std::string& link : links) {
     if (run.Stopped()) break;
     // As the description has it, and as it is fetched.
-    const std::string inPage(platform::AddressAsWritten(DeleteAll(DeleteAll(DeleteAll(link, ")"), "'"), "\"")));
+    const std::string inPage(
+        platform::AddressAsWritten(DeleteAll(DeleteAll(DeleteAll(link, ")"), "'"), "\"")));
     const std::string picture = platform::AddressAsFetched(inPage);
     if (!NamesPicture(picture)) continue;
     const std::string extension = PictureExtension(picture);

@@ -204,13 +204,13 @@ TEST(CsvColumns, SellingPointHoldsNoMarkup) {
   } cases[] = {
       {"<p class=\"tb-subtitle\">限时<b>包邮</b></p>", "限时包邮"},
       {"<p>正品 行货</p>", "正品行货"},
-      {"<div class=\"tb-footer\"><p><div class=\"tb-footer-col\"><a href=\"#\">规则协议</a></div></p></div>", ""},
+      {"<div class=\"tb-footer\"><p><div class=\"tb-footer-col\"><a href=\"#\">规则协议</a></div></p></div>",
+       ""},
   };
   for (const auto& c : cases) {
     FakeStore store;
-    const testing::CsvPackage row =
-        RowOf(platform::Utf8ToGbk("<html><body>" + c.page + "</body></html>"), "http://item.taobao.com/item.htm?id=1",
-              "1", store, "");
+    const testing::CsvPackage row = RowOf(platform::Utf8ToGbk("<html><body>" + c.page + "</body></html>"),
+                                          "http://item.taobao.com/item.htm?id=1", "1", store, "");
     ASSERT_EQ(row.rows.size(), 1u) << c.page;
     EXPECT_EQ(row.Field(0, "subtitle"), c.subtitle) << c.page;
   }
