@@ -55,17 +55,18 @@ std::string TemporaryRoot() {
 // cookies, so they go as soon as they are seen.
 void RemoveLeftovers(const fs::path& root) {
   std::error_code error;
-  for (const fs::directory_entry& entry : fs::directory_iterator(root, error)) {
-    const std::string name = entry.path().filename().string();
+  for (fs::directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
+    const fs::path& path = it->path();
+    const std::string name = path.filename().string();
     if (!name.starts_with(kFolderPrefix)) continue;
     // "taotu-cookies-<pid>-XXXXXX"
-    char* end = nullptr;
-    const long pid = std::strtol(name.c_str() + kFolderPrefix.size(), &end, 10);
-    if (pid <= 0 || *end != '-' || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    char* afterPid = nullptr;
+    const long pid = std::strtol(name.c_str() + kFolderPrefix.size(), &afterPid, 10);
+    if (pid <= 0 || *afterPid != '-' || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
     struct stat info {};
-    if (::lstat(entry.path().c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
-      continue;
-    fs::remove_all(entry.path(), error);
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid()) continue;
+    std::error_code removal;
+    fs::remove_all(path, removal);
   }
 }
 
