@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "app/main_window.h"
+#include "platform/codepage.h"
 #include "record/journal.h"
 #include "record/option_interlocks.h"
 #include "text/paths.h"
@@ -63,7 +64,11 @@ void PlaceOnScreen(QWidget& window, const std::optional<platform::WindowPlace>& 
 
 WindowMemory::WindowMemory(MainWindow& window, std::string path)
     : QObject(&window), window_(window), path_(std::move(path)) {
-  if (!path_.empty()) settings_ = platform::ReadUserSettings(path_);
+  std::string note;
+  if (!path_.empty()) settings_ = platform::ReadUserSettings(path_, &note);
+  // A settings file that could not be taken is replaced at the next save:
+  // the download log says why its settings are gone.
+  if (!note.empty()) window_.AppendDownloadLog(platform::Utf8ToGbk(note) + "\r\n");
   connect(&window_, &MainWindow::SaveFolderPicked, this, [this](const QString& folder) {
     settings_.saveFolder = QFile::encodeName(folder).toStdString();
     Save();

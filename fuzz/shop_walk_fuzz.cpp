@@ -1,4 +1,5 @@
 // A shop's listing pages cut into item links: the input is every listing page the walker fetches.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -7,6 +8,8 @@
 #include "fuzz_check.h"
 #include "shoplinks/shop_link_session.h"
 #include "shoplinks/shop_walkers.h"
+#include "text/gbk_text.h"
+#include "text/login_wall.h"
 
 namespace {
 
@@ -52,14 +55,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   shoplinks::ShopWalk walk{window, session, http};
   const shoplinks::WalkResult result = shoplinks::WalkerFor(kSites[site])(walk);
 
-  // Every page is the same, so the walk ends at the second page at the latest.
-  FUZZ_CHECK(result.pagesFailed == 0 && result.pagesFetched <= 1);
+  // Every page is the same: a login page or a robot check in the first page's place fails the walk there,
+  // and it adds no link; any other page is a listing, and the walk ends at the second page at the latest.
+  const shoplinks::SiteWalk& siteWalk = shoplinks::WalkOf(kSites[site]);
+  const std::string_view page =
+      text::UpToZero(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
+  const std::string_view signs[] = {siteWalk.pageCountMarker, siteWalk.linkWithoutScheme};
+  const bool wall = text::WallOf("", page, signs) != text::Wall::None;
+  if (wall) {
+    FUZZ_CHECK(result.firstPageFailed && result.pagesFetched == 0 && result.linksAdded == 0);
+  } else {
+    FUZZ_CHECK(!result.firstPageFailed && result.pagesFailed == 0 && result.pagesFetched <= 1);
+  }
+  // A listing's signs leave only its title to name a check, and a title that is never closed names nothing:
+  // the words after an open <title> are not in it.
+  const bool listingSigned = std::any_of(std::begin(signs), std::end(signs), [&](std::string_view sign) {
+    return text::FindBytes(page, sign) != std::string_view::npos;
+  });
+  if (listingSigned && text::FindBytes(page, "</title>") == std::string_view::npos) FUZZ_CHECK(!wall);
+
   FUZZ_CHECK(result.linksAdded == session.LinkCount());
   // Each link is added as one line; an id may hold a line break of its own, so the lines are not counted.
   const std::string& list = window.List();
   FUZZ_CHECK(list.empty() == (result.linksAdded == 0));
   if (!list.empty()) {
-    FUZZ_CHECK(list.starts_with(shoplinks::WalkOf(kSites[site]).itemLinkBase) && list.ends_with("\r\n"));
+    FUZZ_CHECK(list.starts_with(siteWalk.itemLinkBase) && list.ends_with("\r\n"));
   }
   return 0;
 }

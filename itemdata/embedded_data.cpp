@@ -5,6 +5,7 @@
 
 #include "platform/bounded_json.h"
 #include "platform/codepage.h"
+#include "platform/http.h"
 
 namespace taotu::itemdata {
 
@@ -23,10 +24,15 @@ bool OpensObject(std::string_view text, std::size_t at) {
   return i < text.size() && (text[i] == '"' || text[i] == '}');
 }
 
+// The data of a page is part of the page, and no page is larger than a
+// download's body may be.
+const platform::JsonBounds kPageDataBounds{platform::HttpLimits{}.maxBodyBytes};
+
 // The JSON text of one object, read.
 std::optional<nlohmann::json> Parse(std::string_view object, PageCoding coding) {
-  return coding == PageCoding::Utf8 ? platform::ParseBoundedJson(object)
-                                    : platform::ParseBoundedJson(platform::GbkToUtf8(object));
+  return coding == PageCoding::Utf8
+             ? platform::ParseBoundedJson(object, kPageDataBounds).value
+             : platform::ParseBoundedJson(platform::GbkToUtf8(object), kPageDataBounds).value;
 }
 
 // The objects of `script` in turn, from its start, the first that parses

@@ -5,11 +5,10 @@
 
 #include "itemdata/embedded_data.h"
 #include "itemdata/json_values.h"
+#include "itemdata/picture_addresses.h"
 #include "platform/codepage.h"
-#include "platform/http.h"
 #include "text/gbk_text.h"
 #include "text/markup.h"
-#include "text/thumbnails.h"
 
 namespace taotu::itemdata {
 
@@ -70,8 +69,7 @@ ItemDescription DescriptionOfMarkup(std::string_view markup) {
     if (close == std::string_view::npos) break;
     html.append(markup.substr(at, tag - at));
     const std::string_view whole = markup.substr(tag, close + 1 - tag);
-    const std::string address =
-        text::FullSizePicture(platform::AddressAsFetched(text::LazyPictureAddress(whole)));
+    const std::string address = PictureAddress(text::LazyPictureAddress(whole));
     if (IsPictureAddress(address)) {
       html += "<img src=\"" + address + "\">";
       description.pictures.push_back(address);

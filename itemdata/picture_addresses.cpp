@@ -18,7 +18,12 @@ void AddNew(std::vector<std::string>& addresses, std::string address) {
 
 std::string PictureAddress(std::string_view written) {
   if (written.empty()) return {};
-  return text::FullSizePicture(platform::AddressAsFetched(written));
+  std::string address = text::FullSizePicture(platform::AddressAsFetched(written));
+  // A quote is no part of an address, as a browser asks for it, and it
+  // would end the attribute the address is written into again.
+  for (std::size_t at = address.find('"'); at != std::string::npos; at = address.find('"', at))
+    address.replace(at, 1, "%22");
+  return address;
 }
 
 void AddPicture(std::vector<std::string>& pictures, std::string_view written) {

@@ -14,7 +14,8 @@ namespace taotu::itemdata {
 // swatches' pictures the gallery does not hold, then the gallery's video.
 std::vector<std::string> MainPicturesOf(const ItemValue& item);
 
-// The full-size picture of an address as written; "" for "".
+// The full-size picture of an address as written, a quote in it written
+// "%22"; "" for "".
 std::string PictureAddress(std::string_view written);
 
 // Adds the picture of `written` to the list unless it is there already (a

@@ -23,13 +23,23 @@ bool NestsWithin(std::string_view text, int depthBound) {
   return true;
 }
 
-std::optional<nlohmann::json> ParseBoundedJson(std::string_view text,
-                                               const nlohmann::json::parser_callback_t& keep,
-                                               int depthBound) {
-  if (!NestsWithin(text, depthBound)) return std::nullopt;
+BoundedJson ParseBoundedJson(std::string_view text, const JsonBounds& bounds,
+                             const nlohmann::json::parser_callback_t& keep) {
+  if (text.size() > bounds.bytes) return {std::nullopt, JsonRefusal::TooLarge};
+  if (!NestsWithin(text, bounds.depth)) return {std::nullopt, JsonRefusal::TooDeep};
   nlohmann::json value = nlohmann::json::parse(text, keep, /*allow_exceptions=*/false);
-  if (value.is_discarded()) return std::nullopt;
-  return value;
+  if (value.is_discarded()) return {std::nullopt, JsonRefusal::NotJson};
+  return {std::move(value), JsonRefusal::None};
+}
+
+std::string JsonRefusalWords(JsonRefusal refusal, const JsonBounds& bounds) {
+  switch (refusal) {
+    case JsonRefusal::None: return {};
+    case JsonRefusal::NotJson: return "不是 JSON";
+    case JsonRefusal::TooLarge: return "超过 " + std::to_string(bounds.bytes) + " 字节";
+    case JsonRefusal::TooDeep: return "嵌套超过 " + std::to_string(bounds.depth) + " 层";
+  }
+  return {};
 }
 
 std::size_t JsonValueLength(std::string_view text, bool gbk, int depthBound) {

@@ -4,12 +4,11 @@
 #include <sqlite3.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "platform/chromium_crypt.h"
 #include "platform/firefox_session.h"
 #include "platform/keyring.h"
+#include "platform/regular_file.h"
 #include "platform/sqlite_copy.h"
 
 namespace taotu::platform {
@@ -47,9 +46,10 @@ std::string Sha256(std::string_view bytes) {
   return std::string(reinterpret_cast<const char*>(digest), length);
 }
 
+// A profile's version files are a line or a few; "" when there is none.
 std::string FileText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  constexpr std::size_t kVersionFileBound = 64 << 10;
+  return ReadRegularFile(path.string(), kVersionFileBound).bytes.value_or("");
 }
 
 // "156" of "156.0.8078.149", "" when it does not start with a number.
@@ -203,7 +203,9 @@ CookiesRead ReadProfileCookies(const BrowserProfile& profile) {
   if (profile.browser->store == CookieStore::Firefox) {
     CookiesRead read = ReadFirefoxCookies(store);
     if (!read.error.empty()) return read;
-    for (Cookie& cookie : FirefoxSessionCookies(profile.folder)) read.cookies.push_back(std::move(cookie));
+    std::optional<std::vector<Cookie>> session = FirefoxSessionCookies(profile.folder, read.error);
+    if (!session) return {{}, read.error};
+    for (Cookie& cookie : *session) read.cookies.push_back(std::move(cookie));
     return read;
   }
   const BrowserFacts& browser = *profile.browser;

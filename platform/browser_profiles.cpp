@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+
+#include "platform/regular_file.h"
 
 namespace taotu::platform {
 namespace {
@@ -28,11 +28,16 @@ struct IniSection {
   }
 };
 
+// profiles.ini names a few profiles in a few lines each.
+constexpr std::size_t kIniBound = 1 << 20;
+
 std::vector<IniSection> ReadIni(const fs::path& file) {
   std::vector<IniSection> sections;
-  std::ifstream in(file);
-  std::string line;
-  while (std::getline(in, line)) {
+  const std::string text = ReadRegularFile(file.string(), kIniBound).bytes.value_or("");
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    std::string line = text.substr(at, end - at);
+    at = end + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.starts_with("[") && line.ends_with("]")) {
       sections.push_back({line.substr(1, line.size() - 2), {}});

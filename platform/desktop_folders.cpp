@@ -2,10 +2,12 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <vector>
+
+#include "platform/regular_file.h"
 
 namespace taotu::platform {
 namespace {
@@ -46,9 +48,13 @@ std::string PicturesFolder() {
   const std::string home = Environment("HOME");
   if (home.empty()) return "";
   const std::string config = XdgFolder("XDG_CONFIG_HOME", ".config");
-  std::ifstream dirs(config + "/user-dirs.dirs");
-  for (std::string line; std::getline(dirs, line);) {
-    if (auto folder = UserDirOf(line, home)) return *folder;
+  // A few lines; read without blocking, as a FIFO in its place would.
+  constexpr std::size_t kUserDirsBound = 64 << 10;
+  const std::string dirs = ReadRegularFile(config + "/user-dirs.dirs", kUserDirsBound).bytes.value_or("");
+  for (std::size_t at = 0; at < dirs.size();) {
+    const std::size_t end = std::min(dirs.find('\n', at), dirs.size());
+    if (auto folder = UserDirOf(dirs.substr(at, end - at), home)) return *folder;
+    at = end + 1;
   }
   return home + "/Pictures";
 }

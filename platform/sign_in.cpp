@@ -1,20 +1,17 @@
 #include "platform/sign_in.h"
 
-#include <sys/stat.h>
-
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "platform/browser_cookies.h"
 #include "platform/cookie_jar.h"
 #include "platform/cookies.h"
+#include "platform/regular_file.h"
 
 namespace taotu::platform {
 namespace {
 
 // More than any browser's cookies; a bigger file is not a cookie file.
-constexpr off_t kMaxCookieFileBytes = 16 << 20;
+constexpr std::size_t kMaxCookieFileBytes = 16 << 20;
 
 LoadedSignIn Refused(std::string why) {
   LoadedSignIn loaded;
@@ -24,18 +21,12 @@ LoadedSignIn Refused(std::string why) {
 
 std::optional<std::vector<Cookie>> FileCookies(const std::string& file, std::string& absolute,
                                                std::string& why) {
-  struct stat facts {};
-  if (::stat(file.c_str(), &facts) != 0 || !S_ISREG(facts.st_mode) || facts.st_size > kMaxCookieFileBytes) {
-    why = "无法读取 Cookie 文件（不存在，不是普通文件，或太大）：" + file;
+  const FileRead read = ReadRegularFile(file, kMaxCookieFileBytes);
+  if (!read.bytes) {
+    why = "无法读取 Cookie 文件（" + std::string(ReadProblemWords(read.problem)) + "）：" + file;
     return std::nullopt;
   }
-  std::ifstream in(file, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in.good() && !in.eof()) {
-    why = "无法读取 Cookie 文件：" + file;
-    return std::nullopt;
-  }
-  std::vector<Cookie> cookies = ParseNetscapeCookies(text);
+  std::vector<Cookie> cookies = ParseNetscapeCookies(*read.bytes);
   if (cookies.empty()) {
     why = "Cookie 文件中没有一行 Cookie（应为 Netscape 格式：七个以 Tab 分隔的字段）：" + file;
     return std::nullopt;

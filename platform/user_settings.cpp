@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "platform/bounded_json.h"
 #include "platform/file_system.h"
+#include "platform/regular_file.h"
 
 namespace taotu::platform {
 
@@ -12,15 +14,28 @@ namespace {
 
 using nlohmann::json;
 
-// Settings are a few hundred bytes; anything much bigger is not ours.
-constexpr std::size_t kMaxSettingsBytes = 1 << 20;
+// Settings are a few hundred bytes and nest three levels; anything much
+// bigger or deeper is not ours.
+constexpr JsonBounds kSettingsBounds{1 << 20};
 
-// The file system reads only a regular file, without blocking, within the bound.
-json ReadObject(NativeFileSystem& files, const std::string& path) {
-  const FileRead read = files.ReadBounded(path, kMaxSettingsBytes);
-  if (!read.bytes) return json::object();
-  json parsed = json::parse(*read.bytes, nullptr, /*allow_exceptions=*/false);
-  return parsed.is_object() ? parsed : json::object();
+// The file's object; an empty one, with why in `note`, when the file is
+// there but is no settings file. Read without blocking, within the bound,
+// and never recursed into when it nests too deep.
+json ReadObject(NativeFileSystem& files, const std::string& path, std::string& note) {
+  const FileRead read = files.ReadBounded(path, kSettingsBounds.bytes);
+  if (!read.bytes) {
+    if (read.problem != ReadProblem::Missing) note = ReadProblemWords(read.problem);
+    return json::object();
+  }
+  BoundedJson parsed = ParseBoundedJson(*read.bytes, kSettingsBounds);
+  if (!parsed.value) {
+    note = JsonRefusalWords(parsed.refusal, kSettingsBounds);
+  } else if (!parsed.value->is_object()) {
+    note = "不是 JSON 对象";
+  } else {
+    return std::move(*parsed.value);
+  }
+  return json::object();
 }
 
 std::string StringField(const json& object, const char* key) {
@@ -66,10 +81,13 @@ std::string UserSettingsPath() {
   return {};
 }
 
-UserSettings ReadUserSettings(const std::string& path) {
+UserSettings ReadUserSettings(const std::string& path, std::string* note) {
   PathCodec paths;
   NativeFileSystem files(paths);
-  const json object = ReadObject(files, paths.FromNative(path));
+  std::string why;
+  const json object = ReadObject(files, paths.FromNative(path), why);
+  if (note) note->clear();
+  if (note && !why.empty()) *note = "设置文件" + why + "，已用默认设置：" + path;
   UserSettings settings;
   settings.saveFolder = StringField(object, "saveFolder");
   settings.window = PlaceField(object);
@@ -83,7 +101,8 @@ bool WriteUserSettings(const std::string& path, const UserSettings& settings) {
   PathCodec paths;
   NativeFileSystem files(paths);
   const std::string gbkPath = paths.FromNative(path);
-  json object = ReadObject(files, gbkPath);
+  std::string unread;  // a file that was no settings file is replaced
+  json object = ReadObject(files, gbkPath, unread);
   object["saveFolder"] = settings.saveFolder;
   if (settings.window) {
     const WindowPlace& place = *settings.window;

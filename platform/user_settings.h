@@ -32,10 +32,11 @@ struct UserSettings {
 // "" when neither is set.
 std::string UserSettingsPath();
 
-// A file that is missing, damaged, not a regular file or too big, and any
-// field of the wrong kind, give the defaults for what they miss: remembered
-// settings never stop the program.
-UserSettings ReadUserSettings(const std::string& path);
+// A file that is missing, damaged, not a regular file, too big or nested
+// too deep, and any field of the wrong kind, give the defaults for what
+// they miss: remembered settings never stop the program. `note`, when
+// given, says why a file that is there was not taken (UTF-8); "" otherwise.
+UserSettings ReadUserSettings(const std::string& path, std::string* note = nullptr);
 // Replaces the file whole (its folder made when missing), keeping what
 // other versions of the program wrote beside these fields. False when it
 // could not be written; the old file then stays as it was.

@@ -70,12 +70,18 @@ bool OnHost(const std::string& host, std::string_view wall) {
   return host == wall || host.ends_with("." + std::string(wall));
 }
 
+// The text of the page's first <title>, when a </title> closes it before
+// any other tag: a title left open, or one that runs into markup, is no
+// title, and words later in the page are not in it. "<" is no GBK trail
+// byte.
 std::string_view TitleOf(std::string_view page) {
-  const std::size_t open = FindBytes(page, "<title>");
+  constexpr std::string_view kOpen = "<title>", kClose = "</title>";
+  const std::size_t open = FindBytes(page, kOpen);
   if (open == std::string_view::npos) return {};
-  const std::size_t start = open + std::string_view("<title>").size();
-  const std::size_t end = FindBytes(page, "</title>", start);
-  return end == std::string_view::npos ? std::string_view() : page.substr(start, end - start);
+  const std::size_t start = open + kOpen.size();
+  const std::size_t end = page.find('<', start);
+  if (end == std::string_view::npos || page.substr(end, kClose.size()) != kClose) return {};
+  return page.substr(start, end - start);
 }
 
 }  // namespace

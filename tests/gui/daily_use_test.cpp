@@ -125,6 +125,31 @@ class DailyUseTest : public QObject {
     QCOMPARE(again.memory->SaveFolder(), std::nullopt);
   }
 
+  // A settings file that cannot be taken (200 KB nested 100,000 deep ended
+  // the window at every start) gives the start states, the download log
+  // says why, and the next save replaces it.
+  void unreadableSettingsNoted() {
+    QTemporaryDir config;
+    const QString settings = config.filePath("taotu/settings.json");
+    QVERIFY(QDir().mkpath(config.filePath("taotu")));
+    QFile file(settings);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("{\"saveFolder\": \"/tmp\", \"later\": " + QByteArray(100000, '[') + QByteArray(100000, ']') +
+               "}");
+    file.close();
+
+    Rig rig(settings);
+    QCOMPARE(rig.memory->SaveFolder(), std::nullopt);
+    QVERIFY(rig.Find<QPlainTextEdit>("编辑框3")->toPlainText().contains(
+        QStringLiteral("设置文件嵌套超过 64 层，已用默认设置：") + settings));
+    rig.window.setGeometry(70, 80, 1100, 700);
+    rig.memory->RememberPlace();
+    const platform::UserSettings remembered =
+        platform::ReadUserSettings(QFile::encodeName(settings).toStdString());
+    QVERIFY(remembered.window);
+    QCOMPARE(remembered.window->width, 1100);
+  }
+
   // An unfinished job under the save location is offered on the status row;
   // a click goes on with it.
   void unfinishedJobOffered() {

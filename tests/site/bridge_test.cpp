@@ -30,6 +30,12 @@ std::vector<std::string> Folders(const std::string& parent) {
   return names;
 }
 
+// An array nested `depth` deep.
+std::string Nested(int depth) {
+  return std::string(static_cast<std::size_t>(depth), '[') +
+         std::string(static_cast<std::size_t>(depth), ']');
+}
+
 // A UTF-8 line with every `name` in it written "<JOB>".
 std::string WithoutName(std::string line, const std::string& name) {
   for (std::size_t at = line.find(name); at != std::string::npos; at = line.find(name, at)) {
@@ -322,9 +328,17 @@ TEST_F(BridgeTest, BadMessagesAreAnsweredAndPassedOver) {
       {"empty", "", "消息不是 JSON 对象", "bad-message"},
       {"not UTF-8", "{\"type\":\"p\xff\"}", "消息不是 JSON 对象", "bad-message"},
       {"not an object", "[\"ping\"]", "消息不是 JSON 对象", "bad-message"},
+      // Copied whole, a type nested 50,000 deep ended the host.
+      {"a type nested 50,000 deep", "{\"type\":" + Nested(50'000) + "}", "消息嵌套超过 64 层，未读取",
+       "bad-message"},
+      {"a page nested 50,000 deep",
+       json{{"type", "download"}, {"pages", {page}}}.dump().insert(1, "\"deep\":" + Nested(50'000) + ","),
+       "消息嵌套超过 64 层，未读取", "bad-message"},
       {"no type", "{}", "未知的消息类型：null", "unknown-type"},
       {"unknown type", R"({"type":"jump"})", "未知的消息类型：jump", "unknown-type"},
       {"type not text", R"({"type":7})", "未知的消息类型：7", "unknown-type"},
+      {"a long type, named cut short", json{{"type", std::string(1 << 20, 'x')}}.dump(),
+       "未知的消息类型：" + std::string(200, 'x') + "…", "unknown-type"},
       {"no pages", R"({"type":"download"})", "下载消息里没有网页", "bad-message"},
       {"no page in pages", R"({"type":"download","pages":[]})", "下载消息里没有网页", "bad-message"},
       {"a page without html", json{{"type", "download"}, {"pages", {{{"url", item.url}}}}}.dump(),
@@ -435,6 +449,10 @@ TEST_F(BridgeTest, RememberedSaveLocationAndOptions) {
       {"the window's last job",
        json{{"saveFolder", remembered}, {"jobOptions", {"--title", "--no-csv"}}}.dump(), remembered,
        item.id + "_岚川淘图_" + item.title},
+      // 200 KB nested 100,000 deep: copied whole, it ended the host.
+      {"a settings file nested 100,000 deep",
+       json{{"saveFolder", remembered}}.dump().insert(1, "\"later\":" + Nested(100'000) + ","),
+       home + "/Pictures/淘图", item.id + "_岚川淘图"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -447,9 +465,13 @@ TEST_F(BridgeTest, RememberedSaveLocationAndOptions) {
     const std::string job = messages.back()["job"];
     EXPECT_EQ(std::filesystem::path(job).parent_path().string(), c.saveFolder);
     EXPECT_TRUE(std::filesystem::is_directory(job + "/" + c.itemFolder)) << job;
-    EXPECT_EQ(std::filesystem::exists(job + "/岚川淘图CSV复合数据包.csv"), c.settings.empty());
+    EXPECT_EQ(std::filesystem::exists(job + "/岚川淘图CSV复合数据包.csv"), c.saveFolder != remembered);
     bridge->CloseInput();
     EXPECT_EQ(bridge->Wait(), 0);
+    // The browser keeps the host's standard error in its log.
+    EXPECT_EQ(bridge->Err().find("设置文件嵌套超过 64 层，已用默认设置") != std::string::npos,
+              c.settings.size() > 100'000)
+        << bridge->Err();
   }
 }
 

@@ -157,6 +157,16 @@ TEST(DescriptionDocument, GivesItsMarkupAndPictures) {
   EXPECT_EQ(description.html.find("\\\""), std::string::npos) << "escapes read";
 }
 
+// A quote inside an address (in an attribute of the other quotes) cannot
+// end the attribute the address is written into again: it is asked for as
+// a browser asks for it.
+TEST(DescriptionDocument, QuotesInAddressesAreEncoded) {
+  const itemdata::ItemDescription description = itemdata::DescriptionOfMarkup(
+      "<p><img src='\"a.jpg'><IMG data-src='//img.cn/b\"c\".jpg' src=\"x.gif\"></p>");
+  EXPECT_EQ(description.pictures, (std::vector<std::string>{"%22a.jpg", "http://img.cn/b%22c%22.jpg"}));
+  EXPECT_EQ(description.html, "<p><img src=\"%22a.jpg\"><img src=\"http://img.cn/b%22c%22.jpg\"></p>");
+}
+
 // Data cut short or broken where it holds the item is no item, and says
 // so; the page is then read as an older one. Cut short only after the item
 // (in the page's texts for other languages), the item is whole and read.

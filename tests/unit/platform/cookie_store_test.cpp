@@ -6,6 +6,9 @@
 #include <lz4.h>
 #include <openssl/evp.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -256,6 +259,70 @@ TEST_F(CookieStoreTest, StoreHeldByARunningBrowserIsReadWithItsJournal) {
   EXPECT_TRUE(std::filesystem::is_empty(tmp));
 }
 
+// A store or a side file of it that is no regular file (a FIFO would block
+// the copy for ever, a link to /dev/zero fill the disk) or is larger than
+// any store is refused with a message, and the private copy goes with it,
+// also when the store itself was copied already.
+TEST_F(CookieStoreTest, ProfileFilesThatAreNoStoreAreRefusedNeverRead) {
+  const auto fifo = [](const std::string& path) { return ::mkfifo(path.c_str(), 0600) == 0; };
+  const auto zero = [](const std::string& path) {
+    std::error_code error;
+    std::filesystem::create_symlink("/dev/zero", path, error);
+    return !error;
+  };
+  const auto huge = [](const std::string& path) {
+    testing::WriteFileBytes(path, "");
+    return ::truncate(path.c_str(), (std::int64_t{256} << 20) + 1) == 0;  // sparse: nothing written
+  };
+  const struct {
+    const char* what;
+    std::string file;  // after the store's path
+    bool (*make)(const std::string&);
+    const char* says;
+  } cases[] = {
+      {"the store a FIFO", "", +fifo, "不是普通文件"},
+      {"the store a link to /dev/zero", "", +zero, "不是普通文件"},
+      {"the journal a FIFO", "-journal", +fifo, "不是普通文件"},
+      {"the journal a link to /dev/zero", "-journal", +zero, "不是普通文件"},
+      {"the log a FIFO", "-wal", +fifo, "不是普通文件"},
+      {"the log a link to /dev/zero", "-wal", +zero, "不是普通文件"},
+      {"the journal larger than any store", "-journal", +huge, "太大"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string store = dir.Path() + "/Cookies" + std::to_string(++n);
+    MakeChromiumStore(store, 24, {Row(".taobao.com", "t", "v")});
+    std::filesystem::remove(store + c.file);
+    ASSERT_TRUE(c.make(store + c.file));
+    const CookiesRead read = platform::ReadChromiumCookies(store, nullptr);
+    EXPECT_TRUE(read.cookies.empty());
+    EXPECT_EQ(read.error, "无法读取 " + store + c.file + "（" + c.says + "）");
+    EXPECT_TRUE(std::filesystem::is_empty(tmp));
+  }
+}
+
+// A copy that a killed process left in the temporary folder holds cookies:
+// the next copy removes it. Those of running processes stay.
+TEST_F(CookieStoreTest, CopiesOfEndedProcessesAreRemoved) {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  const std::string ended = tmp + "/taotu-cookies-" + std::to_string(child) + "-a1b2c3";
+  const std::string running = tmp + "/taotu-cookies-" + std::to_string(::getppid()) + "-d4e5f6";
+  const std::string other = tmp + "/taotu-cookies-not-ours";
+  for (const std::string& folder : {ended, running, other})
+    testing::WriteFileBytes(folder + "/store.sqlite", "x");
+
+  const std::string store = dir.Path() + "/Cookies";
+  MakeChromiumStore(store, 24, {Row(".taobao.com", "t", "v")});
+  ASSERT_EQ(platform::ReadChromiumCookies(store, nullptr).cookies.size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(ended));
+  EXPECT_TRUE(std::filesystem::exists(running));
+  EXPECT_TRUE(std::filesystem::exists(other));
+}
+
 TEST_F(CookieStoreTest, ProfilesAreFoundByNameByFolderAndByDefault) {
   const std::string home = dir.Path() + "/home";
   const std::string chromium = home + "/.config/chromium";
@@ -366,6 +433,43 @@ TEST(FirefoxSessionStoreTest, SessionCookiesOfOrdinaryTabsAreRead) {
   EXPECT_EQ(platform::MozLz4Text(whole.substr(0, whole.size() / 2)), std::nullopt);
   EXPECT_EQ(platform::SessionStoreCookies(json.substr(0, json.size() - 2)).size(), 0u);
   EXPECT_EQ(platform::SessionStoreCookies(std::string(100000, '[')).size(), 0u);
+
+  // Firefox writes a lone surrogate (a title cut inside an emoji) as its
+  // escape: the rest of the session is read all the same; an escaped
+  // backslash before "u" is no escape.
+  const std::string cut = R"({"windows":[{"title":"a\ud83d","t2":"\udc00b","t3":"\\ud83d"}],"cookies":[)"
+                          R"({"host":".taobao.com","name":"t","value":"\ud83d\ude00"}]})";
+  const std::vector<Cookie> read = platform::SessionStoreCookies(cut);
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(read[0].value, "\xF0\x9F\x98\x80");
+}
+
+// The session store of a profile is read only as a regular file of a
+// session's size: a FIFO or a link to /dev/zero in its place refuses the
+// profile's sign-in with a message, never blocks or fills the memory.
+TEST(FirefoxSessionStoreTest, StoreFilesThatAreNoStoreAreRefused) {
+  testing::TempDir dir;
+  const std::string profile = dir.Path() + "/profile";
+  const std::string recovery = profile + "/sessionstore-backups/recovery.jsonlz4";
+  const std::string closed = profile + "/sessionstore.jsonlz4";
+  std::filesystem::create_directories(profile + "/sessionstore-backups");
+  std::string why;
+  const auto none = platform::FirefoxSessionCookies(profile, why);  // no session kept
+  ASSERT_TRUE(none);
+  EXPECT_TRUE(none->empty());
+  testing::WriteFileBytes(closed, MozLz4(R"({"cookies":[{"host":".taobao.com","name":"t","value":"v"}]})"));
+  const auto cookies = platform::FirefoxSessionCookies(profile, why);
+  ASSERT_TRUE(cookies);
+  EXPECT_EQ(cookies->size(), 1u);
+
+  ASSERT_EQ(::mkfifo(recovery.c_str(), 0600), 0);
+  EXPECT_FALSE(platform::FirefoxSessionCookies(profile, why));
+  EXPECT_EQ(why, "无法读取 Firefox 的会话存储（不是普通文件）：" + recovery);
+  std::filesystem::remove(recovery);
+  std::filesystem::remove(closed);
+  std::filesystem::create_symlink("/dev/zero", closed);
+  EXPECT_FALSE(platform::FirefoxSessionCookies(profile, why));
+  EXPECT_EQ(why, "无法读取 Firefox 的会话存储（不是普通文件）：" + closed);
 }
 
 }  // namespace
