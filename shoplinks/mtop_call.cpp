@@ -38,13 +38,16 @@ std::string TokenIn(const platform::CookieJar& cookies, const std::string& host)
   return {};
 }
 
+// A listing call answers a page of thirty items: a few KB of JSON.
+constexpr platform::JsonBounds kAnswerBounds{16u << 20};
+
 // The JSON of a JSONP answer ("mtopjsonp1({...})") or of a plain one.
 std::optional<nlohmann::json> AnswerJson(std::string_view body) {
   const std::size_t open = body.find('{');
   if (open == std::string_view::npos) return std::nullopt;
   const std::size_t length = platform::JsonValueLength(body.substr(open), false);
   if (length == 0) return std::nullopt;
-  return platform::ParseBoundedJson(body.substr(open, length));
+  return platform::ParseBoundedJson(body.substr(open, length), kAnswerBounds).value;
 }
 
 // "FAIL_SYS_TOKEN_EXOIRED" of "FAIL_SYS_TOKEN_EXOIRED::令牌过期".

@@ -114,7 +114,9 @@ std::string KeptWalkText(const KeptWalk& walk) {
 }
 
 std::optional<KeptWalk> KeptWalkOfText(std::string_view text) {
-  const std::optional<json> kept = platform::ParseBoundedJson(text);
+  // A kept walk lists a shop's links: tens of thousands of addresses.
+  constexpr platform::JsonBounds kKeptWalkBounds{64u << 20};
+  const std::optional<json> kept = platform::ParseBoundedJson(text, kKeptWalkBounds).value;
   if (!kept || !kept->is_object()) return std::nullopt;
   KeptWalk walk;
   const auto addresses = ReadList(*kept, "addresses"), earlier = ReadList(*kept, "earlierLinks");
