@@ -55,21 +55,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   shoplinks::ShopWalk walk{window, session, http};
   const shoplinks::WalkResult result = shoplinks::WalkerFor(kSites[site])(walk);
 
-  // Every page is the same: a login page or a robot check in the first page's place fails the walk there,
-  // and it adds no link; any other page is a listing, and the walk ends at the second page at the latest.
+  // Every page is the same: a login page or a robot check in the first page's place stops the walk
+  // there, to go on later, and it adds no link; any other page is a listing or no page of a known form.
   const shoplinks::SiteWalk& siteWalk = shoplinks::WalkOf(kSites[site]);
   const std::string_view page =
       text::UpToZero(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
-  const std::string_view signs[] = {siteWalk.pageCountMarker, siteWalk.linkWithoutScheme};
+  const std::vector<std::string_view> signs = shoplinks::FirstPageSigns(siteWalk);
   const bool wall = text::WallOf("", page, signs) != text::Wall::None;
   if (wall) {
-    FUZZ_CHECK(result.firstPageFailed && result.pagesFetched == 0 && result.linksAdded == 0);
+    FUZZ_CHECK(result.end == shoplinks::WalkResult::End::Interrupted && result.pagesFetched == 0 &&
+               result.linksAdded == 0 && result.place.has_value());
   } else {
-    FUZZ_CHECK(!result.firstPageFailed && result.pagesFailed == 0 && result.pagesFetched <= 1);
+    FUZZ_CHECK(result.pagesFailed == 0);
   }
   // A listing's signs leave only its title to name a check, and a title that is never closed names nothing:
   // the words after an open <title> are not in it.
-  const bool listingSigned = std::any_of(std::begin(signs), std::end(signs), [&](std::string_view sign) {
+  const bool listingSigned = std::any_of(signs.begin(), signs.end(), [&](std::string_view sign) {
     return text::FindBytes(page, sign) != std::string_view::npos;
   });
   if (listingSigned && text::FindBytes(page, "</title>") == std::string_view::npos) FUZZ_CHECK(!wall);

@@ -137,6 +137,19 @@ std::optional<PageAnswer> TodaysOfferList(Walking& w) {
   return page;
 }
 
+}  // namespace
+
+std::vector<std::string_view> FirstPageSigns(const SiteWalk& site) {
+  return {site.pageCountMarker,
+          site.linkWithoutScheme,
+          "J_ShopAsynSearchURL",
+          "ui-page-s-len",
+          "shopId",
+          "memberId"};
+}
+
+namespace {
+
 // Reads the shop's first page and learns the walk's form from it. A result
 // when the walk ends there.
 std::optional<WalkResult> ReadFirstPage(Walking& w) {
@@ -144,13 +157,7 @@ std::optional<WalkResult> ReadFirstPage(Walking& w) {
   const bool is1688 = w.place.site == ShopSite::Alibaba1688;
   const std::string first = w.place.shopAddress + w.site.firstPagePath;
   if (!MayAsk(w)) return Stopped(w);
-  const std::string_view signs[] = {w.site.pageCountMarker,
-                                    w.site.linkWithoutScheme,
-                                    "J_ShopAsynSearchURL",
-                                    "ui-page-s-len",
-                                    "shopId",
-                                    "memberId"};
-  const PageAnswer page = AnswerOfGet(w.walk.http.Get(first), first, signs);
+  const PageAnswer page = AnswerOfGet(w.walk.http.Get(first), first, FirstPageSigns(w.site));
   if (w.walk.session.StopRequested()) return Stopped(w);
   if (page.kind == Kind::LoginWall || page.kind == Kind::RobotCheck) return CutShort(w, page);
   if (page.kind == Kind::Listing) {

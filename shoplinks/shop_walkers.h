@@ -74,6 +74,10 @@ WalkResult Shop1688Walker(ShopWalk& walk);
 // fetch, and adds the new item links they list, as the walk would have.
 WalkResult WalkPagesAgain(ShopWalk& walk, ShopSite site, const std::vector<std::string>& pages);
 
+// What a shop's first page of any known form carries: a page that holds one
+// is not taken for a robot check for what its scripts merely name.
+std::vector<std::string_view> FirstPageSigns(const SiteWalk& site);
+
 // "（" + n + " 页获取失败）", after the count line of a walk with failures.
 std::string FailedPagesCaption(int pages);
 
