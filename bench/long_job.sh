@@ -64,8 +64,11 @@ for ((run = 1; run <= repeats; ++run)); do
   run_job "every sync a no-op" env LD_PRELOAD="$build/bench/libtaotu_bench_no_sync.so" || status=$?
 done
 awk -v with="$(median "$work/seconds-with its syncs")" -v without="$(median "$work/seconds-every sync a no-op")" \
-  -v runs="$repeats" 'BEGIN { printf "  cost of durability: %.1f s with its syncs, %.1f s without (%s): %+.1f %%\n", with, without,
-    runs > 1 ? "medians of " runs " runs each" : "one run each", (with - without) * 100 / without }'
+  -v runs="$repeats" 'BEGIN {
+    each = runs > 1 ? "medians of " runs " runs each" : "one run each"
+    printf "  cost of durability: %.1f s with its syncs, %.1f s without (%s): %+.1f %%\n", with, without, each,
+      (with - without) * 100 / without
+  }'
 exec {SITE[1]}>&-
 wait "$SITE_PID" || true
 sed 's/^/  site, both runs: /' "$work/site.err" | grep "requests served" || true

@@ -162,13 +162,15 @@ class JobRecord final : public transfer::TransferRecord {
 
   platform::FileSystem& files_;
   mutable std::mutex mutex_;
-  JournalFile journal_;  // appended under mutex_, so its records keep the order of the calls
-  std::string folder_;   // the job folder's path, ending with a backslash
+  std::string folder_;  // the job folder's path, ending with a backslash
   std::map<int, LiveEntry> live_;
   std::map<int, int> failures_;                  // entry -> failed transfers
   std::set<int> walled_;                         // entries whose item met a wall
   std::vector<platform::LocalDateTime> starts_;  // as RecordedJob::starts
   JobReport report_;                             // the dispatcher's thread alone
+  // Appended under mutex_, so that its records keep the order of the calls;
+  // last, so that what waits for it runs while the rest is there.
+  JournalFile journal_;
 };
 
 }  // namespace taotu::record

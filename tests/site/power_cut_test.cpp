@@ -204,8 +204,9 @@ TEST_F(PowerCutTest, EveryCutResumesToTheUninterruptedResult) {
         disk.Cut();
       };
       const testing::CliRun run = RunJob(options);
-      // Aimed at the end, or the job was quicker this time than the moment.
-      if (run.exitCode != -1) {
+      // Aimed at the end, or the job was quicker this time than the moment
+      // (else it was cut, whatever it did in the moment before its kill).
+      if (run.afterSignal.count() < 0) {
         ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
         afterTheEnd = true;
         requestsAtCut = site.Requests().size() - requestsBefore;
@@ -223,13 +224,13 @@ TEST_F(PowerCutTest, EveryCutResumesToTheUninterruptedResult) {
     }
     const std::size_t requestsResumed = site.Requests().size();
     std::string outcome;
-    const testing::CliRun resumed =
-        found == "no job folder" ? testing::CliRun{} : Download({"--resume", JobPath()});
-    if (resumed.exitCode == -1 || resumed.exitCode == 2) {
-      // Refused: the cut came before the job's record was on the disk, and
-      // so before anything was fetched.
+    const bool noFolder = found == "no job folder";
+    const testing::CliRun resumed = noFolder ? testing::CliRun{} : Download({"--resume", JobPath()});
+    if (noFolder || resumed.exitCode == 2) {
+      // None to go on with: the cut came before the job's record was on the
+      // disk, and so before anything was fetched.
       EXPECT_EQ(requestsAtCut, 0u) << "the job fetched before its record was on the disk\n" << resumed.err;
-      outcome = "refused " + resumed.err;
+      outcome = noFolder ? "nothing to resume" : "refused: " + resumed.err;
       sound += requestsAtCut == 0;
     } else {
       const std::string last = resumed.OutLines().empty() ? "" : resumed.OutLines().back();
@@ -244,9 +245,11 @@ TEST_F(PowerCutTest, EveryCutResumesToTheUninterruptedResult) {
     if (afterTheEnd) {
       EXPECT_EQ(site.Requests().size(), requestsResumed) << "a finished job fetched again";
     }
-    std::printf("cut %2d %s after %zu requests: %s; resume %s\n", cut,
-                afterTheEnd ? "right after exit 0" : ("at " + std::to_string(moment.count()) + " ms").c_str(),
-                requestsAtCut, found.c_str(), outcome.c_str());
+    std::string when = moment.count() < 0 ? "" : "at " + std::to_string(moment.count()) + " ms";
+    if (afterTheEnd) when = moment.count() < 0 ? "right after exit 0" : "aimed " + when + ", after exit 0";
+    while (!outcome.empty() && outcome.back() == '\n') outcome.pop_back();
+    std::printf("cut %2d %s after %zu requests: %s; resume %s\n", cut, when.c_str(), requestsAtCut,
+                found.c_str(), outcome.c_str());
   }
   std::printf("%d of %d cuts resumed to the uninterrupted result or came before anything was fetched\n",
               sound, kCutsDuringTheJob + kCutsAfterTheEnd);
