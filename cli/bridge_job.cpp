@@ -24,8 +24,8 @@ using nlohmann::json;
 constexpr int kRefusedStatus = 2;  // as taotu-cli download reports a start it refuses
 
 // Each page kept as the browser would save it, in a folder of the job's own
-// that only this user can read: the job's entries. nullopt when they could
-// not all be written.
+// that only this user can read: the job's entries, on the disk before the
+// job's record names them. nullopt when they could not all be written.
 std::optional<std::string> KeepPages(const std::vector<BridgePage>& pages, platform::PathCodec& paths,
                                      platform::FileSystem& files, std::string& folder) {
   const std::string cache = platform::CacheFolder();
@@ -36,10 +36,11 @@ std::optional<std::string> KeepPages(const std::vector<BridgePage>& pages, platf
   std::string list;
   for (std::size_t i = 0; i < pages.size(); ++i) {
     const std::string path = paths.FromNative(folder + "/" + std::to_string(i + 1) + ".html");
-    if (!files.WriteFile(path, item::SavedPageFile(pages[i].url, pages[i].html))) return std::nullopt;
+    if (!files.WriteFileDurably(path, item::SavedPageFile(pages[i].url, pages[i].html))) return std::nullopt;
     if (!list.empty()) list += "\r\n";
     list += path;
   }
+  if (!files.SyncFolder(paths.FromNative(cache + "/pages"))) return std::nullopt;
   return job::ListAfterFocusOut(list);
 }
 

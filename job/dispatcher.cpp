@@ -99,6 +99,7 @@ StartResult JobControl::Start(const JobInput& input) {
   window_.SetStatus(open + "）文件夹：《"_gbk + state_.JobFolder + "》已创建成功！"_gbk);
 
   jobFolderPath_ = JobFolderPath(saveFolder_, state_.JobFolder);
+  services_.files.KeepTemporariesIn(jobFolderPath_);
   figures_.Update(state_.Count, state_.Index - 1, true);
   OptionStates options = input.options;
   options.packageKindEnabled = options.IsOn(Option::ExportCsv);
@@ -140,6 +141,7 @@ StartResult JobControl::Resume(const RecordedJob& recorded, const std::string& j
   saveFolder_ = place.saveFolder;
   BeginRun(from);
   jobFolderPath_ = folderPath;
+  services_.files.KeepTemporariesIn(jobFolderPath_);
 
   orderedWindow_.Reset();
   transfers_.BeginJob();
@@ -249,10 +251,14 @@ void JobControl::Tick() {
 
 void JobControl::EndJob() {
   if (workers_.hooks) workers_.hooks->End(*current_, services_.files);
-  // The package written last may have filled the disk.
+  // The package written last may have filled the disk, and so may the last
+  // entries' records: then the job goes on from them.
   StopWhenStuck();
+  if (end_ == JobEnd::Finished) {
+    RecordFinishedEntries(true);
+    StopWhenStuck();
+  }
   if (end_ != JobEnd::Finished) return EndStoppedJob();
-  RecordFinishedEntries(true);
   CloseJob("全部下载完毕！"_gbk);
 }
 
@@ -276,12 +282,27 @@ void JobControl::EndStoppedJob() {
   CloseJob(StoppedMessage(end_));
 }
 
-void JobControl::CloseJob(const std::string& finalMessage) {
+void JobControl::CloseJob(std::string finalMessage) {
+  if (record_.JournalLost() && !services_.files.DiskFull()) {
+    current_->ReportWriteFailure(jobFolderPath_ + JobJournalFileName());
+  }
   record_.End(finalMessage);
   const std::string failedList = jobFolderPath_ + FailedListFileName();
   if (end_ != JobEnd::FolderGone && !finished_.WriteFailedList(failedList, state_.JobList)) {
     current_->ReportWriteFailure(failedList);
   }
+  // All the job wrote is on the disk before it tells its end.
+  if (end_ != JobEnd::FolderGone && !services_.files.SyncFileSystemOf(jobFolderPath_)) {
+    current_->ReportWriteFailure(jobFolderPath_);
+  }
+  // The report's last page or the failure list met a full disk: the job
+  // goes on from there, and writes them again.
+  if (end_ == JobEnd::Finished && services_.files.DiskFull()) {
+    end_ = JobEnd::DiskFull;
+    stopped_ = true;
+    finalMessage = StoppedMessage(end_);
+  }
+  services_.files.KeepTemporariesIn("");
   folderLock_.reset();
   state_.JobFolder.clear();
   state_.Running = false;

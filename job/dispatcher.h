@@ -97,7 +97,7 @@ class JobControl {
   void EndStoppedJob();
   // The job's last steps: its record closed, its failure list written, the
   // final status "（i/N）" + `finalMessage`, the window back at rest.
-  void CloseJob(const std::string& finalMessage);
+  void CloseJob(std::string finalMessage);
   // A disk that filled up or a job folder that went away stops the job.
   void StopWhenStuck();
   // So do walls in a row, once the worker handed back.

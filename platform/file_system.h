@@ -36,6 +36,9 @@ class FileWriter {
  public:
   virtual ~FileWriter() = default;
   virtual bool Append(std::string_view bytes) = 0;
+  // Puts what was appended on the disk, so that Commit names whole bytes
+  // however the machine stops; false when it could not.
+  virtual bool Sync() { return true; }
   // Replaces the target with what was appended.
   virtual bool Commit() = 0;
 };
@@ -46,6 +49,8 @@ class FileAppender {
  public:
   virtual ~FileAppender() = default;
   virtual bool Append(std::string_view bytes) = 0;
+  // Puts the pieces appended so far on the disk; false when it could not.
+  virtual bool Sync() { return true; }
 };
 
 // Why a file read by name gave no bytes.
@@ -88,6 +93,12 @@ class FileSystem {
   // in the same folder, which is then renamed, so no reader ever sees a
   // truncated file under the target name.
   virtual bool WriteFile(const std::string& path, std::string_view bytes) = 0;
+  // The same, and no power cut undoes or cuts it: the bytes are on the disk
+  // before they take the name, and the name is when this returns. This
+  // default is WriteFile.
+  virtual bool WriteFileDurably(const std::string& path, std::string_view bytes) {
+    return WriteFile(path, bytes);
+  }
   // The same for bytes that arrive in pieces; nullptr when the temporary
   // file cannot be made. This default gathers the pieces for WriteFile.
   virtual std::unique_ptr<FileWriter> CreateFile(const std::string& path);
@@ -102,6 +113,11 @@ class FileSystem {
   // Deletes the temporary files that writes of a process that ended without
   // finishing them left in this folder.
   virtual void RemoveLeftoverTemporaries(const std::string& /*folder*/) {}
+  // The temporary files of the writes below `folder` are made in that folder
+  // itself, not beside their targets: RemoveLeftoverTemporaries of that one
+  // folder then finds all a process left below it, however it ended, even
+  // where nothing recorded the target. "" makes them beside again.
+  virtual void KeepTemporariesIn(const std::string& /*folder*/) {}
   // The absolute native spelling of a path, for links to local files.
   virtual std::string NativePath(const std::string& path) = 0;
   // Holds the folder for this process; `outcome` tells Held when another
@@ -114,6 +130,10 @@ class FileSystem {
   // Puts everything written so far on the file system of the folder onto
   // the disk; false when it could not.
   virtual bool SyncFileSystemOf(const std::string& /*folder*/) { return true; }
+  // Puts the folder's own names on the disk: the files made, renamed and
+  // removed in it, and the folders made there; false when it could not. A
+  // folder that is not there holds none: true.
+  virtual bool SyncFolder(const std::string& /*folder*/) { return true; }
   // True once a write failed because the disk (or the user's quota, or the
   // process's file size limit) was full, since the last ForgetDiskFull.
   virtual bool DiskFull() const { return false; }
@@ -132,18 +152,21 @@ class NativeFileSystem final : public FileSystem {
   FileRead ReadBounded(const std::string& path, std::size_t bound) override;
   bool Exists(const std::string& path) override;
   bool WriteFile(const std::string& path, std::string_view bytes) override;
+  bool WriteFileDurably(const std::string& path, std::string_view bytes) override;
   std::unique_ptr<FileWriter> CreateFile(const std::string& path) override;
   std::unique_ptr<FileAppender> OpenForAppend(const std::string& path) override;
   // A hard link where the file system allows, else a copy.
   bool CopyFile(const std::string& from, const std::string& to) override;
   bool RemoveFile(const std::string& path) override;
   void RemoveLeftoverTemporaries(const std::string& folder) override;
+  void KeepTemporariesIn(const std::string& folder) override;
   std::string NativePath(const std::string& path) override;
   void KeepWritesBelow(const std::string& folder) override;
   // A file ".taotu-lock" in the folder, under flock.
   std::unique_ptr<FolderLock> LockFolder(const std::string& folder, LockOutcome& outcome) override;
   bool CanWriteIn(const std::string& folder) override;
   bool SyncFileSystemOf(const std::string& folder) override;
+  bool SyncFolder(const std::string& folder) override;
   bool DiskFull() const override { return diskFull_; }
   void ForgetDiskFull() override { diskFull_ = false; }
 
@@ -151,10 +174,13 @@ class NativeFileSystem final : public FileSystem {
   // The native path of a write, or "" when it would pass a symbolic link
   // below the save location.
   std::string WriteTarget(const std::string& path);
+  // A new temporary name for a write to the native `target`.
+  std::string TemporaryFor(const std::string& target);
 
   PathCodec& codec_;
   std::mutex mutex_;
-  std::string writeRoot_;  // native, without a final "/"
+  std::string writeRoot_;      // native, without a final "/"
+  std::string temporaryRoot_;  // native, without a final "/"; "" for beside the target
   std::atomic<bool> diskFull_ = false;
 };
 

@@ -1,6 +1,7 @@
 // Writing files: each write kept below the save location, a whole file
-// replaced atomically through a temporary beside it, appends in one write
-// each, second names, removals, the folder's lock and its write probe.
+// replaced atomically through a temporary beside it (or in the folder that
+// keeps the temporaries), appends in one write each, syncs, second names,
+// removals, the folder's lock and its write probe.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -19,18 +20,34 @@ namespace {
 constexpr std::string_view kTempPrefix = ".taotu-";
 constexpr std::string_view kTempSuffix = ".part";
 
-std::string TempNameBeside(const std::string& target) {
-  static std::atomic<unsigned> counter{0};
-  const auto slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-  return folder + std::string(kTempPrefix) + std::to_string(::getpid()) + "-" + std::to_string(counter++) +
-         std::string(kTempSuffix);
-}
-
 // A write refused because the disk or the user's quota is full, or the
 // file size limit is reached: the job stops rather than fail file after file.
 void NoteIfFull(std::atomic<bool>& full) {
   if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) full = true;
+}
+
+// The native folder of a native path, with its final "/"; "" for none.
+std::string FolderOfNative(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// A new temporary name in `folder` (native, "" or ending with "/").
+std::string TempNameIn(const std::string& folder) {
+  static std::atomic<unsigned> counter{0};
+  return folder + std::string(kTempPrefix) + std::to_string(::getpid()) + "-" + std::to_string(counter++) +
+         std::string(kTempSuffix);
+}
+
+// fsync of a native folder: the names in it reach the disk. A folder that
+// is not there holds none.
+bool SyncNativeFolder(const std::string& folder, std::atomic<bool>& full) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT;
+  const bool synced = ::fsync(fd) == 0;
+  if (!synced) NoteIfFull(full);
+  ::close(fd);
+  return synced;
 }
 
 // Pieces go straight to an open temporary file.
@@ -46,6 +63,13 @@ class TempFileWriter final : public FileWriter {
   bool Append(std::string_view bytes) override {
     if (fd_ < 0) return false;
     if (WriteAll(fd_, bytes)) return true;
+    NoteIfFull(full_);
+    return false;
+  }
+
+  bool Sync() override {
+    if (fd_ < 0) return false;
+    if (::fdatasync(fd_) == 0) return true;
     NoteIfFull(full_);
     return false;
   }
@@ -99,6 +123,11 @@ class DescriptorAppender final : public FileAppender {
   ~DescriptorAppender() override { ::close(fd_); }
   bool Append(std::string_view bytes) override {
     if (WriteAll(fd_, bytes)) return true;
+    NoteIfFull(full_);
+    return false;
+  }
+  bool Sync() override {
+    if (::fdatasync(fd_) == 0) return true;
     NoteIfFull(full_);
     return false;
   }
@@ -180,6 +209,22 @@ std::string NativeFileSystem::WriteTarget(const std::string& path) {
   return target;
 }
 
+void NativeFileSystem::KeepTemporariesIn(const std::string& folder) {
+  std::string root = folder.empty() ? std::string() : NativePath(folder);
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  std::lock_guard lock(mutex_);
+  temporaryRoot_ = std::move(root);
+}
+
+std::string NativeFileSystem::TemporaryFor(const std::string& target) {
+  std::string root;
+  {
+    std::lock_guard lock(mutex_);
+    root = temporaryRoot_;
+  }
+  return TempNameIn(!root.empty() && target.starts_with(root + "/") ? root + "/" : FolderOfNative(target));
+}
+
 bool NativeFileSystem::MakeDirectory(const std::string& path) {
   const std::string target = WriteTarget(path);
   if (target.empty()) return false;
@@ -194,7 +239,7 @@ bool NativeFileSystem::CopyFile(const std::string& from, const std::string& to) 
   if (target.empty()) return false;
   // The link is made beside the target and then takes its name, as a
   // written file does.
-  const std::string temp = TempNameBeside(target);
+  const std::string temp = TemporaryFor(target);
   if (::link(codec_.ToNative(from).c_str(), temp.c_str()) == 0) {
     if (::rename(temp.c_str(), target.c_str()) == 0) return true;
     NoteIfFull(diskFull_);
@@ -208,10 +253,16 @@ bool NativeFileSystem::WriteFile(const std::string& path, std::string_view bytes
   return writer && writer->Append(bytes) && writer->Commit();
 }
 
+bool NativeFileSystem::WriteFileDurably(const std::string& path, std::string_view bytes) {
+  const std::unique_ptr<FileWriter> writer = CreateFile(path);
+  return writer && writer->Append(bytes) && writer->Sync() && writer->Commit() &&
+         SyncNativeFolder(FolderOfNative(NativePath(path)), diskFull_);
+}
+
 std::unique_ptr<FileWriter> NativeFileSystem::CreateFile(const std::string& path) {
   std::string target = WriteTarget(path);
   if (target.empty()) return nullptr;
-  std::string temp = TempNameBeside(target);
+  std::string temp = TemporaryFor(target);
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {
     NoteIfFull(diskFull_);
@@ -278,7 +329,7 @@ std::unique_ptr<FolderLock> NativeFileSystem::LockFolder(const std::string& fold
 bool NativeFileSystem::CanWriteIn(const std::string& folder) {
   const std::string native = WriteTarget(folder);
   if (native.empty()) return false;
-  const std::string probe = TempNameBeside(native + "/probe");
+  const std::string probe = TempNameIn(native + "/");
   const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) {
     NoteIfFull(diskFull_);
@@ -294,8 +345,13 @@ bool NativeFileSystem::SyncFileSystemOf(const std::string& folder) {
   const int fd = ::open(codec_.ToNative(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   const bool synced = ::syncfs(fd) == 0;
+  if (!synced) NoteIfFull(diskFull_);
   ::close(fd);
   return synced;
+}
+
+bool NativeFileSystem::SyncFolder(const std::string& folder) {
+  return SyncNativeFolder(codec_.ToNative(folder), diskFull_);
 }
 
 }  // namespace taotu::platform

@@ -45,9 +45,6 @@ void FinishedEntries::Round(const std::string& jobFolderPath, int next, bool clo
       for (const int entry : unsynced_) record_.Finished(entry);
     }
     unsynced_.clear();
-    // The records themselves, and the report; during the job the next
-    // round's sync takes them.
-    files_.SyncFileSystemOf(jobFolderPath);
     return;
   }
   const auto now = std::chrono::steady_clock::now();

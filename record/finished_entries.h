@@ -4,8 +4,10 @@
 // it is recorded so once its files are on the disk: the entries settled
 // since the last round wait until a second has passed (or the job ends),
 // then one sync of the file system, on a thread of its own beside the
-// dispatcher, covers them all before their records are written. At the
-// job's end, the list of the entries that had a failure.
+// dispatcher, covers them all before their records are written. Those
+// records reach the disk with the next sync, the job's last one at its end
+// (JobControl). At the job's end, the list of the entries that had a
+// failure.
 // Called from the dispatcher's thread alone.
 #include <chrono>
 #include <future>
@@ -31,7 +33,8 @@ class FinishedEntries {
   // `next` have handed back. `stuck`: the disk filled up or the folder went
   // away, so a write of any entry may have failed: none is taken as
   // finished from then on, and all of them run again. `closing`: the job
-  // ends, and what waits is synced and recorded now.
+  // ends, and what waits is synced and recorded now, the round under way
+  // included.
   void Round(const std::string& jobFolderPath, int next, bool closing, bool stuck);
 
   // Writes at `path` the entries that had a failure (`entries[k - 1]` is

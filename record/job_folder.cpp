@@ -22,8 +22,9 @@ std::optional<std::string> TakeNewJobFolder(platform::FileSystem& files, const s
     platform::LockOutcome outcome = platform::LockOutcome::Failed;
     lock = files.LockFolder(path, outcome);
     if (outcome == platform::LockOutcome::Held) continue;
-    // The first fetch waits until the folder has taken a file.
-    if (lock && files.CanWriteIn(path)) return taken;
+    // The first fetch waits until the folder has taken a file, and its name
+    // is on the disk.
+    if (lock && files.CanWriteIn(path) && files.SyncFolder(saveFolder)) return taken;
     break;
   }
   lock.reset();

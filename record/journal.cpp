@@ -46,12 +46,22 @@ std::optional<RecordedJob> ReadJobRecord(platform::FileSystem& files, const std:
   const std::optional<std::string> optionsText =
       ReadRecordFile(files, jobFolderPath, kOptionsFile, kJobOptionsBound, why);
   if (!why.empty() || !list || !optionsText) return refuse();
+  // Both are written whole, each line ended: one that is not (empty, as a
+  // power cut leaves a file whose bytes never reached the disk, or cut
+  // short) lost entries or options, and would go on as another job.
+  const auto cut = [&](const std::string& name) {
+    why = name + "：记录不完整"_gbk;
+    return refuse();
+  };
+  if (!list->ends_with("\r\n")) return cut(JobListFileName());
+  if (!optionsText->ends_with("\r\n")) return cut(kOptionsFile);
   std::string unknown;
   const std::optional<OptionStates> options = ReadOptions(*optionsText, unknown);
   if (!options) {
     why = kOptionsFile + "：无法识别的选项："_gbk + unknown;
     return refuse();
   }
+  if (!NamesEveryOption(*optionsText)) return cut(kOptionsFile);
   const std::string journal =
       ReadRecordFile(files, jobFolderPath, JobJournalFileName(), kJournalBound, why).value_or("");
   if (!why.empty()) return refuse();
@@ -109,9 +119,9 @@ bool JobRecord::Begin(const std::string& jobFolderPath, const std::vector<std::s
     walled_.clear();
     starts_ = {heading.startedAt};
   }
-  const bool written = files_.WriteFile(jobFolderPath + JobListFileName(), list) &&
-                       files_.WriteFile(jobFolderPath + kOptionsFile, OptionsText(options, signIn)) &&
-                       files_.WriteFile(jobFolderPath + JobJournalFileName(), journal);
+  const bool written = files_.WriteFileDurably(jobFolderPath + JobListFileName(), list) &&
+                       files_.WriteFileDurably(jobFolderPath + kOptionsFile, OptionsText(options, signIn)) &&
+                       files_.WriteFileDurably(jobFolderPath + JobJournalFileName(), journal);
   Open(jobFolderPath);
   report_.Begin(jobFolderPath, heading, entries);
   report_.Write();
@@ -167,39 +177,46 @@ bool JobRecord::Resume(const std::string& jobFolderPath, const RecordedJob& job,
     std::lock_guard lock(mutex_);
     walled_ = std::move(walled);
   }
-  report_.Write();
   // What a killed process was writing there never got its name.
   for (const std::string& folder : folders) files_.RemoveLeftoverTemporaries(folder);
+  // Gone on the disk before the journal that no longer names them is there.
+  bool removed = true;
+  for (const std::string& folder : folders) removed = files_.SyncFolder(folder) && removed;
   // The sign-in of this run is the one a later run reads again.
   const bool noted = signIn == job.signIn ||
-                     files_.WriteFile(jobFolderPath + kOptionsFile, OptionsText(job.options, signIn));
-  const bool written = files_.WriteFile(jobFolderPath + JobJournalFileName(), journal) && noted;
+                     files_.WriteFileDurably(jobFolderPath + kOptionsFile, OptionsText(job.options, signIn));
+  const bool written =
+      removed && files_.WriteFileDurably(jobFolderPath + JobJournalFileName(), journal) && noted;
   Open(jobFolderPath);
+  report_.Write();
   return written;
 }
 
 void JobRecord::Open(const std::string& jobFolderPath) {
-  auto journal = files_.OpenForAppend(jobFolderPath + JobJournalFileName());
+  journal_.Open(files_.OpenForAppend(jobFolderPath + JobJournalFileName()));
   std::lock_guard lock(mutex_);
-  journal_ = std::move(journal);
   folder_ = jobFolderPath;
   live_.clear();
 }
 
 void JobRecord::End(const std::string& finalMessage) {
   report_.End(finalMessage);
+  journal_.Open(nullptr);
   std::lock_guard lock(mutex_);
-  journal_.reset();
   folder_.clear();
   live_.clear();
 }
 
-void JobRecord::NewFile(int entry, const std::string& path) {
+std::uint64_t JobRecord::NewFile(int entry, const std::string& path) {
   std::lock_guard lock(mutex_);
-  if (folder_.empty() || !path.starts_with(folder_)) return;
+  if (folder_.empty() || !path.starts_with(folder_)) return 0;
   const std::string_view relative = std::string_view(path).substr(folder_.size());
-  AppendLocked(FileRecord(entry, relative));
   live_[entry].files.emplace_back(relative);
+  return journal_.Append(FileRecord(entry, relative));
+}
+
+void JobRecord::WhenRecorded(std::uint64_t mark, std::function<void()> then) {
+  journal_.WhenOnDisk(mark, std::move(then));
 }
 
 void JobRecord::NothingMade(int entry, const std::string& path) {
@@ -300,13 +317,7 @@ void JobRecord::Finished(int entry) {
 
 void JobRecord::Append(const std::string& record) {
   std::lock_guard lock(mutex_);
-  AppendLocked(record);
-}
-
-void JobRecord::AppendLocked(const std::string& record) {
-  // A failed append may have left part of a record: nothing may follow it,
-  // or a later record would be read as its rest.
-  if (journal_ && !journal_->Append(record)) journal_.reset();
+  journal_.Append(record);
 }
 
 }  // namespace taotu::record

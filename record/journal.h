@@ -18,6 +18,15 @@
 // none of them cut by a stop. A job goes on from its first unfinished entry;
 // what the entries from there on made is taken away first, so each of them
 // runs again on the folder as the finished ones left it.
+// A power cut keeps only what reached the disk, so what the record says is
+// on the disk before it counts: the list and the options before the job
+// fetches anything, a downloaded file's record before the file's name (a
+// name the journal does not give back to its entry would stay, and its
+// entry would skip it when it runs again), an entry's files before its end
+// is recorded (FinishedEntries), the journal written again on going on
+// before it is added to, and everything before the job says it ended.
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -29,6 +38,7 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "record/entry_facts.h"
+#include "record/journal_file.h"
 #include "record/option_interlocks.h"
 #include "record/report.h"
 #include "record/sign_in_note.h"
@@ -107,7 +117,10 @@ class JobRecord final : public transfer::TransferRecord {
 
   // A file made below the job folder; one elsewhere (the save location
   // changed during the job) is not the job's to take away.
-  void NewFile(int entry, const std::string& path) override;
+  std::uint64_t NewFile(int entry, const std::string& path) override;
+  // From any thread: `then` runs once the journal is on the disk as far as
+  // `mark`, on the journal's sync thread when it must wait for a sync.
+  void WhenRecorded(std::uint64_t mark, std::function<void()> then) override;
   void NothingMade(int entry, const std::string& path) override;
   void Row(int entry, const std::string& convertedRow);
   // What the report tells of an entry, GBK: an item's title, id and folder
@@ -131,6 +144,9 @@ class JobRecord final : public transfer::TransferRecord {
   // Entries whose item met a wall, as FailedCount counts; those of a run
   // that a stop cut stay counted, so that the job's end tells of them.
   int WalledCount() const;
+  // True when the journal could not be written or synced since the job
+  // began or went on: the records after that are not on the disk.
+  bool JournalLost() const { return journal_.Lost(); }
 
  private:
   // An entry that has not finished: the facts so far, the files it made.
@@ -140,20 +156,21 @@ class JobRecord final : public transfer::TransferRecord {
   };
 
   void Append(const std::string& record);
-  void AppendLocked(const std::string& record);
 
   // Opens the journal of `jobFolderPath` to add to it.
   void Open(const std::string& jobFolderPath);
 
   platform::FileSystem& files_;
   mutable std::mutex mutex_;
-  std::unique_ptr<platform::FileAppender> journal_;  // null when no job is recorded
-  std::string folder_;                               // the job folder's path, ending with a backslash
+  std::string folder_;  // the job folder's path, ending with a backslash
   std::map<int, LiveEntry> live_;
   std::map<int, int> failures_;                  // entry -> failed transfers
   std::set<int> walled_;                         // entries whose item met a wall
   std::vector<platform::LocalDateTime> starts_;  // as RecordedJob::starts
   JobReport report_;                             // the dispatcher's thread alone
+  // Appended under mutex_, so that its records keep the order of the calls;
+  // last, so that what waits for it runs while the rest is there.
+  JournalFile journal_;
 };
 
 }  // namespace taotu::record

@@ -1,5 +1,6 @@
 #include "record/journal_format.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "record/read_bounds.h"
@@ -107,6 +108,18 @@ std::optional<std::string> ReadRecordFile(platform::FileSystem& files, const std
   if (read.problem != platform::ReadProblem::None && read.problem != platform::ReadProblem::Missing)
     problem = name + "："_gbk + ReadProblemText(read.problem);
   return std::move(read.bytes);
+}
+
+bool NamesEveryOption(std::string_view text) {
+  const std::vector<std::string> lines = Split(text, "\r\n");
+  for (Option option : kAllOptions) {
+    const std::string name = FactsOf(option).controlName;
+    const auto named = [&name](const std::string& line) {
+      return line == name + " 1" || line == name + " 0";
+    };
+    if (std::none_of(lines.begin(), lines.end(), named)) return false;
+  }
+  return true;
 }
 
 SignInNote ReadSignIn(std::string_view text) {

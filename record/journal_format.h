@@ -70,6 +70,8 @@ bool IsInside(std::string_view relative);
 // and `unknown` gets it.
 std::string OptionsText(const OptionStates& options, const SignInNote& signIn);
 std::optional<OptionStates> ReadOptions(std::string_view text, std::string& unknown);
+// True when the options file names every option, as every one written does.
+bool NamesEveryOption(std::string_view text);
 SignInNote ReadSignIn(std::string_view text);
 
 // A record file's bytes; nullopt with `problem` set when it is there but

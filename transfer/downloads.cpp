@@ -53,11 +53,9 @@ Download Downloads::Start(const Entry& by, const std::string& address, const std
     }
     ++running_;
     ++by.ledger_->running;
-    // A name claimed again is the later download's: the key is its view.
-    claims_.erase(std::string_view(state->claim));
-    claims_.emplace(state->claim, state);
+    ClaimLocked(state);
   }
-  core_.record.NewFile(by.Index(), path);
+  state->recorded = core_.record.NewFile(by.Index(), path);
   state->slot = core_.steps.Reserve(by.Place());
 
   // An address the entry fetched already, or is fetching, is not fetched
@@ -102,6 +100,60 @@ Download Downloads::Start(const Entry& by, const std::string& address, const std
   return state;
 }
 
+void Downloads::Store(const Entry& by, const std::string& path, std::string_view bytes) {
+  const bool replaces = AwaitPresent(path);
+  auto state = std::make_shared<DownloadState>(*this, by);
+  state->path = path;
+  state->claim = core_.files.NativePath(path);
+  std::unique_ptr<platform::FileWriter>& writer = state->loop.writer;
+  writer = core_.files.CreateFile(path);
+  if (!writer || !writer->Append(bytes)) {
+    writer.reset();  // leaves nothing behind
+    return by.ReportWriteFailure(path);
+  }
+  {
+    auto lock = core_.Lock();
+    ++storing_;
+    ++by.ledger_->running;
+    ClaimLocked(state);
+  }
+  state->recorded = replaces ? 0 : core_.record.NewFile(by.Index(), path);
+  state->slot = core_.steps.Reserve(by.Place());
+  core_.record.WhenRecorded(state->recorded, [state] { state->downloads.Stored(state); });
+}
+
+void Downloads::Stored(const std::shared_ptr<DownloadState>& state) {
+  const bool named = state->loop.writer->Commit();
+  state->loop.writer.reset();
+  std::string line;
+  if (!named && !core_.CutByFullDisk(state->by)) {
+    line = core_.RecordFailure(state->by, core_.WriteFailureAddress(state->path), "写入文件失败"_gbk);
+  }
+  Show(state, std::move(line));
+  {
+    auto lock = core_.Lock();
+    state->locked.ended = true;
+    state->locked.ok = named;
+    UnclaimLocked(state);
+    --storing_;
+    --state->by.ledger_->running;
+  }
+  core_.Ended();
+}
+
+void Downloads::ClaimLocked(const std::shared_ptr<DownloadState>& state) {
+  // The key is a view of the claim's own path.
+  claims_.erase(std::string_view(state->claim));
+  claims_.emplace(state->claim, state);
+}
+
+void Downloads::UnclaimLocked(const std::shared_ptr<DownloadState>& state) {
+  if (auto claim = claims_.find(state->claim); claim != claims_.end() && claim->second == state) {
+    claims_.erase(claim);
+  }
+  std::string().swap(state->claim);
+}
+
 bool Downloads::Await(const Download& download) {
   core_.WaitUntil([&] { return download->locked.ended; });
   auto lock = core_.Lock();
@@ -121,13 +173,23 @@ void Downloads::End(const std::shared_ptr<DownloadState>& state, const platform:
     ok = false;
     reason = "不是图片"_gbk;
   }
-  if (ok) {
-    // An empty body still makes a file.
-    if (!loop.writer) loop.writer = core_.files.CreateFile(state->path);
-    ok = loop.writer && loop.writer->Commit();
-    if (!ok) reason = "写入文件失败"_gbk;
+  // An empty body still makes a file.
+  if (ok && !loop.writer) loop.writer = core_.files.CreateFile(state->path);
+  if (ok && loop.writer) {
+    core_.record.WhenRecorded(state->recorded, [state] { state->downloads.Name(state); });
+    return;
   }
   loop.writer.reset();  // a failed one leaves nothing behind
+  Written(state, false, ok ? "写入文件失败"_gbk : reason);
+}
+
+void Downloads::Name(const std::shared_ptr<DownloadState>& state) {
+  const bool named = state->loop.writer->Commit();
+  state->loop.writer.reset();
+  Written(state, named, named ? std::string() : "写入文件失败"_gbk);
+}
+
+void Downloads::Written(const std::shared_ptr<DownloadState>& state, bool ok, const std::string& reason) {
   if (!ok && reason == "写入文件失败"_gbk && core_.CutByFullDisk(state->by)) return CutShort(state);
   Conclude(state, ok, reason);
 }
@@ -186,17 +248,15 @@ void Downloads::TakeBytesOf(const std::shared_ptr<DownloadState>& state, const D
   // The same bytes under a name that must hold a picture.
   if (IsPictureName(state->path) && !LooksLikePicture(source.loop.head))
     return Conclude(state, false, "不是图片"_gbk);
-  const bool copied = core_.files.CopyFile(source.path, state->path);
-  if (!copied && core_.CutByFullDisk(state->by)) return CutShort(state);
-  Conclude(state, copied, copied ? std::string() : "写入文件失败"_gbk);
+  core_.record.WhenRecorded(state->recorded, [state, from = source.path] {
+    const bool copied = state->downloads.core_.files.CopyFile(from, state->path);
+    state->downloads.Written(state, copied, copied ? std::string() : "写入文件失败"_gbk);
+  });
 }
 
 void Downloads::ReleaseLocked(const std::shared_ptr<DownloadState>& state) {
   state->locked.ended = true;
-  if (auto claim = claims_.find(state->claim); claim != claims_.end() && claim->second == state) {
-    claims_.erase(claim);
-  }
-  std::string().swap(state->claim);
+  UnclaimLocked(state);
   --running_;
   --state->by.ledger_->running;
   core_.Ended();

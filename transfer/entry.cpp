@@ -1,5 +1,7 @@
 #include "transfer/entry.h"
 
+#include <future>
+
 #include "platform/codepage.h"
 #include "text/gbk_literal.h"
 #include "transfer/transfer_service.h"
@@ -16,12 +18,15 @@ std::string AddressLogLine(std::string_view address) {
 bool Entry::AwaitPresent(const std::string& path) const { return service_->downloads_.AwaitPresent(path); }
 
 void Entry::NoteNewFile(const std::string& path) const {
-  if (!service_->core_.files.IsFile(path)) service_->core_.record.NewFile(Index(), path);
+  TransferCore& core = service_->core_;
+  if (core.files.IsFile(path)) return;
+  std::promise<void> recorded;
+  core.record.WhenRecorded(core.record.NewFile(Index(), path), [&recorded] { recorded.set_value(); });
+  recorded.get_future().wait();
 }
 
 void Entry::Save(const std::string& path, const std::string& bytes) const {
-  NoteNewFile(path);
-  if (!service_->core_.files.WriteFile(path, bytes)) ReportWriteFailure(path);
+  service_->downloads_.Store(*this, path, bytes);
 }
 
 Download Entry::StartDownload(const std::string& address, const std::string& path) const {
@@ -44,7 +49,7 @@ void Entry::ReportFailure(const std::string& address, const std::string& reason)
 
 void Entry::ReportWriteFailure(const std::string& path) const {
   if (service_->core_.CutByFullDisk(*this)) return;
-  ReportFailure(platform::Utf8ToGbk(service_->core_.files.NativePath(path)), "写入文件失败"_gbk);
+  ReportFailure(service_->core_.WriteFailureAddress(path), "写入文件失败"_gbk);
 }
 
 void Entry::Later(std::function<void(const Entry& later)> work) const {

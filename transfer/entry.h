@@ -45,9 +45,14 @@ class Entry {
   // tells whether a file of that name is present.
   bool AwaitPresent(const std::string& path) const;
   // Records `path` as made by this entry when it is not there yet; called
-  // before the file is written.
+  // before the file is written, it returns once that record is on the disk
+  // (a name it does not give back to the entry must not outlive a power
+  // cut).
   void NoteNewFile(const std::string& path) const;
-  // Writes a whole file; a failure is reported as ReportWriteFailure does.
+  // Writes a whole file, recorded as this entry's when it is new. It takes
+  // its name once that record is on the disk; till then a wait for the name
+  // (AwaitPresent) waits for it, and the entry is not settled. A failure is
+  // reported as ReportWriteFailure does, shown here in the entry's order.
   void Save(const std::string& path, const std::string& bytes) const;
 
   // Starts fetching `address` into `path`; the body streams to a temporary

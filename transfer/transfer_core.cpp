@@ -57,9 +57,18 @@ bool TransferCore::CutByFullDisk(const Entry& by) {
 }
 
 void TransferCore::ReportFailure(const Entry& by, const std::string& address, const std::string& reason) {
+  steps.Log(by.Place(), RecordFailure(by, address, reason));
+}
+
+std::string TransferCore::RecordFailure(const Entry& by, const std::string& address,
+                                        const std::string& reason) {
   const std::string failure = FailureText(platform::AddressAsFetched(address), reason);
   record.Failure(by.Index(), failure);
-  steps.Log(by.Place(), FailureLine(failure));
+  return FailureLine(failure);
+}
+
+std::string TransferCore::WriteFailureAddress(const std::string& path) {
+  return platform::Utf8ToGbk(files.NativePath(path));
 }
 
 void TransferCore::BeginJob() {

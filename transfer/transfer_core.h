@@ -68,6 +68,11 @@ class TransferCore {
   // Told to the record (which counts it), and "下载失败：" + address + " " +
   // reason shown at the entry's place. Call without the lock.
   void ReportFailure(const Entry& by, const std::string& address, const std::string& reason);
+  // The same told to the record only; its line for the download log.
+  std::string RecordFailure(const Entry& by, const std::string& address, const std::string& reason);
+  // A file that could not be written, as a failure names it: its path as
+  // this disk spells it.
+  std::string WriteFailureAddress(const std::string& path);
 
   // A new run of a job: the counts start afresh, the stop is lifted.
   void BeginJob();

@@ -17,6 +17,7 @@
 #include "cli_test_fixture.h"
 #include "support/csv_reader.h"
 #include "support/link_page.h"
+#include "support/shown_item.h"
 #include "text/gbk_text.h"
 
 namespace taotu {
@@ -34,22 +35,7 @@ std::string Picture(int k, const std::string& name) {
 }
 const std::string kDirect = "http://img.alicdn.com/stop/direct.jpg";
 
-// Relative path -> bytes, with the job folder's own path (it differs from run
-// to run) written "<JOB>" and the packages' times blanked.
-using Snapshot = std::map<std::string, std::string>;
-
-std::vector<std::string> Names(const Snapshot& snapshot) {
-  std::vector<std::string> names;
-  for (const auto& [name, bytes] : snapshot) names.push_back(name);
-  return names;
-}
-
-void ExpectSame(const Snapshot& got, const Snapshot& expected) {
-  EXPECT_EQ(Names(got), Names(expected));
-  for (const auto& [file, bytes] : expected) {
-    if (got.contains(file) && got.at(file) != bytes) ADD_FAILURE() << "differs: " << file;
-  }
-}
+using Snapshot = testing::JobSnapshot;
 
 class StopResumeTest : public testing::CliTest {
  protected:
@@ -86,24 +72,7 @@ class StopResumeTest : public testing::CliTest {
 
   testing::CliRun Resume() { return Download({"--resume", JobPath()}); }
 
-  Snapshot Take() {
-    const std::string job = JobPath();
-    Snapshot snapshot;
-    for (const std::string& file : JobFiles()) {
-      std::string bytes = testing::ReadFileBytes(job + "/" + file);
-      bytes = text::ReplaceAll(bytes, job, "<JOB>");
-      bytes = text::ReplaceAll(bytes, platform::Utf8ToGbk(job), "<JOB>");
-      snapshot[file] = file.ends_with(".csv") ? testing::RowsWithoutTimes(bytes) : bytes;
-    }
-    // The report, its folder's name and its time row aside.
-    std::string report =
-        text::ReplaceAll(testing::ReadFileBytes(job + "/淘图报告.html"), JobFolder(), "<JOB>");
-    if (const std::size_t row = report.find("<tr class=\"time\">"); row != std::string::npos) {
-      report.erase(row, report.find("</tr>", row) - row);
-    }
-    snapshot["淘图报告.html"] = report;
-    return snapshot;
-  }
+  Snapshot Take() { return testing::TakeJobAndReport(JobPath()); }
 
   // Temporary files left anywhere under the save location.
   std::vector<std::string> PartFiles() {
@@ -195,7 +164,7 @@ TEST_F(StopResumeTest, StoppedOrKilledJobsResumeToTheUninterruptedResult) {
           << resumed.out;
     }
     EXPECT_EQ(PartFiles(), std::vector<std::string>{});
-    ExpectSame(Take(), expected);
+    testing::ExpectSameJob(Take(), expected);
   }
 }
 
@@ -277,7 +246,7 @@ TEST_F(StopResumeTest, AFullDiskStopsTheJobAndItsEntriesRunAgain) {
   const testing::CliRun resumed = Resume();
   EXPECT_EQ(resumed.exitCode, 1) << resumed.out << resumed.err;
   EXPECT_EQ(resumed.OutLines().back(), "（7/7）全部下载完毕！");
-  ExpectSame(Take(), expected);
+  testing::ExpectSameJob(Take(), expected);
 }
 
 // The job folder deleted under a running job (with its save location), or

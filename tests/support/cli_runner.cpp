@@ -262,6 +262,7 @@ CliRun RunCli(const std::string& program, const std::vector<std::string>& args, 
     if (killOnDeadline()) inWrite.Reset();
     if (run.timedOut && Clock::now() >= deadline) break;  // the pipes outlived the kill
     if (signalDue && Clock::now() >= signalAt) {
+      if (options.beforeSignal) options.beforeSignal();
       if (kill(pid, options.signalAfterStart) == 0) signalled = Clock::now();
       signalDue = false;
     }
@@ -275,8 +276,9 @@ CliRun RunCli(const std::string& program, const std::vector<std::string>& args, 
       const std::size_t before = run.out.size();
       Drain(outRead, run.out);
       if (options.signalOn && run.out.size() > before) {
-        if (const int signal = options.signalOn(run.out); signal != 0 && kill(pid, signal) == 0) {
-          signalled = Clock::now();
+        if (const int signal = options.signalOn(run.out); signal != 0) {
+          if (options.beforeSignal) options.beforeSignal();
+          if (kill(pid, signal) == 0) signalled = Clock::now();
         }
       }
     }

@@ -36,6 +36,9 @@ struct CliOptions {
   // never), whatever the child says.
   std::chrono::milliseconds signalAfter{-1};
   int signalAfterStart = 0;
+  // Called right before a signal of signalOn or signalAfter is sent (a test
+  // cuts the disk under the child there).
+  std::function<void()> beforeSignal;
   // The child's stdin stays open, with nothing written to it, until the
   // child ends (stdinText must then be empty).
   bool keepStdinOpen = false;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "platform/codepage.h"
@@ -41,6 +42,17 @@ JobSnapshot TakeJob(const std::string& jobFolder) {
     bytes = text::ReplaceAll(bytes, jobFolder, "<JOB>");
     snapshot[file] = file.ends_with(".csv") ? RowsWithoutTimes(bytes) : bytes;
   }
+  return snapshot;
+}
+
+JobSnapshot TakeJobAndReport(const std::string& jobFolder) {
+  JobSnapshot snapshot = TakeJob(jobFolder);
+  const std::string name = std::filesystem::path(jobFolder).filename().string();
+  std::string report = text::ReplaceAll(ReadFileBytes(jobFolder + "/淘图报告.html"), name, "<JOB>");
+  if (const std::size_t row = report.find("<tr class=\"time\">"); row != std::string::npos) {
+    report.erase(row, report.find("</tr>", row) - row);
+  }
+  snapshot["淘图报告.html"] = report;
   return snapshot;
 }
 

@@ -30,6 +30,9 @@ ShownItem ItemPage(const std::string& id, const std::string& title, const std::s
 // folder's own path written "<JOB>" and the CSV packages' times left out.
 using JobSnapshot = std::map<std::string, std::string>;
 JobSnapshot TakeJob(const std::string& jobFolder);
+// The same with the report's first page as "淘图报告.html", the job
+// folder's name written "<JOB>" and its row of times left out.
+JobSnapshot TakeJobAndReport(const std::string& jobFolder);
 
 // Adds a failure for each file the two do not have alike.
 void ExpectSameJob(const JobSnapshot& got, const JobSnapshot& expected);

@@ -5,9 +5,11 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "item/default_workers.h"
@@ -15,6 +17,8 @@
 #include "job/job_state.h"
 #include "platform/codepage.h"
 #include "platform/file_system.h"
+#include "record/journal.h"
+#include "record/report.h"
 #include "support/fake_window.h"
 #include "support/temp_dir.h"
 #include "text/gbk_literal.h"
@@ -257,19 +261,22 @@ TEST_F(DispatcherTest, ThreeWallsInARowStopTheJobWhereTheyBegan) {
 }
 
 // The native file system, with a log of what reached which file: each file
-// that took its name, each append to a file, each sync.
+// that took its name, each append to a file, each sync. A write that
+// `fills` picks meets a full disk instead.
 class LoggingFiles final : public platform::FileSystem {
  public:
   explicit LoggingFiles(platform::FileSystem& files) : files_(files) {}
 
   struct Event {
-    enum Kind { Named, Appended, Synced } kind;
+    enum Kind { Named, NamedDurably, Appended, Synced, JournalSynced } kind;
     std::string text;  // the path named, or the bytes appended
   };
   std::vector<Event> Log() {
     std::lock_guard lock(mutex_);
     return log_;
   }
+  // Given the path written or appended to and the bytes.
+  std::function<bool(const std::string& path, std::string_view bytes)> fills;
 
   bool MakeDirectory(const std::string& path) override { return files_.MakeDirectory(path); }
   bool IsFile(const std::string& path) override { return files_.IsFile(path); }
@@ -279,13 +286,18 @@ class LoggingFiles final : public platform::FileSystem {
     return files_.ReadBounded(path, bound);
   }
   bool WriteFile(const std::string& path, std::string_view bytes) override {
-    return Note(Event::Named, path, files_.WriteFile(path, bytes));
+    return !Fills(path, bytes) && Note(Event::Named, path, files_.WriteFile(path, bytes));
+  }
+  bool WriteFileDurably(const std::string& path, std::string_view bytes) override {
+    return !Fills(path, bytes) && Note(Event::NamedDurably, path, files_.WriteFileDurably(path, bytes));
   }
   std::unique_ptr<platform::FileWriter> CreateFile(const std::string& path) override {
     struct Writer final : platform::FileWriter {
       Writer(LoggingFiles& owner, std::string path, std::unique_ptr<platform::FileWriter> inner)
           : owner(owner), path(std::move(path)), inner(std::move(inner)) {}
-      bool Append(std::string_view bytes) override { return inner->Append(bytes); }
+      bool Append(std::string_view bytes) override {
+        return !owner.Fills(path, bytes) && inner->Append(bytes);
+      }
       bool Commit() override { return owner.Note(Event::Named, path, inner->Commit()); }
       LoggingFiles& owner;
       std::string path;
@@ -296,16 +308,19 @@ class LoggingFiles final : public platform::FileSystem {
   }
   std::unique_ptr<platform::FileAppender> OpenForAppend(const std::string& path) override {
     struct Appender final : platform::FileAppender {
-      Appender(LoggingFiles& owner, std::unique_ptr<platform::FileAppender> inner)
-          : owner(owner), inner(std::move(inner)) {}
+      Appender(LoggingFiles& owner, std::string path, std::unique_ptr<platform::FileAppender> inner)
+          : owner(owner), path(std::move(path)), inner(std::move(inner)) {}
       bool Append(std::string_view bytes) override {
-        return owner.Note(Event::Appended, std::string(bytes), inner->Append(bytes));
+        return !owner.Fills(path, bytes) &&
+               owner.Note(Event::Appended, std::string(bytes), inner->Append(bytes));
       }
+      bool Sync() override { return owner.Note(Event::JournalSynced, "", inner->Sync()); }
       LoggingFiles& owner;
+      std::string path;
       std::unique_ptr<platform::FileAppender> inner;
     };
     auto inner = files_.OpenForAppend(path);
-    return inner ? std::make_unique<Appender>(*this, std::move(inner)) : nullptr;
+    return inner ? std::make_unique<Appender>(*this, path, std::move(inner)) : nullptr;
   }
   bool CopyFile(const std::string& from, const std::string& to) override {
     return Note(Event::Named, to, files_.CopyFile(from, to));
@@ -314,6 +329,7 @@ class LoggingFiles final : public platform::FileSystem {
   void RemoveLeftoverTemporaries(const std::string& folder) override {
     files_.RemoveLeftoverTemporaries(folder);
   }
+  void KeepTemporariesIn(const std::string& folder) override { files_.KeepTemporariesIn(folder); }
   std::string NativePath(const std::string& path) override { return files_.NativePath(path); }
   void KeepWritesBelow(const std::string& folder) override { files_.KeepWritesBelow(folder); }
   std::unique_ptr<platform::FolderLock> LockFolder(const std::string& folder,
@@ -324,6 +340,12 @@ class LoggingFiles final : public platform::FileSystem {
   bool SyncFileSystemOf(const std::string& folder) override {
     return Note(Event::Synced, "", files_.SyncFileSystemOf(folder));
   }
+  bool SyncFolder(const std::string& folder) override { return files_.SyncFolder(folder); }
+  bool DiskFull() const override { return full_ || files_.DiskFull(); }
+  void ForgetDiskFull() override {
+    full_ = false;
+    files_.ForgetDiskFull();
+  }
 
  private:
   bool Note(Event::Kind kind, const std::string& text, bool done) {
@@ -331,10 +353,16 @@ class LoggingFiles final : public platform::FileSystem {
     if (done) log_.push_back({kind, text});
     return done;
   }
+  bool Fills(const std::string& path, std::string_view bytes) {
+    if (!fills || !fills(path, bytes)) return false;
+    full_ = true;
+    return true;
+  }
 
   platform::FileSystem& files_;
   std::mutex mutex_;
   std::vector<Event> log_;
+  std::atomic<bool> full_ = false;
 };
 
 // Echoes each address as a picture after a wait.
@@ -349,10 +377,6 @@ class SlowHttp final : public platform::HttpClient {
   testing::EchoHttp echo_;
 };
 
-// A power cut keeps what was synced and may lose anything else: so the
-// journal says an entry finished ("D k") only after a sync that came after
-// the last of the entry's files ("F k") took its name. The job lasts some
-// seconds, so that most entries are journaled during it, a sync a second.
 // A job stopped and taken up again keeps its first start in its report and
 // says when it went on; a folder an earlier version recorded (no start in
 // its journal) shows the time it went on as its start.
@@ -397,7 +421,14 @@ TEST_F(DispatcherTest, AResumedJobsReportKeepsItsFirstStart) {
   }
 }
 
-TEST_F(DispatcherTest, AnEntryIsJournaledFinishedOnlyAfterItsFilesAreSynced) {
+// A power cut keeps what was synced and may lose anything else: so the job
+// folder's record is on the disk before the first file is fetched, a file
+// takes its name only after a sync that came after its record ("F k"), the
+// journal says an entry finished ("D k") only after a sync that came after
+// the last of its files took its name, and the job ends with a sync. The
+// job lasts some seconds, so that most entries are journaled during it, a
+// sync a second.
+TEST_F(DispatcherTest, WhatTheRecordSaysIsOnTheDiskBeforeItCounts) {
   std::string list;
   for (int k = 1; k <= 40; ++k) list += "http://img.alicdn.com/s/" + std::to_string(k) + ".jpg\r\n";
   window.addressList = list;
@@ -409,25 +440,34 @@ TEST_F(DispatcherTest, AnEntryIsJournaledFinishedOnlyAfterItsFilesAreSynced) {
   ASSERT_EQ(window.statuses.back(), "（40/40）全部下载完毕！"_gbk);
 
   const std::vector<LoggingFiles::Event> log = logging.Log();
+  std::set<std::string> durable;                            // record files written durably
   std::map<std::string, std::vector<std::string>> filesOf;  // entry -> relative paths
+  std::map<std::string, std::size_t> recordedAt;            // relative path -> its record's append
   std::map<std::string, std::size_t> namedAt;               // relative path -> last naming
-  std::size_t lastSync = 0, finished = 0, syncs = 0;
+  std::size_t lastSync = 0, lastJournalSync = 0, finished = 0, syncs = 0;
   bool synced = false;
   for (std::size_t i = 0; i < log.size(); ++i) {
     const LoggingFiles::Event& event = log[i];
     if (event.kind == LoggingFiles::Event::Synced) {
-      lastSync = i;
+      lastSync = lastJournalSync = i;
       synced = true;
       ++syncs;
+    } else if (event.kind == LoggingFiles::Event::JournalSynced) {
+      lastJournalSync = i;
+    } else if (event.kind == LoggingFiles::Event::NamedDurably) {
+      durable.insert(event.text.substr(event.text.rfind('\\') + 1));
     } else if (event.kind == LoggingFiles::Event::Named) {
-      for (auto& [entry, paths] : filesOf) {
-        for (const std::string& path : paths) {
-          if (event.text.ends_with("\\" + path)) namedAt[path] = i;
-        }
+      for (const auto& [path, at] : recordedAt) {
+        if (!event.text.ends_with("\\" + path)) continue;
+        namedAt[path] = i;
+        EXPECT_GT(lastJournalSync, at) << path << " took its name before its record was on the disk";
       }
     } else if (event.text.starts_with("F ")) {
+      EXPECT_EQ(durable, (std::set<std::string>{"淘图任务.txt"_gbk, ".taotu-job", ".taotu-progress"}))
+          << "a file fetched before the job's record was on the disk";
       const std::vector<std::string> head = Split(event.text, "\n");
       filesOf[Split(head[0], " ")[1]].push_back(head[1]);
+      recordedAt[head[1]] = i;
     } else if (event.text.find("D ") != std::string::npos) {
       const std::string record = event.text.substr(event.text.find("\nD ") + 1);
       const std::string entry = Split(record, " ")[1];
@@ -441,7 +481,61 @@ TEST_F(DispatcherTest, AnEntryIsJournaledFinishedOnlyAfterItsFilesAreSynced) {
     }
   }
   EXPECT_EQ(finished, 40u);
-  EXPECT_GE(syncs, 3u);  // rounds during the job, and the end's two
+  EXPECT_EQ(recordedAt.size(), 40u);
+  EXPECT_GE(syncs, 3u);  // rounds during the job, and the end's
+  // The last page of the report, and the end, are on the disk before the job says it ended.
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back().kind, LoggingFiles::Event::Synced);
+}
+
+// A disk that fills up at the job's very last writes, the last entry's end
+// in the journal or the report's last page, stops the job as a full disk
+// does anywhere else; once there is room again it goes on to its end.
+TEST_F(DispatcherTest, AFullDiskAtTheLastWritesIsAFullDisk) {
+  const struct {
+    const char* what;
+    std::function<bool(const std::string&, std::string_view)> fills;
+  } cases[] = {
+      {"the last entry's end",
+       [](const std::string& path, std::string_view bytes) {
+         return path.ends_with(".taotu-progress") && bytes.find("\nD 3 ") != std::string_view::npos;
+       }},
+      {"the report's last page",
+       [](const std::string& path, std::string_view bytes) {
+         return path.ends_with(record::JobReportFileName()) &&
+                bytes.find("全部下载完毕") != std::string_view::npos;
+       }},
+  };
+  window.addressList =
+      "http://img.alicdn.com/a.jpg\r\nhttp://img.alicdn.com/b.jpg\r\nhttp://img.alicdn.com/c.jpg";
+  const std::string jobFolder = text::JobFolderName({2014, 11, 10, 9, 5, 3}, 3);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(JobFolderNative(3));
+    {
+      LoggingFiles full(files);
+      full.fills = c.fills;
+      job::JobControl control(window, {http, full, clock}, item::DefaultWorkers());
+      ASSERT_EQ(control.Start(window.Input()), job::StartResult::Started);
+      ASSERT_TRUE(window.RunJob(control));
+      EXPECT_EQ(window.statuses.back(), "（3/3）磁盘空间不足，下载已停止！"_gbk);
+      EXPECT_EQ(control.LastEnd(), job::JobEnd::DiskFull);
+      EXPECT_TRUE(control.Stopped());
+    }
+    const auto recorded = record::ReadJobRecord(files, text::JobFolderPath(window.saveFolder, jobFolder));
+    ASSERT_TRUE(recorded);
+    job::JobControl control(window, {http, files, clock}, item::DefaultWorkers());
+    ASSERT_EQ(control.Resume(*recorded, jobFolder, window.Input()), job::StartResult::Started);
+    ASSERT_TRUE(window.RunJob(control));
+    EXPECT_EQ(window.statuses.back(), "（3/3）全部下载完毕！"_gbk);
+    EXPECT_EQ(control.LastEnd(), job::JobEnd::Finished);
+    const std::string report = testing::ReadFileBytes(JobFolderNative(3) + "/淘图报告.html");
+    EXPECT_NE(report.find("<td>全部下载完毕！</td>"), std::string::npos);
+    EXPECT_EQ(
+        record::ReadJobRecord(files, text::JobFolderPath(window.saveFolder, jobFolder))->FirstUnfinished(),
+        4);
+    EXPECT_EQ(testing::ListFiles(JobFolderNative(3)), (std::vector<std::string>{"a.jpg", "b.jpg", "c.jpg"}));
+  }
 }
 
 }  // namespace

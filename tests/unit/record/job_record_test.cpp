@@ -6,10 +6,14 @@
 
 #include "platform/file_system.h"
 #include "record/journal.h"
+#include "record/journal_format.h"
 #include "support/temp_dir.h"
+#include "text/gbk_literal.h"
 
 namespace taotu {
 namespace {
+
+using text::operator""_gbk;
 
 class JobRecordTest : public ::testing::Test {
  protected:
@@ -91,6 +95,49 @@ TEST_F(JobRecordTest, RecordCutShortIsIgnored) {
   }
 }
 
+// A power cut (or a copy cut short) may leave a record file empty or cut:
+// the job it holds is not the one that ran, so it is refused with a
+// message, never taken for a job (an empty list would be a finished one).
+TEST_F(JobRecordTest, AnEmptyOrCutRecordFileIsRefused) {
+  {
+    record::JobRecord record(files);
+    ASSERT_TRUE(record.Begin(folder, {"http://a/1", "http://a/2"}, {}, {}, {}));
+    record.Finished(1);
+    record.Finished(2);
+    record.End({});
+  }
+  const std::string list = testing::ReadFileBytes(Native("淘图任务.txt"));
+  const std::string options = testing::ReadFileBytes(Native(".taotu-job"));
+  const std::size_t secondLine = options.find("\r\n") + 2;
+  const struct {
+    const char* what;
+    std::string file, bytes, problem;
+  } cases[] = {
+      {"an empty list", "淘图任务.txt", "", "淘图任务.txt：记录不完整"_gbk},
+      {"a list cut in its last line", "淘图任务.txt", list.substr(0, list.size() - 4),
+       "淘图任务.txt：记录不完整"_gbk},
+      {"empty options", ".taotu-job", "", ".taotu-job：记录不完整"_gbk},
+      {"options cut after a line", ".taotu-job", options.substr(0, options.find("\r\n", secondLine) + 2),
+       ".taotu-job：记录不完整"_gbk},
+      {"options cut within a line", ".taotu-job", options.substr(0, secondLine + 3),
+       ".taotu-job：记录不完整"_gbk},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::WriteFileBytes(Native("淘图任务.txt"), list);
+    testing::WriteFileBytes(Native(".taotu-job"), options);
+    testing::WriteFileBytes(Native(c.file), c.bytes);
+    std::string problem;
+    EXPECT_FALSE(record::ReadJobRecord(files, folder, &problem));
+    EXPECT_EQ(problem, c.problem);
+  }
+  testing::WriteFileBytes(Native("淘图任务.txt"), list);
+  testing::WriteFileBytes(Native(".taotu-job"), options);
+  const auto whole = record::ReadJobRecord(files, folder);
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->FirstUnfinished(), 3);
+}
+
 // The record counts the failures and the walls it is told. A stop forgets
 // the failures of the entries that run again, but its end still tells of
 // their walls; a job taken up again starts with those of its finished
@@ -156,7 +203,7 @@ TEST_F(JobRecordTest, GoingOnTakesAwayWhatLaterEntriesMade) {
   EXPECT_TRUE(std::filesystem::exists(dir.Path() + "/outside.jpg"));
 
   testing::WriteFileBytes(Native("淘图任务.txt"), "e1\r\ne2\r\ne3\r\n");
-  testing::WriteFileBytes(Native(".taotu-job"), "taotu job 1\r\n");
+  testing::WriteFileBytes(Native(".taotu-job"), record::OptionsText({}, {}));
   const auto kept = record::ReadJobRecord(files, folder);
   ASSERT_TRUE(kept);
   EXPECT_EQ(kept->FirstUnfinished(), 2);

@@ -108,8 +108,9 @@ class ScriptedHttp final : public platform::HttpClient {
 // What the transfers leave in the record, one line each.
 class ListRecord final : public transfer::TransferRecord {
  public:
-  void NewFile(int entry, const std::string& path) override {
+  std::uint64_t NewFile(int entry, const std::string& path) override {
     Add("new " + std::to_string(entry) + " " + path);
+    return 0;
   }
   void NothingMade(int entry, const std::string& path) override {
     Add("nothing " + std::to_string(entry) + " " + path);
