@@ -166,7 +166,7 @@ void MainWindow::SetStartButtonEnabled(bool enabled) {
 }
 
 void MainWindow::SetCounter(const std::string& text) {
-  PostTo(this, [this, text = ToQt(text)] { counter_->setText(text); });
+  PostTo(this, [this, text = ToQt(text)] { SetWrappedText(counter_, text); });
 }
 
 void MainWindow::OnDispatcherTimer() {

@@ -73,7 +73,7 @@ QLayout* MainWindow::BuildStatusRow() {
   connect(&figuresTimer_, &QTimer::timeout, this, &MainWindow::ShowJobFigures);
 
   // Each piece as wide as its text, with a clear gap between shown ones;
-  // where the row is short of room, the status line gives way first.
+  // where the row is short of room, only the two changing lines give way.
   auto* statusRow = new QHBoxLayout;
   statusRow->setContentsMargins(8, 0, 0, 0);
   statusRow->setSpacing(kPieceGap);

@@ -59,12 +59,25 @@ void MakeFocusStop(QLabel* label, const QString& color) {
                            .arg(text));
 }
 
-void FixWrappedWidth(QLabel* label, int width) {
-  label->setFixedWidth(width);
-  label->setMinimumHeight(label->heightForWidth(width));
+namespace {
+
+void NoHeightForWidth(QLabel* label) {
   QSizePolicy policy = label->sizePolicy();
   policy.setHeightForWidth(false);
   label->setSizePolicy(policy);
+}
+
+}  // namespace
+
+void FixWrappedWidth(QLabel* label, int width) {
+  label->setFixedWidth(width);
+  label->setMinimumHeight(label->heightForWidth(width));
+  NoHeightForWidth(label);
+}
+
+void SetWrappedText(QLabel* label, const QString& text) {
+  label->setText(text);
+  NoHeightForWidth(label);
 }
 
 }  // namespace taotu::app

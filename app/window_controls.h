@@ -35,4 +35,10 @@ void MakeFocusStop(QLabel* label, const QString& color = {});
 // on a width.
 void FixWrappedWidth(QLabel* label, int width);
 
+// A new text for such a label. QLabel turns its height-for-width back on
+// with every text it is given, and then the window's whole layout hangs on
+// its width: at its least size the window squeezed the address area until
+// 按钮3 lay on the tips.
+void SetWrappedText(QLabel* label, const QString& text);
+
 }  // namespace taotu::app

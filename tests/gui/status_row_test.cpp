@@ -104,9 +104,12 @@ class StatusRowTest : public QObject {
     for (const QString& piece : kPieces) {
       QCOMPARE(rig.Find(piece.toUtf8().constData())->isVisible(), shown.contains(piece));
     }
-    // Only a changing line may be cut, and then its tool tip holds it whole.
+    // The whole window holds, and only a changing line may be cut, its
+    // tool tip holding it whole.
     QStringList faults;
-    for (const QString& fault : testing::LayoutFaults(&rig.window, shown)) {
+    QStringList everything = testing::kMainWindowControls;
+    everything.removeAll("标签1");
+    for (const QString& fault : testing::LayoutFaults(&rig.window, everything + shown)) {
       const QString name = fault.section(':', 0, 0);
       auto* line = rig.window.findChild<app::StatusLine*>(name);
       const bool givenWay =
