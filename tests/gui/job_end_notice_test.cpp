@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
 #include <QVariantMap>
 #include <QtTest>
 
@@ -87,16 +88,21 @@ class JobEndNoticeTest : public QObject {
 
   void notifiedWithoutTray_data() {
     QTest::addColumn<QString>("window");  // as it is when the job ends
+    QTest::addColumn<bool>("tray");       // a tray icon shown
     QTest::addColumn<bool>("notified");
-    QTest::newRow("hidden") << "hidden" << true;
-    QTest::newRow("behind another window") << "behind" << true;
-    QTest::newRow("in front") << "active" << false;
+    QTest::newRow("hidden") << "hidden" << false << true;
+    QTest::newRow("behind another window") << "behind" << false << true;
+    QTest::newRow("in front") << "active" << false << false;
+    // The tray's own message tells it there.
+    QTest::newRow("behind, with a tray") << "behind" << true << false;
   }
 
-  // The end words go to the notification service when the window is out of
-  // sight; a click on the notification brings the window to the front.
+  // Without a tray, the end words go to the notification service when the
+  // window is out of sight; a click on the notification brings the window
+  // to the front.
   void notifiedWithoutTray() {
     QFETCH(QString, window);
+    QFETCH(bool, tray);
     QFETCH(bool, notified);
     SessionBus bus;
     QVERIFY2(!bus.Address().isEmpty(), "dbus-daemon gave no address");
@@ -114,7 +120,9 @@ class JobEndNoticeTest : public QObject {
     site.ServePicture(picture, 2000);
 
     testing::Rig rig;
-    new app::JobEndNotice(&rig.window, nullptr, client);
+    QSystemTrayIcon icon;
+    if (tray) icon.show();
+    new app::JobEndNotice(&rig.window, &icon, client);
     QWidget other;
     if (window != "hidden") QVERIFY(rig.ShowAndActivate());
     if (window == "behind") {
