@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
-#include <QSystemTrayIcon>
 
 #include "app/application_setup.h"
+#include "app/job_end_notice.h"
 #include "app/main_window.h"
 #include "app/single_instance.h"
 #include "app/startup_rules.h"
@@ -62,11 +62,7 @@ int main(int argc, char** argv) {
   auto* menu = new taotu::app::ContextMenu(&window);
   auto* tray = new taotu::app::TrayIcon(&window, menu->Menu());
   // A job that ends while the window is hidden or behind others says so.
-  QObject::connect(&window, &taotu::app::MainWindow::JobEnded, tray, [&window, tray](const QString& status) {
-    if (window.isHidden() || !window.isActiveWindow()) {
-      tray->Icon()->showMessage(QStringLiteral("岚川淘图"), status, QSystemTrayIcon::Information, 10000);
-    }
-  });
+  new taotu::app::JobEndNotice(&window, tray->Icon());
   // A window hidden in the tray closes without ending the event loop.
   QObject::connect(menu->CloseAction(), &QAction::triggered, &application, &QApplication::quit,
                    Qt::QueuedConnection);

@@ -16,23 +16,13 @@
 #include "app/qt_text.h"
 #include "app/window_controls.h"
 #include "app/window_thread.h"
-#include "platform/version.h"
+#include "app/window_title.h"
 
 namespace taotu::app {
-namespace {
-
-const std::string kCaption = std::string(
-                                 "《岚川淘宝图片搬家工具》 淘宝、天猫、1688阿里图片批量下载器 "
-                                 "（包含CSS图片分析并下载）店铺宝贝复制 V") +
-                             kVersionText;
-
-}  // namespace
-
-QString MainWindow::Caption() { return QString::fromUtf8(kCaption); }
 
 MainWindow::MainWindow(platform::PathCodec& paths, platform::FileSystem& files)
     : paths_(paths), files_(files) {
-  setWindowTitle(Caption());
+  setWindowTitle(RestingTitle());
   BuildControls(paths, files);
   // The layout sets the least size that shows every control whole.
   setGeometry(50, 50, 1068, 648);

@@ -35,6 +35,7 @@ namespace taotu::app {
 
 class AddressListBox;
 class SignInChoice;
+class StatusLine;
 
 class MainWindow final : public QWidget, public job::MainWindowPort {
   Q_OBJECT
@@ -118,8 +119,6 @@ class MainWindow final : public QWidget, public job::MainWindowPort {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // The window's title when no job runs.
-  static QString Caption();
   // main_window.cpp: the whole window's layout and its keyboard.
   void BuildControls(platform::PathCodec& paths, platform::FileSystem& files);
   // Enter presses the button that has the focus; true when it took the event.
@@ -169,6 +168,10 @@ class MainWindow final : public QWidget, public job::MainWindowPort {
   // Samples the job's figures for the figures line, the progress bar (the
   // job's entries done of all) and the window's title.
   void ShowJobFigures();
+  // Shows the pieces of the status row that have something to say.
+  void ShowStatusPieces();
+  // The title follows each entry handed back, and is the caption again at the end.
+  void ShowJobTitle(const record::JobFigures& figures);
 
   platform::PathCodec& paths_;
   platform::FileSystem& files_;
@@ -181,7 +184,7 @@ class MainWindow final : public QWidget, public job::MainWindowPort {
   SignInChoice* signInChoice_ = nullptr;  // 登录信息, beside it
   QPushButton* startButton_ = nullptr;    // 按钮2
   QPushButton* stopButton_ = nullptr;     // beside it: stops the job, or goes on with the one stopped
-  QLabel* status_ = nullptr;              // 标签1
+  StatusLine* status_ = nullptr;          // 标签1
   QLabel* counter_ = nullptr;             // 透明标签4
   QLabel* failures_ = nullptr;            // beside 标签1, after a job with failures: opens their list
   QLabel* walls_ = nullptr;               // beside it, after items met walls: leads to 登录信息
@@ -189,7 +192,7 @@ class MainWindow final : public QWidget, public job::MainWindowPort {
   QLabel* unfinished_ = nullptr;          // at start-up: an unfinished job under the save location
   QString unfinishedFolder_;              // its native path
   QFileSystemWatcher reportWatcher_;      // the last job's folder, while no job runs
-  QLabel* figures_ = nullptr;             // the whole job's figures, while it runs and after
+  StatusLine* figures_ = nullptr;         // the whole job's figures, while it runs and after
   QTimer figuresTimer_;                   // samples them
   record::JobProgress jobProgress_;
   int stepProgress_ = 0;                   // as the worker set it for its entry's step

@@ -18,6 +18,7 @@
 #include "app/main_window.h"
 #include "app/qt_text.h"
 #include "app/sign_in_choice.h"
+#include "app/status_line.h"
 #include "app/window_controls.h"
 #include "app/window_thread.h"
 #include "record/job_place.h"
@@ -134,6 +135,9 @@ void MainWindow::SetStartButtonCaption(const std::string& caption) {
 void MainWindow::SetStartButtonEnabled(bool enabled) {
   OnThreadOf(this, [&] {
     const bool ended = enabled && jobRunning_;
+    // Each item page turns it off again while the job runs: only the job's
+    // own start begins the figures afresh.
+    const bool starting = !enabled && !jobRunning_;
     startButton_->setEnabled(enabled);
     jobRunning_ = !enabled;
     if (!enabled) OfferUnfinishedJob({}, {});
@@ -141,8 +145,6 @@ void MainWindow::SetStartButtonEnabled(bool enabled) {
     stoppedJob_ = stopped ? files_.NativePath(control_->JobFolder()) : std::string();
     stopButton_->setText(QString::fromUtf8(stopped ? kResumeCaption : kStopCaption));
     stopButton_->setEnabled(!enabled || stopped);
-    failures_->setVisible(enabled);
-    walls_->setVisible(enabled);
     WatchJobFolder(enabled);
     if (enabled) {
       figuresTimer_.stop();
@@ -151,23 +153,27 @@ void MainWindow::SetStartButtonEnabled(bool enabled) {
       // The job's last steps may still write its report after this call.
       QTimer::singleShot(0, this, &MainWindow::UpdateReportLink);
       if (ended) emit JobEnded(status_->text());
-    } else {
+    } else if (starting) {
       failures_->clear();
       walls_->clear();
       jobProgress_ = record::JobProgress();
-      figures_->clear();
+      figures_->SetLine(QString());
       progress_->setValue(0);
       figuresTimer_.start();
     }
+    ShowStatusPieces();
   });
 }
 
 void MainWindow::SetCounter(const std::string& text) {
-  PostTo(this, [this, text = ToQt(text)] { counter_->setText(text); });
+  PostTo(this, [this, text = ToQt(text)] { SetWrappedText(counter_, text); });
 }
 
 void MainWindow::OnDispatcherTimer() {
-  if (control_) control_->Tick();
+  if (!control_) return;
+  control_->Tick();
+  // Each tick follows an entry handed back.
+  ShowJobTitle(control_->Figures());
 }
 
 void MainWindow::SetDispatcherTimer(int period) {

@@ -15,8 +15,10 @@
 #include "app/main_window.h"
 #include "app/qt_text.h"
 #include "app/sign_in_choice.h"
+#include "app/status_line.h"
 #include "app/window_controls.h"
 #include "app/window_thread.h"
+#include "app/window_title.h"
 #include "record/journal.h"
 #include "record/report.h"
 
@@ -24,22 +26,19 @@ namespace taotu::app {
 namespace {
 
 const char* const kWelcome = "欢迎使用《岚川淘宝图片搬家工具》，快速打造您的网络商城！";
-
-// A line whose text changes as the job goes: it takes the room its row
-// gives it and never widens the window; the whole text is in its tool tip.
-QLabel* MakeChangingLine(QWidget* parent, const char* name) {
-  auto* line = Named(new QLabel(parent), name);
-  line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  return line;
-}
+// Between the shown pieces of the status row: wider than a word's gap, so
+// that two texts never read as one.
+constexpr int kPieceGap = 18;
 
 }  // namespace
 
 QLayout* MainWindow::BuildStatusRow() {
-  status_ = MakeChangingLine(this, "标签1");
-  status_->setText(QString::fromUtf8(kWelcome));
+  status_ = new StatusLine(this, "标签1");
+  status_->SetLine(QString::fromUtf8(kWelcome));
   failures_ = Named(new QLabel(this), "失败提示");
-  failures_->setStyleSheet(QStringLiteral("color: #c00000"));
+  failures_->setTextFormat(Qt::PlainText);
+  MakeFocusStop(failures_, QStringLiteral("#c00000"));
+  connect(failures_, &QLabel::linkActivated, this, &MainWindow::OpenFailureList);
   failures_->setCursor(Qt::PointingHandCursor);
   failures_->setToolTip(QStringLiteral("点击查看下载失败列表"));
   failures_->installEventFilter(this);
@@ -47,6 +46,7 @@ QLayout* MainWindow::BuildStatusRow() {
   walls_->setToolTip(
       QStringLiteral("网站不再信任这次登录：请在浏览器中重新登录淘宝、天猫或1688（完成滑块验证），"
                      "在“登录信息”中选择这个浏览器，再下载这些宝贝；停止的任务点“继续下载”。"));
+  MakeFocusStop(walls_);
   connect(walls_, &QLabel::linkActivated, this, [this] {
     signInChoice_->setFocus(Qt::OtherFocusReason);
     signInChoice_->showPopup();
@@ -54,6 +54,7 @@ QLayout* MainWindow::BuildStatusRow() {
   reportLink_ = Named(new QLabel(QStringLiteral("<a href=\"report\">查看任务报告</a>"), this), "任务报告");
   reportLink_->setToolTip(QStringLiteral("在浏览器中查看本次下载的任务报告"));
   reportLink_->hide();
+  MakeFocusStop(reportLink_);
   connect(reportLink_, &QLabel::linkActivated, this, [this] { OpenJobReport(); });
   // The core may write the report at any time of the job's end, or the user
   // may delete it: the link follows the file.
@@ -61,31 +62,34 @@ QLayout* MainWindow::BuildStatusRow() {
   unfinished_ = Named(new QLabel(this), "未完成任务");
   unfinished_->setToolTip(QStringLiteral("点击接着下载这个任务"));
   unfinished_->hide();
+  MakeFocusStop(unfinished_);
   connect(unfinished_, &QLabel::linkActivated, this, [this] {
     const QString folder = unfinishedFolder_;
     OfferUnfinishedJob({}, {});
     ResumeJobFolder(QFile::encodeName(folder).toStdString());
   });
-  figures_ = MakeChangingLine(this, "任务进度");
+  figures_ = new StatusLine(this, "任务进度");
   figuresTimer_.setInterval(1000);
   connect(&figuresTimer_, &QTimer::timeout, this, &MainWindow::ShowJobFigures);
 
+  // Each piece as wide as its text, with a clear gap between shown ones;
+  // where the row is short of room, only the two changing lines give way.
   auto* statusRow = new QHBoxLayout;
-  statusRow->addSpacing(8);
-  statusRow->addWidget(status_, 3);
+  statusRow->setContentsMargins(8, 0, 0, 0);
+  statusRow->setSpacing(kPieceGap);
+  statusRow->addWidget(status_, 1);
   statusRow->addWidget(failures_);
   statusRow->addWidget(walls_);
   statusRow->addWidget(reportLink_);
   statusRow->addWidget(unfinished_);
-  statusRow->addWidget(figures_, 2);
+  statusRow->addWidget(figures_);
+  ShowStatusPieces();
   return statusRow;
 }
 
 void MainWindow::SetStatus(const std::string& text) {
   PostTo(this, [this, text = ToQt(text)] {
-    // A line too long for its room is cut; the tool tip holds it whole.
-    status_->setText(text);
-    status_->setToolTip(status_->text());
+    status_->SetLine(text);
     status_->setStyleSheet(QString());
   });
 }
@@ -98,6 +102,7 @@ void MainWindow::SetAlarmStatus(const std::string& text) {
 void MainWindow::ReportFailedTransfers(int count) {
   OnThreadOf(this, [&] {
     failures_->setText(count > 0 ? QStringLiteral("有 %1 个文件下载失败").arg(count) : QString());
+    ShowStatusPieces();
   });
 }
 
@@ -107,7 +112,15 @@ void MainWindow::ReportWalls(int items) {
                                                "%1 个宝贝遇到登录或验证，请重新登录</a>")
                                     .arg(items)
                               : QString());
+    ShowStatusPieces();
   });
+}
+
+void MainWindow::ShowStatusPieces() {
+  // The last job's failures and walls, once it has ended.
+  failures_->setVisible(!jobRunning_ && !failures_->text().isEmpty());
+  walls_->setVisible(!jobRunning_ && !walls_->text().isEmpty());
+  figures_->setVisible(!figures_->text().isEmpty());
 }
 
 bool MainWindow::OpenFailuresOnClick(QObject* watched, QEvent* event) {
@@ -137,13 +150,14 @@ void MainWindow::OfferUnfinishedJob(const QString& nativeFolder, const QString& 
 void MainWindow::ShowJobFigures() {
   if (!control_) return;
   const record::JobFigures figures = control_->Figures();
-  const QString line = ToQt(jobProgress_.Line(figures));
-  figures_->setText(line);
-  figures_->setToolTip(line);
+  figures_->SetLine(ToQt(jobProgress_.Line(figures)));
+  figures_->show();
   progress_->setValue(figures.entries > 0 ? 100 * figures.entriesDone / figures.entries : 0);
-  setWindowTitle(jobRunning_
-                     ? QStringLiteral("%1/%2 · 岚川淘图").arg(figures.entriesDone).arg(figures.entries)
-                     : Caption());
+  ShowJobTitle(figures);
+}
+
+void MainWindow::ShowJobTitle(const record::JobFigures& figures) {
+  setWindowTitle(jobRunning_ ? JobTitle(figures.entriesDone, figures.entries) : RestingTitle());
 }
 
 // The bar shows the whole job (ShowJobFigures); the step's position is kept

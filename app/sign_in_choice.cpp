@@ -3,6 +3,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <algorithm>
 
 #include "platform/browser_profiles.h"
 
@@ -21,7 +24,6 @@ std::string Native(const QString& path) { return QFile::encodeName(path).toStdSt
 
 SignInChoice::SignInChoice(const std::string& home, QWidget* parent) : QComboBox(parent) {
   setObjectName(QStringLiteral("登录信息"));
-  setToolTip(QStringLiteral("需要登录才能打开的页面：用浏览器中已登录的 Cookie 下载"));
   addItem(QStringLiteral("不使用"));
   for (const platform::BrowserProfile& profile : platform::ProfilesFound(home)) {
     const int index = count();
@@ -30,11 +32,37 @@ SignInChoice::SignInChoice(const std::string& home, QWidget* parent) : QComboBox
     setItemData(index, Native(profile.folder), Qt::ToolTipRole);
   }
   addItem(QStringLiteral("Cookie 文件…"), kChooseFile);
-  // As wide as a short profile name, whatever this machine's names are, so
-  // the window's least size stays as it is; the list opens wider.
+  // Never narrower than a few characters; the list opens as wide as its
+  // longest entry.
   setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  setMinimumContentsLength(10);
+  setMinimumContentsLength(6);
   connect(this, &QComboBox::activated, this, &SignInChoice::OnActivated);
+  connect(this, &QComboBox::currentIndexChanged, this, &SignInChoice::OnChoiceShown);
+  OnChoiceShown();
+}
+
+int SignInChoice::TextWidth() const {
+  // About 24 characters of Chinese text at the window's font.
+  const int bound = 24 * fontMetrics().horizontalAdvance(QChar(0x4E2D));
+  return std::min(fontMetrics().horizontalAdvance(currentText()), bound);
+}
+
+QSize SignInChoice::sizeHint() const {
+  QStyleOptionComboBox option;
+  initStyleOption(&option);
+  const QSize text(TextWidth(), fontMetrics().height());
+  const QSize fit = style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, this);
+  const QSize least = QComboBox::sizeHint();
+  return {std::max(fit.width(), least.width()), least.height()};
+}
+
+QSize SignInChoice::minimumSizeHint() const { return sizeHint(); }
+
+void SignInChoice::OnChoiceShown() {
+  updateGeometry();
+  const QString tip = QStringLiteral("需要登录才能打开的页面：用浏览器中已登录的 Cookie 下载");
+  const bool cut = fontMetrics().horizontalAdvance(currentText()) > TextWidth();
+  setToolTip(cut ? tip + QStringLiteral("\n当前：") + currentText() : tip);
 }
 
 void SignInChoice::OnActivated(int index) {

@@ -21,7 +21,17 @@ class SignInChoice final : public QComboBox {
   // listed (a file, or a profile folder elsewhere); 不使用 when empty.
   void Select(const platform::SignInSource& source);
 
+  // As wide as the choice shown needs, up to a bound, so that
+  // "Chromium：Profile 1" reads whole and a long file name cannot widen
+  // the window without end.
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
  private:
+  // The width the current choice's text needs, within the bound.
+  int TextWidth() const;
+  void OnChoiceShown();
+
   void OnActivated(int index);
   int AddFile(const QString& nativePath);
 

@@ -1,8 +1,11 @@
 #include "app/tray_and_menu.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -17,6 +20,7 @@
 #include "app/main_window.h"
 #include "app/maker_addresses.h"
 #include "app/startup_rules.h"
+#include "app/window_controls.h"
 
 namespace taotu::app {
 namespace {
@@ -72,6 +76,11 @@ ContextMenu::ContextMenu(QWidget* window, const maker::Addresses& addresses)
   for (QLabel* label : {pictureArea_, menuLabel_, tips_, counter_}) {
     if (label) label->setCursor(Qt::PointingHandCursor);
   }
+  if (menuLabel_) {
+    // Tab reaches the menu's own control; Enter or Space opens the menu under it.
+    MakeFocusStop(menuLabel_);
+    connect(menuLabel_, &QLabel::linkActivated, this, [this] { PopUnder(menuLabel_); });
+  }
   for (QObject* watched :
        std::initializer_list<QObject*>{window, pictureArea_, menuLabel_, tips_, counter_}) {
     if (watched) watched->installEventFilter(this);
@@ -80,7 +89,35 @@ ContextMenu::ContextMenu(QWidget* window, const maker::Addresses& addresses)
 
 ContextMenu::~ContextMenu() = default;
 
+void ContextMenu::PopUnder(QWidget* control) {
+  menu_->popup(control->mapToGlobal(QPoint(0, control->height())));
+}
+
+bool ContextMenu::MenuKey(QObject* watched, QEvent* event) {
+  if (watched != window_) return false;
+  QWidget* focused = QApplication::focusWidget();
+  if (!focused || !window_->isAncestorOf(focused)) focused = window_;
+  if (event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool menuKey =
+        key->key() == Qt::Key_Menu || (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier);
+    if (!menuKey) return false;
+    // The focused control has the first word, as with a desktop's own menu
+    // key: an edit box shows its edit menu, the others pass it on to here.
+    QContextMenuEvent keyboard(QContextMenuEvent::Keyboard, QPoint(0, focused->height()),
+                               focused->mapToGlobal(QPoint(0, focused->height())));
+    QCoreApplication::sendEvent(focused, &keyboard);
+    return true;
+  }
+  if (event->type() != QEvent::ContextMenu ||
+      static_cast<QContextMenuEvent*>(event)->reason() != QContextMenuEvent::Keyboard)
+    return false;
+  PopUnder(focused);
+  return true;
+}
+
 bool ContextMenu::eventFilter(QObject* watched, QEvent* event) {
+  if (MenuKey(watched, event)) return true;
   if (event->type() != QEvent::MouseButtonPress) return QObject::eventFilter(watched, event);
   const auto* press = static_cast<QMouseEvent*>(event);
   if (press->button() == Qt::LeftButton) {

@@ -20,8 +20,9 @@ class ContextMenu final : public QObject {
   Q_OBJECT
 
  public:
-  // Pops the menu on the window's background and on its 画板1 and
-  // 透明标签9; 画板1, 透明标签8 and 透明标签4 open pages on a left click.
+  // Pops the menu on the window's background, on its 画板1 and 透明标签9,
+  // and for the Menu key on a control that has no menu of its own; 画板1,
+  // 透明标签8 and 透明标签4 open pages on a left click.
   // Entries that would open an address not configured are left out.
   explicit ContextMenu(QWidget* window, const maker::Addresses& addresses = {});
   ~ContextMenu() override;
@@ -36,6 +37,11 @@ class ContextMenu final : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Pops the menu below a control, as for the keyboard.
+  void PopUnder(QWidget* control);
+  // The Menu key (or Shift+F10) on the window's focused control; true when taken.
+  bool MenuKey(QObject* watched, QEvent* event);
+
   QWidget* window_;
   QMenu* menu_;
   QAction* close_ = nullptr;

@@ -3,9 +3,11 @@
 // and the keyboard paths.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -16,6 +18,7 @@
 
 #include "app/application_setup.h"
 #include "app/main_window.h"
+#include "app/tray_and_menu.h"
 #include "app/window_memory.h"
 #include "item/default_workers.h"
 #include "job/dispatcher.h"
@@ -24,8 +27,10 @@
 #include "platform/http.h"
 #include "platform/user_settings.h"
 #include "record/journal.h"
+#include "support/link_page.h"
 #include "support/test_site.h"
 #include "text/paths.h"
+#include "url_catcher.h"
 #include "window_rig.h"
 
 using namespace taotu;
@@ -200,6 +205,134 @@ class DailyUseTest : public QObject {
     // The job's figures stay after it: three new files.
     QVERIFY2(rig.Find<QLabel>("任务进度")->text().contains("3 个文件"),
              qPrintable(rig.Find<QLabel>("任务进度")->text()));
+  }
+
+  // Item pages that take a fifth of a second each: the title names every
+  // entry handed back, in order, and is the caption again at the end (it
+  // stayed on the first sample while each item page restarted the figures).
+  void titleFollowsEachEntry() {
+    testing::TestSite site;
+    qputenv("http_proxy", site.ProxyUrl().c_str());
+    const int items = 6;
+    QString list;
+    for (int k = 0; k < items; ++k) {
+      const std::string page = "http://item.taobao.com/item.htm?id=77000" + std::to_string(k);
+      const std::string picture = "http://img.alicdn.com/title/" + std::to_string(k) + ".jpg";
+      testing::Reply reply = testing::Answer(200, testing::LinkPage(0, picture));
+      reply.delay = std::chrono::milliseconds(200);
+      site.Serve(page, reply);
+      site.ServePicture(picture, 1000);
+      list += QString::fromStdString(page) + "\n";
+    }
+    Rig rig;
+    QSignalSpy titles(&rig.window, &QWidget::windowTitleChanged);
+    QSignalSpy ended(&rig.window, &app::MainWindow::JobEnded);
+    rig.Find<QPlainTextEdit>("编辑框4")->setPlainText(list);
+    rig.Find<QAbstractButton>("按钮2")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 20000);
+    QStringList seen;
+    for (const QList<QVariant>& change : titles) {
+      if (seen.isEmpty() || seen.last() != change.at(0).toString()) seen << change.at(0).toString();
+    }
+    QVERIFY2(seen.last().startsWith("《岚川淘宝图片搬家工具》"), qPrintable(seen.last()));
+    int at = 0;
+    for (int done = 1; done < items; ++done) {
+      at = seen.indexOf(QStringLiteral("%1/%2 · 岚川淘图").arg(done).arg(items), at);
+      QVERIFY2(at >= 0,
+               qPrintable(QStringLiteral("%1/%2 missing from: ").arg(done).arg(items) + seen.join(" | ")));
+    }
+  }
+
+  // Tab reaches the status row's links and 更多功能, and every focus stop
+  // looks different while it has the focus; Enter or Space acts on a link
+  // label, and the Menu key opens the focused control's menu: an edit box
+  // its own, the others the window's.
+  void keyboardReachesEverything() {
+    testing::UrlCatcher urls;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &urls, "Open");
+    Rig rig;
+    auto* menu = new app::ContextMenu(&rig.window);
+    QTemporaryDir lastJob;
+    QFile report(lastJob.filePath("淘图报告.html"));
+    QVERIFY(report.open(QIODevice::WriteOnly));
+    report.close();
+    rig.window.SetLastJobFolder(lastJob.path());
+    rig.window.ReportFailedTransfers(2);
+    rig.window.OfferUnfinishedJob(lastJob.path(), QStringLiteral("继续未完成的任务：共淘图3个地址（1/3）"));
+    QVERIFY(rig.ShowAndActivate());
+
+    // Round the Tab chain once, from 按钮2.
+    auto* start = rig.Find<QAbstractButton>("按钮2");
+    start->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(start->hasFocus());
+    QList<QWidget*> stops;
+    QList<QImage> focused;
+    for (int i = 0; i < 60; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QWidget* now = QApplication::focusWidget();
+      if (!now || stops.contains(now)) break;
+      stops << now;
+      focused << now->grab().toImage();
+    }
+    QStringList names;
+    for (QWidget* stop : stops) names << stop->objectName();
+    for (const char* name : {"任务报告", "未完成任务", "失败提示", "透明标签9", "登录信息", "按钮2"}) {
+      QVERIFY2(names.contains(QString::fromUtf8(name)), qPrintable(name + (": " + names.join(' '))));
+    }
+    // Each stop again, the focus elsewhere: it must look otherwise.
+    for (int k = 0; k < stops.size(); ++k) {
+      QWidget* elsewhere = stops[(k + 1) % stops.size()];
+      elsewhere->setFocus(Qt::TabFocusReason);
+      QTRY_VERIFY(elsewhere->hasFocus());
+      QVERIFY2(stops[k]->grab().toImage() != focused[k],
+               qPrintable(stops[k]->objectName() + " shows no focus"));
+    }
+
+    // Enter on the report link, Space on the failures, Enter on the offer.
+    auto* reportLink = rig.Find<QLabel>("任务报告");
+    reportLink->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(reportLink, Qt::Key_Return);
+    QCOMPARE(urls.opened.size(), 1);
+    QVERIFY(urls.opened.last().toLocalFile().endsWith("/淘图报告.html"));
+    auto* failures = rig.Find<QLabel>("失败提示");
+    failures->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(failures, Qt::Key_Space);
+    QCOMPARE(urls.opened.size(), 2);
+    QCOMPARE(urls.opened.last().toLocalFile(), lastJob.path());  // no list yet: the folder
+    auto* offer = rig.Find<QLabel>("未完成任务");
+    QSignalSpy resumed(offer, &QLabel::linkActivated);
+    offer->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(offer, Qt::Key_Enter);
+    QCOMPARE(resumed.count(), 1);
+    QCOMPARE(resumed.at(0).at(0).toString(), QString("resume"));
+    for (QMessageBox* box : rig.window.findChildren<QMessageBox*>()) box->close();
+
+    // 更多功能 by the keyboard, and an entry of it.
+    auto* more = rig.Find<QLabel>("透明标签9");
+    more->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(more, Qt::Key_Space);
+    QTRY_VERIFY(menu->Menu()->isVisible());
+    // Under the control; the screen's edge may push it sideways.
+    QCOMPARE(menu->Menu()->y(), more->mapToGlobal(QPoint(0, more->height())).y());
+    menu->Menu()->setActiveAction(menu->ReportAction());
+    QTest::keyClick(menu->Menu(), Qt::Key_Return);
+    QTRY_VERIFY(!menu->Menu()->isVisible());
+    QCOMPARE(urls.opened.size(), 3);
+
+    // The Menu key: the window's menu under a button, an edit box's own menu.
+    start->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(start, Qt::Key_Menu);
+    QTRY_VERIFY(menu->Menu()->isVisible());
+    QCOMPARE(menu->Menu()->y(), start->mapToGlobal(QPoint(0, start->height())).y());
+    menu->Menu()->hide();
+    auto* log = rig.Find<QPlainTextEdit>("编辑框3");
+    log->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(log, Qt::Key_Menu);
+    QMenu* editMenu = nullptr;
+    QTRY_VERIFY((editMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr);
+    QVERIFY(editMenu != menu->Menu());
+    editMenu->close();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
   }
 
   // Tab leaves the list, forward Tab reaches 浏览 and 打开文件夹, Enter presses

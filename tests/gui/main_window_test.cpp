@@ -603,11 +603,12 @@ void MainWindowTest::logs() {
   QTRY_VERIFY_WITH_TIMEOUT(done.load(), 10000);
   worker.join();
 
+  // The lines are posted to the window's thread: they show once it takes them.
+  QTRY_VERIFY(log->toPlainText().endsWith("http://img.alicdn.com/40.jpg\n"));
   QVERIFY(log->toPlainText().startsWith("http://img.alicdn.com/1.jpg\nhttp://img.alicdn.com/2.jpg\n"));
-  QVERIFY(log->toPlainText().endsWith("http://img.alicdn.com/40.jpg\n"));
   QVERIFY(log->verticalScrollBar()->maximum() > 0);
   QCOMPARE(log->verticalScrollBar()->value(), log->verticalScrollBar()->maximum());
-  QCOMPARE(css->toPlainText(), QString("http://a.tbcdn.cn/s.css\n\n"));
+  QTRY_COMPARE(css->toPlainText(), QString("http://a.tbcdn.cn/s.css\n\n"));
 
   QTest::mouseDClick(log->viewport(), Qt::LeftButton);
   QCOMPARE(log->toPlainText(), QString());
