@@ -130,10 +130,13 @@ void BridgeJobs::Run(const BridgeJobRequest& request) {
     std::error_code error;
     std::filesystem::create_directories(request.saveFolder, error);
   }
-  // A recorded job signs in as it did; the pages of a new one came signed in.
+  // A recorded job signs in as it did, a job of addresses as asked; the
+  // pages of a new one came signed in.
+  const platform::SignInSource source =
+      recorded ? record::SourceOf(recorded->job->signIn, paths) : request.signIn;
   std::optional<platform::LoadedSignIn> signIn;
-  if (recorded && recorded->job->signIn != record::SignInNote{}) {
-    signIn = platform::LoadSignIn(record::SourceOf(recorded->job->signIn, paths));
+  if (!source.Empty()) {
+    signIn = platform::LoadSignIn(source);
     if (!signIn->error.empty()) {
       out_.Send(ErrorMessage(protocol::code::kJobRefused, signIn->error));
       return end(kRefusedStatus, "", "");
@@ -157,9 +160,9 @@ void BridgeJobs::Run(const BridgeJobRequest& request) {
     lock.unlock();
     out_.Send(ErrorMessage(protocol::code::kJobMessage, message));
   };
-  const job::JobInput input{list.value_or(""),
-                            recorded ? recorded->saveFolder : paths.FromNative(request.saveFolder),
-                            request.options, recorded ? recorded->job->signIn : record::SignInNote{}};
+  const job::JobInput input{
+      list.value_or(""), recorded ? recorded->saveFolder : paths.FromNative(request.saveFolder),
+      request.options, signIn ? record::NoteOf(signIn->source, paths) : record::SignInNote{}};
   TerminalWindow window(input.options, input.saveFolder, false, outlets);
   const auto http = platform::MakeHttpClient(platform::LimitsFromEnvironment());
   platform::SystemClock clock;

@@ -110,6 +110,7 @@ std::optional<BridgeJobRequest> ReadDownload(const json& message, const platform
       }
       request.addresses.push_back(address.get<std::string>());
     }
+    request.signIn = WindowSignIn(window);
   } else if (pages == message.end() || !pages->is_array() || pages->empty()) {
     return Refuse<Request>(refusal, kBadMessage, "下载消息里没有网页");
   }

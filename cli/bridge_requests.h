@@ -21,7 +21,8 @@ struct Refusal {
   std::string why;
 };
 
-// The job a download asks for: of its pages, or of its item addresses. A page that is a login page or a robot
+// The job a download asks for: of its pages, or of its item addresses
+// (fetched with the sign-in the window last chose). A page that is a login page or a robot
 // check is left out, among the request's blocked pages; the other pages
 // still make the job. A download that leaves out its save location or
 // options takes `window`'s.

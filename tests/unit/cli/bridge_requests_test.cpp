@@ -68,6 +68,7 @@ TEST(BridgeRequests, DownloadTakesTheWindowsSettingsForWhatItLeavesOut) {
   platform::UserSettings window;
   window.saveFolder = "/tmp/window/./saved";
   window.jobOptions = {"--title", "--bogus"};
+  window.signIn = {"--cookies", "/tmp/cookies.txt"};
   const json robot = {{"url", "https://item.taobao.com/item.htm?id=7&x5secdata=1"},
                       {"html", "<html></html>"}};
   const json second = {{"url", "https://detail.1688.com/offer/6001.html"}, {"html", "<html>offer</html>"}};
@@ -95,6 +96,9 @@ TEST(BridgeRequests, DownloadTakesTheWindowsSettingsForWhatItLeavesOut) {
       window, refusal);
   ASSERT_TRUE(addresses) << refusal.why;
   EXPECT_TRUE(addresses->pages.empty());
+  // The addresses are fetched signed in as the window is; pages came so.
+  EXPECT_EQ(addresses->signIn.cookieFile, "/tmp/cookies.txt");
+  EXPECT_TRUE(fromWindow->signIn.Empty());
   EXPECT_EQ(addresses->addresses, (std::vector<std::string>{"http://item.taobao.com/item.htm?id=601",
                                                             "http://detail.tmall.com/item.htm?id=602"}));
 }
