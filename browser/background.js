@@ -260,25 +260,22 @@ function taotuShownLinks() {
   return Array.from(document.querySelectorAll('a[href]'), (a) => a.href);
 }
 
-// The item links the page shows, as the walk's list.
+// The item links the page shows, as the walk's list, once they are all read.
 async function takePageLinks(tab) {
   const shop = tab && TaotuShopPages.shopOf(tab.url || '');
   if (!shop || busy()) return false;
-  walk = newWalk('ended', shop);
+  const taken = newWalk('ended', shop);
   try {
     const [result] = await api.scripting.executeScript({ target: { tabId: tab.id }, func: taotuShownLinks });
-    const seen = new Set();
     for (const href of (result && result.result) || []) {
       const link = href.split('#')[0];
-      if (TaotuItemPages.isItemPage(link) && !seen.has(link)) {
-        seen.add(link);
-        walk.links.push(link);
-      }
+      if (TaotuItemPages.isItemPage(link) && !taken.links.includes(link)) taken.links.push(link);
     }
-    if (walk.links.length === 0) walk.error = '这个网页上没有宝贝链接';
+    if (taken.links.length === 0) taken.error = '这个网页上没有宝贝链接';
   } catch (e) {
-    walk.error = '无法读取网页：' + (e.message || String(e));
+    taken.error = '无法读取网页：' + (e.message || String(e));
   }
+  walk = taken;
   publish();
   return true;
 }

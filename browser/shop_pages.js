@@ -9,7 +9,7 @@ const TaotuShopPages = (() => {
   const siteHosts = new Set([
     'www', 's', 'i', 'm', 'h5', 'login', 'passport', 'member', 'my', 'buyertrade', 'trade', 'cart', 'buy',
     'item', 'detail', 'list', 'search', 'world', 'h5api', 'acs', 'market', 'pages', 'work', 'favorite',
-    'shoucang', 'sycm', 'myseller', 'qn', 'loginmyseller', 'air', 'ai', 'p4p', 'uland', 'chaoshi', 'offer',
+    'shoucang', 'store', 'sycm', 'myseller', 'qn', 'loginmyseller', 'air', 'ai', 'p4p', 'uland', 'chaoshi', 'offer',
   ]);
 
   // The shop's address, or null for a page that is no shop's.

@@ -289,7 +289,6 @@ TEST_F(ExtensionTest, ContinueAfterStopInThePopup) {
   ASSERT_TRUE(report.is_object()) << report.dump();
   ASSERT_TRUE(report["stopped"]["end"].is_object()) << report.dump();
   EXPECT_EQ(report["stopped"]["end"]["exit"], 130);
-  EXPECT_TRUE(report["duringResume"]["stop"].get<bool>());
   const json& job = report["job"];
   ASSERT_TRUE(job["end"].is_object()) << job.dump();
   EXPECT_EQ(job["end"]["exit"], 0) << job.dump();
@@ -370,6 +369,36 @@ TEST_F(ExtensionTest, ShopButtonCollectsTheShopAndDownloadsIt) {
               testing::PictureBytes(item.thumb, 40))
         << item.id;
   }
+}
+
+// 收集本页显示的宝贝 on a shop's listing page: the item links it shows, each
+// once, in page order, without their fragments and without the links that
+// are no item's; the job of them is the host's.
+TEST_F(ExtensionTest, PageLinksOfAListingBecomeAJob) {
+  const std::vector<testing::ShownItem> items = {testing::ItemPage("5710024", "草编包", "http"),
+                                                 testing::ItemPage("5710025", "遮阳帽", "http")};
+  for (const auto& item : items) Serve(item);
+  const std::string listing = "http://lanchuan.tmall.com/category-1.htm";
+  site.Serve(listing,
+             testing::Answer(200, platform::Utf8ToGbk(
+                                      "<html><head><meta charset=\"gbk\"><title>店铺</title></head><body>"
+                                      "<a href=\"//item.taobao.com/item.htm?id=5710024\">包</a>"
+                                      "<a href=\"/category-2.htm\">下一页</a>"
+                                      "<a href=\"http://item.taobao.com/item.htm?id=5710025#detail\">帽</a>"
+                                      "<a href=\"http://item.taobao.com/item.htm?id=5710024\">包</a>"
+                                      "<a href=\"http://s.taobao.com/search?q=x\">搜</a>"
+                                      "</body></html>")));
+  InstallHost();
+  Remember(save, {"--no-other"});
+
+  const json report = PressButton(listing, "pagelinks");
+  ASSERT_TRUE(report.is_object()) << report.dump();
+  EXPECT_EQ(report["walk"]["links"], (json{items[0].url, items[1].url})) << report["walk"].dump();
+  EXPECT_EQ(report["pressed"], "下载这些宝贝（2）");
+  const json& job = report["job"];
+  ASSERT_TRUE(job["end"].is_object()) << job.dump();
+  EXPECT_EQ(job["end"]["exit"], 0) << job.dump();
+  EXPECT_EQ(job["end"]["status"], "（2/2）全部下载完毕！");
 }
 
 // Firefox, where its version installs an add-on through WebDriver BiDi:

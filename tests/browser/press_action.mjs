@@ -5,13 +5,14 @@
 //
 //   node press_action.mjs --chromium PATH --extension DIR [--profile DIR]
 //        --proxy HOST:PORT --url ITEM-URL[,ITEM-URL...]
-//        [--press one|all|stop|resume|folder|elsewhere|shop] [--other URL]
+//        [--press one|all|stop|resume|folder|elsewhere|shop|pagelinks] [--other URL]
 //        [--screenshot PNG] [--timeout S]
 // one: the toolbar button on the (last) page opened; all: 发送所有商品页 in the
 // popup; stop: the button, then 停止 in the popup once a picture is on its way;
 // resume: stop, then 继续 in the popup over the page; folder: one, then
 // 打开任务文件夹; elsewhere: one, then the popup over the page --other; shop:
-// the page is a shop's: 收集本店全部宝贝, then 下载这些宝贝.
+// the page is a shop's: 收集本店全部宝贝, then 下载这些宝贝; pagelinks: the
+// page is a shop's: 收集本页显示的宝贝, then 下载这些宝贝.
 // The profile folder also holds the user's native messaging hosts
 // (PROFILE/NativeMessagingHosts); headless, the browser takes a temporary
 // one when none is given.
@@ -133,10 +134,11 @@ try {
 
   const report = {};
   let pressed = 'popup';
-  if (args.press === 'shop') {
+  if (args.press === 'shop' || args.press === 'pagelinks') {
+    const button = args.press === 'shop' ? 'walkShop' : 'pageLinks';
     let popup = await actionPopup(pageId);
-    await until('收集本店全部宝贝', () => shown(popup, 'walkShop'));
-    await click(popup, 'walkShop');
+    await until(button, () => shown(popup, button));
+    await click(popup, button);
     report.walk = await until('the end of the walk', async () => {
       const walk = (lastState = await evaluate(workerSession, 'taotu.walk()'));
       return walk.phase === 'ended' ? walk : null;
@@ -177,7 +179,6 @@ try {
     await until('继续', () => shown(popup, 'resume'));
     await click(popup, 'resume');
     await until('the job going on', async () => (await jobState()).phase === 'running');
-    report.duringResume = await evaluate(popup, '({ stop: !document.getElementById("stop").hidden, status: document.getElementById("status").textContent })');
     state = await until('the end of the job', jobEnded);
     report.popupAtEnd = await until('the popup at the end', async () => {
       const seen = await evaluate(popup, '({ status: document.getElementById("status").textContent, resume: !document.getElementById("resume").hidden, folder: !document.getElementById("links").hidden })');

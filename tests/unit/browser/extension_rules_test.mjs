@@ -38,6 +38,7 @@ test('shop pages: the shop each address is of', () => {
     ['https://item.taobao.com/item.htm', null],           // the item host, no shop
     ['https://www.taobao.com/', null],
     ['https://s.taobao.com/search?q=x', null],
+    ['https://store.taobao.com/shop/view_shop.htm?user_number_id=1', null],
     ['https://detail.1688.com/offer/1.html', null],
     ['https://a.b.taobao.com/', null],                    // no shop host of the sites
     ['https://taobao.com/', null],
