@@ -93,6 +93,9 @@ try {
   const worker = await until('the extension\'s service worker', () =>
     targetOf((t) => t.type === 'service_worker' && t.url.startsWith(`chrome-extension://${EXTENSION_ID}/`)));
   const workerSession = await attach(worker.targetId);
+  // A worker just started may not have the extension's API bound yet.
+  await until('the extension\'s API in its worker', () =>
+    evaluate(workerSession, 'typeof chrome === "object" && !!chrome.action && typeof taotu === "object"'));
 
   const urls = args.url.split(',');
   let pageId;
@@ -178,8 +181,12 @@ try {
     const popup = await actionPopup(pageId);
     await until('继续', () => shown(popup, 'resume'));
     await click(popup, 'resume');
-    await until('the job going on', async () => (await jobState()).phase === 'running');
-    state = await until('the end of the job', jobEnded);
+    // The job that went on, once it ended (it may end before a look finds it running).
+    const stoppedEnd = JSON.stringify(state.end);
+    state = await until('the end of the job that went on', async () => {
+      const job = await jobEnded();
+      return job && JSON.stringify(job.end) !== stoppedEnd ? job : null;
+    });
     report.popupAtEnd = await until('the popup at the end', async () => {
       const seen = await evaluate(popup, '({ status: document.getElementById("status").textContent, resume: !document.getElementById("resume").hidden, folder: !document.getElementById("links").hidden })');
       return seen.status === state.end.status ? seen : null;
