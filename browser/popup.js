@@ -1,49 +1,59 @@
-// The popup: the job's progress as the host reports it, 停止, and at the end
-// the final status with the job folder and its report. Opened on an item
-// page while no job is under way, it sends that page at once.
+// The popup: for the page shown, the job's progress as the host reports it,
+// 停止 and 继续, and at the end the final status with the job folder and
+// its report; on a shop's page, the walk of the shop and what to do with its
+// links. Opened on an item page while no job is under way, it sends that
+// page at once. A job of other pages is not shown as this page's.
 'use strict';
 
 const api = typeof browser !== 'undefined' ? browser : chrome;
 const $ = (id) => document.getElementById(id);
 let activeTab = null;
+let lastState = null;
+
+const tabUrl = () => (activeTab && activeTab.url) || '';
 
 function fileUrl(path) {
   return 'file://' + path.split('/').map(encodeURIComponent).join('/');
 }
 
-async function open(path) {
-  const opened = await api.runtime.sendMessage({ type: 'open', url: fileUrl(path) });
-  if (!opened) {
-    $('paths').hidden = false;
-    $('paths').textContent = '浏览器不让扩展打开本地文件，请复制这个路径：' + path;
-    navigator.clipboard.writeText(path).catch(() => {});
-  }
+function showPath(why, path) {
+  $('paths').hidden = false;
+  $('paths').textContent = why + path;
+  navigator.clipboard.writeText(path).catch(() => {});
 }
 
-function show(state) {
-  const { job } = state;
+async function openReport(path) {
+  const opened = await api.runtime.sendMessage({ type: 'open', url: fileUrl(path) });
+  if (!opened) showPath('浏览器不让扩展打开本地文件，请复制这个路径：', path);
+}
+
+// The job is this page's while it runs, and after it on the pages it was of
+// (or the shop its links came from).
+function jobIsShown(job) {
+  if (job.phase === 'capturing' || job.phase === 'running') return true;
+  if (job.phase !== 'ended') return false;
+  const from = job.from || job.pages.map((page) => page.url);
+  return from.includes(tabUrl()) || from.includes(TaotuShopPages.shopOf(tabUrl()));
+}
+
+function showJob(job, shown) {
   const running = job.phase === 'capturing' || job.phase === 'running';
-  const blocked = job.blocked || [];
+  const blocked = shown ? job.blocked || [] : [];
   const blockedUrls = new Set(blocked.map((page) => page.url));
-  $('pages').replaceChildren(...job.pages.map((page) => {
+  $('pages').replaceChildren(...(shown ? job.pages : []).map((page) => {
     const line = document.createElement('div');
     line.textContent = page.title || page.url;
     line.title = page.url;
     line.classList.toggle('blocked', blockedUrls.has(page.url));
     return line;
   }));
-  const statuses = {
-    idle: '打开淘宝、天猫或1688的商品页，再点这个按钮。',
-    capturing: '正在读取网页（等描述里的图片加载完）……',
-    running: job.lines.length ? job.lines[job.lines.length - 1] : '已发送到淘图，正在开始……',
-    ended: job.end ? job.end.status : blocked.length ? '网页被网站的登录或验证挡住，没有下载' : '没有完成',
-  };
-  $('status').textContent = statuses[job.phase];
-  $('lines').hidden = job.lines.length === 0;
-  $('lines').textContent = job.lines.join('\n');
+  const lines = shown ? job.lines : [];
+  $('lines').hidden = lines.length === 0;
+  $('lines').textContent = lines.join('\n');
   $('lines').scrollTop = $('lines').scrollHeight;
-  $('error').hidden = !job.error;
-  $('error').textContent = job.error;
+  const error = shown ? job.error : '';
+  $('error').hidden = !error;
+  $('error').textContent = error;
   // What each page that was a wall is, and what to do about it.
   $('blocked').hidden = blocked.length === 0;
   $('blocked').replaceChildren(...blocked.map((page) => {
@@ -51,14 +61,67 @@ function show(state) {
     item.textContent = page.message;
     return item;
   }));
-  const end = job.phase === 'ended' && job.end;
+  const end = shown && job.phase === 'ended' && job.end;
   $('links').hidden = !(end && end.job);
   $('openReport').hidden = !(end && end.report);
   $('stop').hidden = job.phase !== 'running';
-  const onItemPage = activeTab && activeTab.url && TaotuItemPages.isItemPage(activeTab.url);
-  $('sendTab').hidden = running || !onItemPage;
+  $('resume').hidden = !(end && end.job && end.exit === 130) || running;
+}
+
+function jobStatus(job, shop) {
+  const onItemPage = TaotuItemPages.isItemPage(tabUrl());
+  const blocked = job.blocked || [];
+  const statuses = {
+    idle: onItemPage ? '正在发送这个商品页……' : '这个网页不是淘宝、天猫或1688的商品页。打开商品页，再点这个按钮。',
+    capturing: '正在读取网页（等描述里的图片加载完）……',
+    running: job.lines.length ? job.lines[job.lines.length - 1] : '已发送到淘图，正在开始……',
+    ended: job.end ? job.end.status : blocked.length ? '网页被网站的登录或验证挡住，没有下载' : '没有完成',
+  };
+  if (shop && job.phase === 'idle') return '这是店铺的网页，不是商品页。';
+  return statuses[job.phase];
+}
+
+function showWalk(walk, shop, jobRunning) {
+  $('shop').hidden = !shop;
+  if (!shop) return;
+  const mine = walk.shop === shop && walk.phase !== 'idle';
+  const walking = walk.phase === 'walking';
+  const ended = mine && walk.phase === 'ended';
+  const links = ended ? walk.links : [];
+  $('shopStatus').textContent = walking && mine ? '正在收集本店的宝贝链接……'
+    : ended && links.length ? `已收集 ${links.length} 个宝贝链接` : '';
+  $('shopStatus').hidden = !$('shopStatus').textContent;
+  const lines = mine ? walk.lines : [];
+  $('shopLines').hidden = lines.length === 0;
+  $('shopLines').textContent = lines.join('\n');
+  $('shopLines').scrollTop = $('shopLines').scrollHeight;
+  const error = mine ? walk.error : '';
+  $('shopError').hidden = !error;
+  $('shopError').textContent = error;
+  const idle = !walking && !jobRunning;
+  $('walkShop').hidden = !idle;
+  $('pageLinks').hidden = !idle;
+  $('downloadLinks').hidden = !(idle && links.length);
+  $('downloadLinks').textContent = `下载这些宝贝（${links.length}）`;
+  $('saveLinks').hidden = !links.length;
+  if (walking && mine) $('stop').hidden = false;
+}
+
+function show(state) {
+  lastState = state;
+  const { job, walk } = state;
+  const shop = TaotuShopPages.shopOf(tabUrl());
+  const shown = jobIsShown(job);
+  const running = job.phase === 'capturing' || job.phase === 'running';
+  showJob(job, shown);
+  $('status').textContent = jobStatus(shown ? job : { ...job, phase: 'idle', lines: [] }, shop);
+  $('status').hidden = shop && !shown;
+  showWalk(walk, shop, running);
+  const onItemPage = TaotuItemPages.isItemPage(tabUrl());
+  const walking = walk.phase === 'walking';
+  $('sendTab').hidden = running || walking || !onItemPage;
   // With one item tab, the one shown, 发送到淘图 says it all.
-  $('sendAll').hidden = running || state.itemTabs === 0 || (state.itemTabs === 1 && onItemPage);
+  $('sendAll').hidden = running || walking || state.itemTabs === 0 || (state.itemTabs === 1 && onItemPage);
   $('sendAll').textContent = `发送所有商品页（${state.itemTabs}）`;
 }
 
@@ -100,37 +163,56 @@ async function saveSettings() {
   await api.storage.local.set({ settings });
 }
 
+// The collected links as a text file, one a line, as taotu-cli shop prints
+// them.
+function saveLinks() {
+  const { walk } = lastState;
+  const file = new Blob([walk.links.join('\n') + '\n'], { type: 'text/plain' });
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(file);
+  link.download = '店铺宝贝链接_' + walk.shop.replace(/^https?:\/\//, '') + '.txt';
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+}
+
 async function start() {
   const [tab] = await api.tabs.query({ active: true, currentWindow: true });
   activeTab = tab || null;
   await loadSettings();
   const state = await refresh();
-  const { job } = state;
+  const { job, walk } = state;
   // One click sends the page shown, unless this popup is a look at the job
   // that page already went into.
-  const sentAlready = job.pages.some((page) => activeTab && page.url === activeTab.url);
-  if (activeTab && TaotuItemPages.isItemPage(activeTab.url || '') &&
-      (job.phase === 'idle' || (job.phase === 'ended' && !sentAlready))) {
+  const busy = job.phase === 'capturing' || job.phase === 'running' || walk.phase === 'walking';
+  if (TaotuItemPages.isItemPage(tabUrl()) && !busy && !(job.phase === 'ended' && jobIsShown(job))) {
     await api.runtime.sendMessage({ type: 'sendTab', tabId: activeTab.id });
     await refresh();
   }
 }
 
 api.runtime.onMessage.addListener((message) => {
-  if (message.type === 'job') refresh();
+  if (message.type === 'job') show({ ...lastState, job: message.job, walk: message.walk });
 });
-$('sendTab').addEventListener('click', () => api.runtime.sendMessage({ type: 'sendTab', tabId: activeTab.id }));
-$('sendAll').addEventListener('click', () => api.runtime.sendMessage({ type: 'sendAll' }));
-$('stop').addEventListener('click', () => api.runtime.sendMessage({ type: 'stop' }));
+const ask = (type) => () => api.runtime.sendMessage({ type, tabId: activeTab && activeTab.id });
+$('sendTab').addEventListener('click', ask('sendTab'));
+$('sendAll').addEventListener('click', ask('sendAll'));
+$('stop').addEventListener('click', ask('stop'));
+$('resume').addEventListener('click', ask('resume'));
+$('walkShop').addEventListener('click', ask('walkShop'));
+$('pageLinks').addEventListener('click', ask('pageLinks'));
+$('downloadLinks').addEventListener('click', ask('downloadLinks'));
+$('saveLinks').addEventListener('click', saveLinks);
 $('openFolder').addEventListener('click', async (e) => {
   e.preventDefault();
-  const { job } = await api.runtime.sendMessage({ type: 'state' });
-  if (job.end && job.end.job) open(job.end.job);
+  const answer = await api.runtime.sendMessage({ type: 'openFolder' });
+  if (answer && !answer.opened && answer.path) {
+    showPath((answer.message ? answer.message.replace(/[\s.。]+$/, '') + '。' : '') + '请复制任务文件夹的路径：', answer.path);
+  }
 });
 $('openReport').addEventListener('click', async (e) => {
   e.preventDefault();
   const { job } = await api.runtime.sendMessage({ type: 'state' });
-  if (job.end && job.end.report) open(job.end.report);
+  if (job.end && job.end.report) openReport(job.end.report);
 });
 for (const input of document.querySelectorAll('#settings input')) input.addEventListener('change', saveSettings);
 start();

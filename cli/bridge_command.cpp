@@ -9,22 +9,35 @@
 
 #include "cli/bridge_answer.h"
 #include "cli/bridge_job.h"
+#include "cli/bridge_protocol.h"
+#include "cli/bridge_shop.h"
+#include "cli/desktop_open.h"
+#include "cli/exit_status.h"
 #include "cli/native_messages.h"
 #include "cli/stop_signals.h"
 
 namespace taotu::cli {
 namespace {
 
-constexpr int kSignalledStatus = 130;  // as a shell reports a program ended by SIGINT
 // How long a signalled host waits for its job to stop: transfers are cut
 // within 2 s.
 constexpr int kSignalGraceMs = 5000;
 
-void Answer(std::string_view body, MessageWriter& out, BridgeJobs& jobs) {
-  BridgeAnswer answer = AnswerMessage(body, jobs.Running());
+void Answer(std::string_view body, MessageWriter& out, BridgeJobs& jobs, BridgeShopWalks& walks) {
+  BridgeAnswer answer = AnswerMessage(body, jobs.Running() || walks.Busy());
   for (const nlohmann::json& message : answer.messages) out.Send(message);
-  if (answer.stop) jobs.Stop();
+  if (answer.stop) {
+    jobs.Stop();
+    walks.Stop();
+  }
   if (answer.job) jobs.Start(std::move(*answer.job));
+  if (answer.shop) walks.Start(std::move(*answer.shop));
+  if (answer.open) {
+    std::string why;
+    out.Send(OpenOnDesktop(*answer.open, why)
+                 ? nlohmann::json{{protocol::field::kType, protocol::type::kOpened}}
+                 : ErrorMessage(protocol::code::kOpenFailed, why));
+  }
 }
 
 }  // namespace
@@ -38,26 +51,31 @@ int RunBridge() {
   ::signal(SIGPIPE, SIG_IGN);
   MessageWriter out(STDOUT_FILENO);
   BridgeJobs jobs(out);
+  BridgeShopWalks walks(out);
   // A browser ends a host that does not go by SIGTERM: the job stops as it
   // stops at the end of the input, its end is sent, and the host ends.
-  signals.WatchWhile([&jobs] {
+  signals.WatchWhile([&jobs, &walks] {
     jobs.Stop();
-    for (int waited = 0; jobs.Busy() && waited < kSignalGraceMs; waited += 20) {
+    walks.Stop();
+    for (int waited = 0; (jobs.Busy() || walks.Busy()) && waited < kSignalGraceMs; waited += 20) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    ::_exit(kSignalledStatus);
+    ::_exit(kStoppedStatus);
   });
   for (;;) {
     const Incoming in = ReadMessage(STDIN_FILENO);
     if (in.kind == Incoming::Kind::End) break;
     if (in.kind == Incoming::Kind::TooLong) {
-      out.Send(ErrorMessage("too-large", "消息过长（" + std::to_string(in.length) + " 字节），淘图助手结束"));
+      out.Send(ErrorMessage(protocol::code::kTooLarge,
+                            "消息过长（" + std::to_string(in.length) + " 字节），淘图助手结束"));
       jobs.StopAndWait();
+      walks.StopAndWait();
       return 1;
     }
-    Answer(in.body, out, jobs);
+    Answer(in.body, out, jobs, walks);
   }
   jobs.StopAndWait();
+  walks.StopAndWait();
   return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "cli/bridge_protocol.h"
 #include "cli/job_exit.h"
 #include "cli/terminal_window.h"
 #include "item/default_workers.h"
@@ -11,17 +12,19 @@
 #include "job/address_list.h"
 #include "job/dispatcher.h"
 #include "platform/clock.h"
+#include "platform/codepage.h"
 #include "platform/desktop_folders.h"
 #include "platform/file_system.h"
 #include "platform/http.h"
+#include "platform/sign_in.h"
 #include "record/report.h"
+#include "record/sign_in_note.h"
 
 namespace taotu::cli {
 namespace {
 
 using nlohmann::json;
-
-constexpr int kRefusedStatus = 2;  // as taotu-cli download reports a start it refuses
+namespace field = protocol::field;
 
 // Each page kept as the browser would save it, in a folder of the job's own
 // that only this user can read: the job's entries, on the disk before the
@@ -100,18 +103,45 @@ void BridgeJobs::Run(const BridgeJobRequest& request) {
       status = said.lastLine;
     }
     running_ = false;
-    out_.Send({{"type", "end"}, {"exit", exit}, {"status", status}, {"job", jobFolder}, {"report", report}});
+    out_.Send({{field::kType, protocol::type::kEnd},
+               {field::kExit, exit},
+               {field::kStatus, status},
+               {field::kJob, jobFolder},
+               {field::kReport, report}});
     busy_ = false;
   };
 
-  const std::optional<std::string> list = KeepPages(request.pages, paths, files, pagesFolder);
-  if (!list) {
-    out_.Send(
-        ErrorMessage("", "无法保存网页：" + (pagesFolder.empty() ? platform::CacheFolder() : pagesFolder)));
-    return end(kRefusedStatus, "", "");
+  const record::RecordedJobPlace* recorded = request.recorded ? &*request.recorded : nullptr;
+  std::optional<std::string> list;
+  if (!request.addresses.empty()) {
+    std::string joined;
+    for (const std::string& address : request.addresses) joined += platform::Utf8ToGbk(address) + "\r\n";
+    list = job::ListAfterFocusOut(joined);
+  } else if (!recorded) {
+    list = KeepPages(request.pages, paths, files, pagesFolder);
+    if (!list) {
+      out_.Send(
+          ErrorMessage(protocol::code::kJobRefused,
+                       "无法保存网页：" + (pagesFolder.empty() ? platform::CacheFolder() : pagesFolder)));
+      return end(kRefusedStatus, "", "");
+    }
   }
-  std::error_code error;
-  std::filesystem::create_directories(request.saveFolder, error);
+  if (!recorded) {
+    std::error_code error;
+    std::filesystem::create_directories(request.saveFolder, error);
+  }
+  // A recorded job signs in as it did, a job of addresses as asked; the
+  // pages of a new one came signed in.
+  const platform::SignInSource source =
+      recorded ? record::SourceOf(recorded->job->signIn, paths) : request.signIn;
+  std::optional<platform::LoadedSignIn> signIn;
+  if (!source.Empty()) {
+    signIn = platform::LoadSignIn(source);
+    if (!signIn->error.empty()) {
+      out_.Send(ErrorMessage(protocol::code::kJobRefused, signIn->error));
+      return end(kRefusedStatus, "", "");
+    }
+  }
 
   TerminalOutlets outlets;
   outlets.line = [&](const std::string& line) {
@@ -119,7 +149,7 @@ void BridgeJobs::Run(const BridgeJobRequest& request) {
       std::lock_guard lock(said.mutex);
       said.lastLine = line;
     }
-    out_.Send({{"type", "line"}, {"text", line}});
+    out_.Send({{field::kType, protocol::type::kLine}, {field::kText, line}});
   };
   outlets.message = [&](const std::string& message) {
     std::unique_lock lock(said.mutex);
@@ -128,16 +158,21 @@ void BridgeJobs::Run(const BridgeJobRequest& request) {
       return;
     }
     lock.unlock();
-    out_.Send(ErrorMessage("", message));
+    out_.Send(ErrorMessage(protocol::code::kJobMessage, message));
   };
-  const job::JobInput input{*list, paths.FromNative(request.saveFolder), request.options, {}};
+  const job::JobInput input{
+      list.value_or(""), recorded ? recorded->saveFolder : paths.FromNative(request.saveFolder),
+      request.options, signIn ? record::NoteOf(signIn->source, paths) : record::SignInNote{}};
   TerminalWindow window(input.options, input.saveFolder, false, outlets);
   const auto http = platform::MakeHttpClient(platform::LimitsFromEnvironment());
   platform::SystemClock clock;
+  if (signIn) http->UseSignIn(signIn->signIn);
   job::JobControl control(window, {*http, files, clock}, item::DefaultWorkers());
-  if (control.Start(input) != job::StartResult::Started) {
+  const job::StartResult start =
+      recorded ? control.Resume(*recorded->job, recorded->jobFolder, input) : control.Start(input);
+  if (start != job::StartResult::Started) {
     std::lock_guard lock(said.mutex);
-    out_.Send(ErrorMessage("", said.refusal.empty() ? said.lastLine : said.refusal));
+    out_.Send(ErrorMessage(protocol::code::kJobRefused, said.refusal.empty() ? said.lastLine : said.refusal));
   } else {
     {
       std::lock_guard lock(said.mutex);

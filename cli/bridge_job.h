@@ -2,11 +2,14 @@
 // One job of the browser bridge at a time, on a thread of its own.
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "cli/native_messages.h"
+#include "platform/sign_in.h"
+#include "record/job_place.h"
 #include "record/option_interlocks.h"
 
 namespace taotu::job {
@@ -27,11 +30,15 @@ struct BlockedPage {
   std::string why;  // UTF-8, what it is and what to do
 };
 
+// A new job of pages or of item addresses, or a stopped job to go on with.
 struct BridgeJobRequest {
   std::vector<BridgePage> pages;
+  std::vector<std::string> addresses;  // UTF-8, fetched as taotu-cli download fetches them
+  platform::SignInSource signIn;       // of a job of addresses: the sign-in its fetches carry
   std::vector<BlockedPage> blocked;
-  std::string saveFolder;  // native, absolute
+  std::string saveFolder;  // native, absolute; of a new job
   record::OptionStates options;
+  std::optional<record::RecordedJobPlace> recorded;  // holds a job: go on with it
 };
 
 class BridgeJobs {
@@ -44,8 +51,9 @@ class BridgeJobs {
   bool Running() const { return running_; }
   // True from the start of a job until its end message has gone out.
   bool Busy() const { return busy_; }
-  // Starts the job; false when one is still running. Its lines and its end
-  // (or an error when it could not start) go out as messages.
+  // Starts the job, or goes on with the recorded one as taotu-cli download
+  // --resume does; false when one is still running. Its lines and its end
+  // (after a job-refused error when it could not start) go out as messages.
   bool Start(BridgeJobRequest request);
   // Stops the running job, as SIGINT stops taotu-cli download.
   void Stop();

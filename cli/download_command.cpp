@@ -144,14 +144,14 @@ int RunDownload(const DownloadRequest& request) {
   // A new job's cookies are read before its save location is made; a
   // recorded job's once its record named them.
   std::optional<platform::LoadedSignIn> signIn;
-  if (request.resumeFolder.empty() && !(signIn = LoadSignInOrRefuse(request.signIn))) return 2;
+  if (request.resumeFolder.empty() && !(signIn = LoadSignInOrRefuse(request.signIn))) return kRefusedStatus;
   const std::optional<Prepared> prepared = request.resumeFolder.empty()
                                                ? PrepareNewJob(request, paths, files)
                                                : PrepareRecordedJob(request, paths, files);
-  if (!prepared) return 2;
+  if (!prepared) return kRefusedStatus;
   if (prepared->recorded &&
       !(signIn = LoadSignInOrRefuse(ResumedSignIn(request, *prepared->recorded, paths)))) {
-    return 2;
+    return kRefusedStatus;
   }
 
   TerminalWindow window(prepared->options, prepared->saveFolder, ::isatty(STDERR_FILENO) == 1);
@@ -169,7 +169,7 @@ int RunDownload(const DownloadRequest& request) {
   const job::StartResult start = prepared->recorded
                                      ? control.Resume(*prepared->recorded, prepared->jobFolder, input)
                                      : control.Start(input);
-  if (start != job::StartResult::Started) return 2;
+  if (start != job::StartResult::Started) return kRefusedStatus;
   window.ShowFiguresOf([&control] { return control.Figures(); });
   signals.WatchWhile([&control] { control.Stop(); });
   while (control.Running()) {

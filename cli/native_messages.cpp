@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "cli/bridge_protocol.h"
 #include "platform/descriptor_io.h"
 
 namespace taotu::cli {
@@ -11,7 +12,7 @@ Incoming ReadMessage(int fd) {
   char header[sizeof in.length];
   if (!platform::ReadExactly(fd, header, sizeof header)) return in;
   std::memcpy(&in.length, header, sizeof header);
-  if (in.length > kMaxMessageBytes) {
+  if (in.length > protocol::kMaxMessageBytes) {
     in.kind = Incoming::Kind::TooLong;
     return in;
   }
@@ -24,10 +25,10 @@ Incoming ReadMessage(int fd) {
   return in;
 }
 
-nlohmann::json ErrorMessage(const std::string& code, const std::string& why) {
-  nlohmann::json error = {{"type", "error"}, {"message", why}};
-  if (!code.empty()) error["code"] = code;
-  return error;
+nlohmann::json ErrorMessage(std::string_view code, const std::string& why) {
+  return {{protocol::field::kType, protocol::type::kError},
+          {protocol::field::kCode, code},
+          {protocol::field::kMessage, why}};
 }
 
 bool MessageWriter::Send(const nlohmann::json& message) {

@@ -6,18 +6,15 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 
 namespace taotu::cli {
-
-// The most the host takes in one message (a page of a few MiB is large); a
-// longer length is refused, and its body is never read.
-inline constexpr std::uint32_t kMaxMessageBytes = 64u << 20;
 
 struct Incoming {
   enum class Kind {
     Message,  // body holds the message's bytes
     End,      // the input ended (also within a message)
-    TooLong,  // length is above kMaxMessageBytes; nothing of the body was read
+    TooLong,  // length is above protocol::kMaxMessageBytes; nothing of the body was read
   } kind = Kind::End;
   std::string body;
   std::uint32_t length = 0;
@@ -26,11 +23,9 @@ struct Incoming {
 // The next message on `fd`, blocking until it is there whole.
 Incoming ReadMessage(int fd);
 
-// {"type":"error","code":code,"message":why}: the code tells the extension
-// what to do ("bad-message", "unknown-type", "not-an-item-page",
-// "blocked-page", "busy", "too-large"); an error with no code of those (a
-// job that cannot start, which an end message follows) goes without one.
-nlohmann::json ErrorMessage(const std::string& code, const std::string& why);
+// {"type":"error","code":code,"message":why}: the code (protocol::code)
+// tells the extension what to do, the message tells the user.
+nlohmann::json ErrorMessage(std::string_view code, const std::string& why);
 
 // Writes whole messages to `fd`, one at a time from any thread. A reader
 // that went away makes writes fail quietly (SIGPIPE must be ignored).

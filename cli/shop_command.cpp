@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "cli/exit_status.h"
 #include "cli/shop_terminal.h"
 #include "cli/sign_in_options.h"
 #include "cli/stop_signals.h"
@@ -33,13 +34,13 @@ int RunShop(const ShopRequest& request) {
     const shoplinks::AddressCheck check = shoplinks::CheckShopAddress(platform::Utf8ToGbk(given));
     if (!check.accepted) {
       window.ShowMessage(check.message);
-      return 2;
+      return kRefusedStatus;
     }
     run.addresses.push_back(check.address);
   }
 
   const std::optional<platform::LoadedSignIn> signIn = LoadSignInOrRefuse(request.signIn);
-  if (!signIn) return 2;
+  if (!signIn) return kRefusedStatus;
   const platform::HttpLimits limits = platform::LimitsFromEnvironment();
   const auto http = platform::MakeHttpClient(limits);
   http->UseSignIn(signIn->signIn);
@@ -77,7 +78,7 @@ int RunShop(const ShopRequest& request) {
     window.PrintLine(shoplinks::GoOnPage(walked.last) + "："_gbk + platform::Utf8ToGbk(again));
   }
   window.PrintLinks();
-  if (end == End::Stopped) return 130;
+  if (end == End::Stopped) return kStoppedStatus;
   return end == End::Interrupted || walked.failed ? 1 : 0;
 }
 

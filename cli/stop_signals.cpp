@@ -5,6 +5,8 @@
 
 #include <ctime>
 
+#include "cli/exit_status.h"
+
 namespace taotu::cli {
 
 StopSignals::StopSignals() {
@@ -23,7 +25,7 @@ StopSignals::StopSignals() {
         std::lock_guard lock(mutex_);
         stop = stop_;
       }
-      if (stopping || !stop) ::_exit(130);
+      if (stopping || !stop) ::_exit(kStoppedStatus);
       stopping = true;
       stop();
     }

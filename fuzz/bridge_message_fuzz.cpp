@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "cli/bridge_answer.h"
+#include "cli/bridge_protocol.h"
 #include "cli/native_messages.h"
 #include "fuzz_check.h"
 #include "item/saved_page.h"
@@ -21,8 +22,9 @@ namespace {
 using namespace taotu;
 using nlohmann::json;
 
-const std::set<std::string> kCodes = {"bad-message", "unknown-type", "not-an-item-page", "blocked-page",
-                                      "busy"};
+namespace code = cli::protocol::code;
+const std::set<std::string_view> kCodes = {code::kBadMessage,  code::kUnknownType, code::kNotAnItemPage,
+                                           code::kBlockedPage, code::kBusy,        code::kNoSuchJob};
 // The unknown type named back: at most 200 bytes of it, its words and an ellipsis.
 constexpr std::size_t kUnknownTypeText = 200 + 64;
 
@@ -42,7 +44,7 @@ void CheckAnswer(std::string_view body, bool jobRunning) {
   }
 
   // What the host does not read as a JSON object within the bounds is one bad message, and nothing else.
-  const platform::BoundedJson read = platform::ParseBoundedJson(body, {cli::kMaxMessageBytes});
+  const platform::BoundedJson read = platform::ParseBoundedJson(body, {cli::protocol::kMaxMessageBytes});
   if (!read.value || !read.value->is_object()) {
     FUZZ_CHECK(answer.messages.size() == 1 && answer.messages[0]["code"] == "bad-message");
     FUZZ_CHECK(!answer.job && !answer.stop);
@@ -51,9 +53,19 @@ void CheckAnswer(std::string_view body, bool jobRunning) {
   const json& message = *read.value;
   const json type = message.contains("type") ? message["type"] : json();
   FUZZ_CHECK(answer.stop == (type == "stop"));
+  FUZZ_CHECK(!answer.shop || (type == "shop" && !jobRunning));
+  FUZZ_CHECK(!answer.open || type == "open");
   if (!answer.job) return;
+  if (answer.job->recorded) {
+    FUZZ_CHECK(type == "resume" && !jobRunning);
+    return;
+  }
   // A job only for a download while none runs: every page of it either in the job or blocked.
   FUZZ_CHECK(type == "download" && !jobRunning);
+  if (!answer.job->addresses.empty()) {
+    for (const std::string& address : answer.job->addresses) FUZZ_CHECK(item::IsItemPageAddress(address));
+    return;
+  }
   FUZZ_CHECK(!answer.job->pages.empty() && blocked == answer.job->blocked.size());
   FUZZ_CHECK(answer.job->pages.size() + answer.job->blocked.size() == message["pages"].size());
   for (const cli::BridgePage& page : answer.job->pages) {
@@ -82,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (in.kind != cli::Incoming::Kind::Message) {
       // A length above the bound is refused before any of its body is read.
       if (in.kind == cli::Incoming::Kind::TooLong)
-        FUZZ_CHECK(in.length > cli::kMaxMessageBytes && in.body.empty());
+        FUZZ_CHECK(in.length > cli::protocol::kMaxMessageBytes && in.body.empty());
       break;
     }
     FUZZ_CHECK(in.body.size() == in.length);

@@ -18,6 +18,7 @@ ShopsWalked WalkShops(ShopWalk& walk, WalkKeeper* keeper, KeptWalk run, const st
     noted = true;
     walk.window.ShowNote("无法保存获取进度，停下后不能继续获取"_gbk);
   };
+  const auto alsoReached = walk.placeReached;  // the caller's own look at each page
   for (; run.current < run.addresses.size(); ++run.current) {
     const std::string& address = run.addresses[run.current];
     walk.window.SetFetchButtonEnabled(false);
@@ -26,6 +27,7 @@ ShopsWalked WalkShops(ShopWalk& walk, WalkKeeper* keeper, KeptWalk run, const st
     walk.placeReached = [&](const WalkPlace& place) {
       run.place = place;
       keep(false);
+      if (alsoReached) alsoReached(place);
     };
     outcome.last = WalkShop(walk, CheckShopAddress(address).site);
     using End = WalkResult::End;

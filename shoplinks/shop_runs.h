@@ -20,7 +20,8 @@ struct ShopsWalked {
 // Walks run.addresses from run.current on (from run.place in it, with
 // run.earlierLinks and the place's links listed first), each into `walk`'s
 // window and session; `walked` is called after each walk that ended. The
-// place is kept in `keeper` when there is one. 编辑框1 is set to each shop.
+// place is kept in `keeper` when there is one, and handed to the
+// placeReached `walk` came with. 编辑框1 is set to each shop.
 ShopsWalked WalkShops(ShopWalk& walk, WalkKeeper* keeper, KeptWalk run, const std::function<void()>& walked);
 
 // The words after a run was cut short: where it goes on.

@@ -17,6 +17,7 @@
 #include "support/shown_item.h"
 #include "support/temp_dir.h"
 #include "support/test_site.h"
+#include "support/todays_shop_pages.h"
 
 namespace taotu {
 namespace {
@@ -31,11 +32,14 @@ class ExtensionTest : public ::testing::Test {
   }
 
   // The launcher the browser starts: the bridge of this build, reaching the
-  // sites through the test site.
+  // sites through the test site, with the programs of `dir`/bin first on
+  // its PATH.
   void InstallHost() {
     const std::string launcher = dir.Path() + "/taotu-bridge";
     testing::WriteFileBytes(launcher, "#!/bin/sh\nexport http_proxy=" + site.ProxyUrl() +
-                                          " TAOTU_STALL_TIMEOUT=2 TAOTU_CONNECT_TIMEOUT=2\nexec '" +
+                                          " TAOTU_STALL_TIMEOUT=2 TAOTU_CONNECT_TIMEOUT=2"
+                                          " TAOTU_LISTING_PAUSE_MS=0 PATH='" +
+                                          dir.Path() + "/bin':\"$PATH\"\nexec '" +
                                           std::string(TAOTU_CLI_PATH) + "' bridge \"$@\"\n");
     ::chmod(launcher.c_str(), 0755);
     const json manifest = {{"name", "taotu.bridge"},
@@ -85,7 +89,7 @@ class ExtensionTest : public ::testing::Test {
   // The browser's profile is the fresh one of the test HOME, where it
   // finds the host's manifest.
   json PressButton(const std::string& url, const std::string& press = "one",
-                   const std::string& screenshot = "") {
+                   const std::string& screenshot = "", const std::string& other = "") {
     std::vector<std::string> args{TAOTU_BROWSER_DRIVER,
                                   "--chromium",
                                   TAOTU_CHROMIUM,
@@ -99,6 +103,7 @@ class ExtensionTest : public ::testing::Test {
                                   url};
     args.insert(args.end(), {"--press", press});
     if (!screenshot.empty()) args.insert(args.end(), {"--screenshot", screenshot});
+    if (!other.empty()) args.insert(args.end(), {"--other", other});
     testing::CliOptions options;
     options.env = {
         {"HOME", home}, {"XDG_CONFIG_HOME", home + "/.config"}, {"XDG_CACHE_HOME", home + "/.cache"}};
@@ -245,6 +250,155 @@ TEST_F(ExtensionTest, StopInThePopup) {
   EXPECT_EQ(job["end"]["exit"], 130);
   EXPECT_EQ(job["end"]["status"], "（1/1）下载已停止！");
   EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::seconds(25));
+}
+
+// After a job, the popup over a page that is no item page says so, and shows
+// nothing of that job as if it were this page's; nor does it send anything.
+TEST_F(ExtensionTest, PopupOnAnotherPageSaysItIsNoItemPage) {
+  const testing::ShownItem item = testing::ItemPage("5710016", "针织开衫", "http");
+  Serve(item);
+  const std::string other = "http://www.taobao.com/markets/home";
+  site.Serve(other, testing::Answer(200, "<html><head><title>淘宝</title></head><body>首页</body></html>"));
+  InstallHost();
+  Remember(save, {"--no-other"});
+
+  const json report = PressButton(item.url, "elsewhere", "", other);
+  ASSERT_TRUE(report.is_object()) << report.dump();
+  ASSERT_EQ(report["job"]["end"]["exit"], 0) << report.dump();
+  EXPECT_EQ(report["elsewhere"],
+            (json{{"status", "这个网页不是淘宝、天猫或1688的商品页。打开商品页，再点这个按钮。"},
+                  {"pages", 0},
+                  {"lines", false},
+                  {"links", false},
+                  {"sendTab", false}}));
+  EXPECT_EQ(report["jobAfter"]["end"], report["job"]["end"]);  // no job was sent from there
+}
+
+// 停止, then 继续 in the popup over the page: the job goes on in its folder
+// and the popup follows it to its end, as download --resume finishes it.
+TEST_F(ExtensionTest, ContinueAfterStopInThePopup) {
+  const testing::ShownItem item = testing::ItemPage("5710017", "亚麻长裤", "http");
+  Serve(item);
+  testing::Reply stalled = testing::Answer(200, testing::PictureBytes(item.thumb, 40));
+  stalled.delay = std::chrono::seconds(30);  // far longer than the stop may take
+  site.ServeInTurn(item.thumb, {stalled, testing::Answer(200, testing::PictureBytes(item.thumb, 40))});
+  InstallHost();
+  Remember(save, {"--no-other"});
+
+  const json report = PressButton(item.url, "resume");
+  ASSERT_TRUE(report.is_object()) << report.dump();
+  ASSERT_TRUE(report["stopped"]["end"].is_object()) << report.dump();
+  EXPECT_EQ(report["stopped"]["end"]["exit"], 130);
+  const json& job = report["job"];
+  ASSERT_TRUE(job["end"].is_object()) << job.dump();
+  EXPECT_EQ(job["end"]["exit"], 0) << job.dump();
+  EXPECT_EQ(job["end"]["status"], "（1/1）全部下载完毕！");
+  EXPECT_EQ(job["end"]["job"], report["stopped"]["end"]["job"]);  // the same folder
+  EXPECT_EQ(report["popupAtEnd"],
+            (json{{"status", "（1/1）全部下载完毕！"}, {"resume", false}, {"folder", true}}));
+  EXPECT_EQ(testing::ReadFileBytes(job["end"]["job"].get<std::string>() + "/" + item.id +
+                                   "_岚川淘图/主图及属性图/1.jpg"),
+            testing::PictureBytes(item.thumb, 40));
+}
+
+// 打开任务文件夹 goes to the desktop through the host (here a stand-in
+// xdg-open that notes what it was given), not to a tab of the browser.
+TEST_F(ExtensionTest, OpenFolderThroughTheDesktop) {
+  const testing::ShownItem item = testing::ItemPage("5710018", "羊绒围巾", "http");
+  Serve(item);
+  InstallHost();
+  const std::string opened = dir.Path() + "/opened.txt";
+  testing::WriteFileBytes(dir.Path() + "/bin/xdg-open",
+                          "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + opened + "'\n");
+  ::chmod((dir.Path() + "/bin/xdg-open").c_str(), 0755);
+  Remember(save, {"--no-other"});
+
+  const json report = PressButton(item.url, "folder");
+  ASSERT_TRUE(report.is_object()) << report.dump();
+  const json& job = report["job"];
+  ASSERT_TRUE(job["end"].is_object()) << job.dump();
+  EXPECT_EQ(job["opened"], true) << job.dump();
+  EXPECT_EQ(testing::ReadFileBytes(opened), job["end"]["job"].get<std::string>() + "\n");
+  for (const json& tab : report["tabs"]) EXPECT_FALSE(tab.get<std::string>().starts_with("file:")) << tab;
+}
+
+// Without its host the extension says where the host's manifest belongs,
+// for Chromium and for Firefox, in words that end once.
+TEST_F(ExtensionTest, WithoutItsHostSaysWhereTheManifestGoes) {
+  const testing::ShownItem item = testing::ItemPage("5710019", "丝绒抱枕", "http");
+  Serve(item);
+
+  const json report = PressButton(item.url);
+  ASSERT_TRUE(report.is_object()) << report.dump();
+  const std::string error = report["job"]["error"];
+  EXPECT_NE(error.find("~/.config/chromium/NativeMessagingHosts/"), std::string::npos) << error;
+  EXPECT_NE(error.find("~/.mozilla/native-messaging-hosts/"), std::string::npos) << error;
+  for (const char* doubled : {"。。", ".。", "。.", "..", "，。"})
+    EXPECT_EQ(error.find(doubled), std::string::npos) << error;
+}
+
+// 收集本店全部宝贝 on a shop's page: the host walks the shop's pages (today's
+// asynchronous search, two pages) and the popup offers the links it
+// collected as one job, which the host downloads.
+TEST_F(ExtensionTest, ShopButtonCollectsTheShopAndDownloadsIt) {
+  const std::vector<testing::ShownItem> items = {testing::ItemPage("5710021", "棉麻T恤", "http"),
+                                                 testing::ItemPage("5710022", "牛仔短裤", "http"),
+                                                 testing::ItemPage("5710023", "帆布鞋", "http")};
+  for (const auto& item : items) Serve(item);
+  const testing::AsyncShop shop{"http://lanchuan.taobao.com", "item.taobao.com"};
+  shop.Serve(site, {{items[0].id, items[1].id}, {items[2].id}});
+  InstallHost();
+  Remember(save, {"--no-other"});
+
+  const json report = PressButton(shop.SearchPage(), "shop");
+  ASSERT_TRUE(report.is_object()) << report.dump();
+  const json& walk = report["walk"];
+  ASSERT_TRUE(walk["end"].is_object()) << walk.dump();
+  EXPECT_EQ(walk["end"]["exit"], 0) << walk.dump();
+  EXPECT_EQ(walk["links"], (json{shop.Link(items[0].id), shop.Link(items[1].id), shop.Link(items[2].id)}));
+  EXPECT_EQ(walk["lines"].back(), "已读取 2 页，已收集 3 个宝贝链接");
+  EXPECT_EQ(report["pressed"], "下载这些宝贝（3）");
+  EXPECT_TRUE(report["saveLinks"].get<bool>());
+  const json& job = report["job"];
+  ASSERT_TRUE(job["end"].is_object()) << job.dump();
+  EXPECT_EQ(job["end"]["exit"], 0) << job.dump();
+  EXPECT_EQ(job["end"]["status"], "（3/3）全部下载完毕！");
+  for (const auto& item : items) {
+    EXPECT_EQ(testing::ReadFileBytes(job["end"]["job"].get<std::string>() + "/" + item.id +
+                                     "_岚川淘图/主图及属性图/1.jpg"),
+              testing::PictureBytes(item.thumb, 40))
+        << item.id;
+  }
+}
+
+// 收集本页显示的宝贝 on a shop's listing page: the item links it shows, each
+// once, in page order, without their fragments and without the links that
+// are no item's; the job of them is the host's.
+TEST_F(ExtensionTest, PageLinksOfAListingBecomeAJob) {
+  const std::vector<testing::ShownItem> items = {testing::ItemPage("5710024", "草编包", "http"),
+                                                 testing::ItemPage("5710025", "遮阳帽", "http")};
+  for (const auto& item : items) Serve(item);
+  const std::string listing = "http://lanchuan.tmall.com/category-1.htm";
+  site.Serve(listing,
+             testing::Answer(200, platform::Utf8ToGbk(
+                                      "<html><head><meta charset=\"gbk\"><title>店铺</title></head><body>"
+                                      "<a href=\"//item.taobao.com/item.htm?id=5710024\">包</a>"
+                                      "<a href=\"/category-2.htm\">下一页</a>"
+                                      "<a href=\"http://item.taobao.com/item.htm?id=5710025#detail\">帽</a>"
+                                      "<a href=\"http://item.taobao.com/item.htm?id=5710024\">包</a>"
+                                      "<a href=\"http://s.taobao.com/search?q=x\">搜</a>"
+                                      "</body></html>")));
+  InstallHost();
+  Remember(save, {"--no-other"});
+
+  const json report = PressButton(listing, "pagelinks");
+  ASSERT_TRUE(report.is_object()) << report.dump();
+  EXPECT_EQ(report["walk"]["links"], (json{items[0].url, items[1].url})) << report["walk"].dump();
+  EXPECT_EQ(report["pressed"], "下载这些宝贝（2）");
+  const json& job = report["job"];
+  ASSERT_TRUE(job["end"].is_object()) << job.dump();
+  EXPECT_EQ(job["end"]["exit"], 0) << job.dump();
+  EXPECT_EQ(job["end"]["status"], "（2/2）全部下载完毕！");
 }
 
 // Firefox, where its version installs an add-on through WebDriver BiDi:

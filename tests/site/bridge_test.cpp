@@ -3,13 +3,16 @@
 // taotu-cli download makes of the same pages saved from the browser.
 #include <signal.h>
 
+#include <atomic>
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "cli_test_fixture.h"
 #include "support/bridge_session.h"
+#include "support/mtop_gateway.h"
 #include "support/shown_item.h"
 
 namespace taotu {
@@ -421,6 +424,7 @@ TEST_F(BridgeTest, RefusedStart) {
   const json& error = messages[messages.size() - 2];
   EXPECT_EQ(error["type"], "error");
   EXPECT_NE(error["message"], "");
+  EXPECT_EQ(error["code"], "job-refused");
   EXPECT_EQ(messages.back()["exit"], 2);
   EXPECT_EQ(messages.back()["job"], "");
   ASSERT_TRUE(bridge->Send(R"({"type":"ping"})"));
@@ -473,6 +477,73 @@ TEST_F(BridgeTest, RememberedSaveLocationAndOptions) {
               c.settings.size() > 100'000)
         << bridge->Err();
   }
+}
+
+// A shop message: the shop's signed item-list calls made with the cookies of
+// the sign-in the window last chose, a line for each page taken; a slider
+// half-way stops the walk, which keeps its links and says what happened.
+// No cookie value goes out in any message.
+TEST_F(BridgeTest, ShopWalkWithTheWindowsSignIn) {
+  const std::string session = "s3ss10n-v4lue", token = "7f3e9b1c2d4a";
+  testing::MtopGateway gateway(".taobao.com");
+  gateway.TakeToken(token);
+  site.ServeWith("http://h5api.m.taobao.com/h5/mtop.taobao.shop.simple.item.fetch/1.0/", std::ref(gateway));
+  site.Serve(
+      "http://lanchuan.taobao.com/search.htm?search=y",
+      Answer(200, testing::ReadFileBytes(std::string(TAOTU_TEST_DATA) + "/shops/taobao_shop_today.html")));
+  std::atomic<bool> slider = false;
+  gateway.answer = [&slider](const json& data) {
+    const int page = data.value("page", 0);
+    testing::MtopGateway::Answer answer;
+    if (page == 2 && slider) answer.refusal = {"FAIL_SYS_USER_VALIDATE", "RGV587_ERROR::SM::哎哟喂,被挤爆啦"};
+    const std::string id = std::to_string(50 + page);
+    answer.data = {{"data", {{{"itemId", id}, {"itemUrl", "//item.taobao.com/item.htm?id=" + id}}}},
+                   {"hasNext", page < 2},
+                   {"totalCnt", 2},
+                   {"page", page}};
+    return answer;
+  };
+  const std::string cookies = dir.Path() + "/cookies.txt";
+  testing::WriteFileBytes(cookies, ".taobao.com\tTRUE\t/\tFALSE\t0\tcookie2\t" + session +
+                                       "\n.taobao.com\tTRUE\t/\tFALSE\t0\t_m_h5_tk\t" + token +
+                                       "_1900000000000\n");
+  testing::WriteFileBytes(home + "/.config/taotu/settings.json",
+                          json{{"signIn", {"--cookies", cookies}}}.dump());
+
+  const auto walk = [&] {
+    auto bridge = Start();
+    EXPECT_TRUE(
+        bridge->Send(R"({"type":"shop","address":"https://lanchuan.taobao.com/search.htm?search=y"})"));
+    std::vector<json> messages;
+    while (const auto body = bridge->Next()) {
+      EXPECT_EQ(body->find(session), std::string::npos);
+      EXPECT_EQ(body->find(token), std::string::npos);
+      messages.push_back(json::parse(*body));
+      if (messages.back()["type"] == "shop-end") break;
+    }
+    bridge->CloseInput();
+    EXPECT_EQ(bridge->Wait(), 0);
+    return messages;
+  };
+
+  const std::vector<json> walked = walk();
+  ASSERT_FALSE(walked.empty());
+  EXPECT_EQ(
+      walked.back(),
+      (json{{"type", "shop-end"},
+            {"exit", 0},
+            {"links", {"http://item.taobao.com/item.htm?id=51", "http://item.taobao.com/item.htm?id=52"}},
+            {"message", ""}}));
+  EXPECT_EQ(LineTexts(walked).back(), "已读取 2 页，已收集 2 个宝贝链接");
+
+  slider = true;
+  const std::vector<json> checked = walk();
+  ASSERT_FALSE(checked.empty());
+  const json& end = checked.back();
+  ASSERT_EQ(end["type"], "shop-end") << end.dump();
+  EXPECT_EQ(end["exit"], 1);
+  EXPECT_EQ(end["links"], json{"http://item.taobao.com/item.htm?id=51"});
+  EXPECT_NE(end["message"].get<std::string>().find("安全验证（滑块）"), std::string::npos) << end.dump();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/codepage.h"
+#include "support/temp_dir.h"
 
 namespace taotu {
 namespace {
@@ -44,35 +45,23 @@ TEST(SavedPage, CharsetOfThePage) {
             Page("<meta charset=\"utf-8\">", gbk));
 }
 
+// The table the extension's rule is held to as well.
 TEST(SavedPage, ItemPageAddresses) {
-  const struct {
-    const char* address;
-    bool itemPage;
-  } cases[] = {
-      {"https://item.taobao.com/item.htm?id=5710001", true},
-      {"http://item.taobao.com/item.htm?spm=a1z10&id=5710001#detail", true},
-      {"https://ITEM.TAOBAO.COM/item.htm?id=1", true},
-      {"https://detail.tmall.com/item.htm?id=1&skuId=2", true},
-      {"https://chaoshi.detail.tmall.com/item.htm?id=1", true},
-      {"https://detail.1688.com/offer/6001.html", true},
-      {"https://detail.1688.com/offer/6001.html?spm=b", true},
-      {"https://item.taobao.com:443/item.htm?id=1", true},
-      {"https://item.taobao.com/item.htm", false},          // no item
-      {"https://item.taobao.com/item.htm?uid=5", false},    // another key
-      {"https://item.taobao.com/item.htm?id=abc", false},   // no digits
-      {"https://item.taobao.com/list.htm?id=5", false},     // not the item page
-      {"https://shop1.taobao.com/search.htm?id=5", false},  // a shop's listing
-      {"https://detail.1688.com/offer/.html", false},       // no id
-      {"https://detail.1688.com/offer/60a1.html", false},   // not digits
-      {"https://s.1688.com/offer/6001.html", false},        // another host
-      {"https://item.taobao.com.example.org/item.htm?id=1", false},
-      {"https://evilitem.taobao.com/item.htm?id=1", false},  // not under the host
-      {"ftp://item.taobao.com/item.htm?id=1", false},
-      {"file:///home/a/item.htm?id=1", false},
-      {"item.taobao.com/item.htm?id=1", false},
-      {"", false},
-  };
-  for (const auto& c : cases) EXPECT_EQ(item::IsItemPageAddress(c.address), c.itemPage) << c.address;
+  const std::string table = testing::ReadFileBytes(std::string(TAOTU_TEST_DATA) + "/item_page_addresses.tsv");
+  int rows = 0;
+  std::size_t from = 0;
+  for (std::size_t end = table.find('\n'); end != std::string::npos;
+       from = end + 1, end = table.find('\n', from)) {
+    const std::string line = table.substr(from, end - from);
+    if (line.empty() || line[0] == '#') continue;
+    const std::size_t tab = line.rfind('\t');
+    ASSERT_NE(tab, std::string::npos) << line;
+    const std::string address = line.substr(0, tab), expected = line.substr(tab + 1);
+    ASSERT_TRUE(expected == "yes" || expected == "no") << line;
+    EXPECT_EQ(item::IsItemPageAddress(address), expected == "yes") << address;
+    ++rows;
+  }
+  EXPECT_GT(rows, 0);
 }
 
 // A page as the browser shows it (UTF-8, still declaring the GBK it was
