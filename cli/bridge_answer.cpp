@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <string>
 
+#include "frontend/desktop_folders.h"
+#include "frontend/user_settings.h"
 #include "item/saved_page.h"
 #include "platform/bounded_json.h"
-#include "platform/desktop_folders.h"
-#include "platform/user_settings.h"
 #include "platform/version.h"
 #include "record/options.h"
 #include "text/login_wall.h"
@@ -65,9 +65,9 @@ std::string BlockedPageText(text::Wall wall, const std::string& url) {
 
 // The window's settings; a settings file that could not be taken is named
 // on standard error, which the browser keeps in its log.
-platform::UserSettings WindowSettings() {
+frontend::UserSettings WindowSettings() {
   std::string note;
-  platform::UserSettings settings = platform::ReadUserSettings(platform::UserSettingsPath(), &note);
+  frontend::UserSettings settings = frontend::ReadUserSettings(frontend::UserSettingsPath(), &note);
   if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
   return settings;
 }
@@ -102,7 +102,7 @@ std::optional<BridgeJobRequest> ReadDownload(const json& message, Refusal& refus
     request.pages.push_back({*url, *html});
   }
 
-  const platform::UserSettings settings = WindowSettings();
+  const frontend::UserSettings settings = WindowSettings();
   std::vector<std::string> flags = settings.jobOptions;
   if (const auto options = message.find("options"); options != message.end()) {
     flags.clear();
@@ -133,7 +133,7 @@ std::optional<BridgeJobRequest> ReadDownload(const json& message, Refusal& refus
     save = *given;
   }
   if (save.empty()) {
-    const std::string pictures = platform::PicturesFolder();
+    const std::string pictures = frontend::PicturesFolder();
     if (!pictures.empty()) save = pictures + "/淘图";
   }
   std::error_code error;

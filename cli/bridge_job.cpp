@@ -6,12 +6,12 @@
 
 #include "cli/job_exit.h"
 #include "cli/terminal_window.h"
+#include "frontend/desktop_folders.h"
 #include "item/default_workers.h"
 #include "item/saved_page.h"
 #include "job/address_list.h"
 #include "job/dispatcher.h"
 #include "platform/clock.h"
-#include "platform/desktop_folders.h"
 #include "platform/file_system.h"
 #include "platform/http.h"
 #include "record/report.h"
@@ -28,9 +28,9 @@ constexpr int kRefusedStatus = 2;  // as taotu-cli download reports a start it r
 // job's record names them. nullopt when they could not all be written.
 std::optional<std::string> KeepPages(const std::vector<BridgePage>& pages, platform::PathCodec& paths,
                                      platform::FileSystem& files, std::string& folder) {
-  const std::string cache = platform::CacheFolder();
+  const std::string cache = frontend::CacheFolder();
   const std::optional<std::string> made =
-      cache.empty() ? std::nullopt : platform::MakePrivateFolder(cache + "/pages", "job-");
+      cache.empty() ? std::nullopt : frontend::MakePrivateFolder(cache + "/pages", "job-");
   if (!made) return std::nullopt;
   folder = *made;
   std::string list;
@@ -107,7 +107,7 @@ void BridgeJobs::Run(const BridgeJobRequest& request) {
   const std::optional<std::string> list = KeepPages(request.pages, paths, files, pagesFolder);
   if (!list) {
     out_.Send(
-        ErrorMessage("", "无法保存网页：" + (pagesFolder.empty() ? platform::CacheFolder() : pagesFolder)));
+        ErrorMessage("", "无法保存网页：" + (pagesFolder.empty() ? frontend::CacheFolder() : pagesFolder)));
     return end(kRefusedStatus, "", "");
   }
   std::error_code error;

@@ -4,7 +4,7 @@
 
 namespace taotu::cli {
 
-void AddSignInOptions(CLI::App& command, platform::SignInSource& source) {
+void AddSignInOptions(CLI::App& command, signin::SignInSource& source) {
   CLI::Option* file =
       command
           .add_option(
@@ -29,8 +29,8 @@ bool IsSignInOption(const std::string& name) {
   return name == "--cookies" || name == "--cookies-from-browser" || name == "--user-agent";
 }
 
-std::optional<platform::LoadedSignIn> LoadSignInOrRefuse(const platform::SignInSource& source) {
-  platform::LoadedSignIn loaded = platform::LoadSignIn(source);
+std::optional<signin::LoadedSignIn> LoadSignInOrRefuse(const signin::SignInSource& source) {
+  signin::LoadedSignIn loaded = signin::LoadSignIn(source);
   if (!loaded.error.empty()) {
     std::fprintf(stderr, "%s\n", loaded.error.c_str());
     return std::nullopt;

@@ -743,7 +743,7 @@ void MainWindowTest::jobSignedInByTheChoice() {
   Rig rig;
   QVERIFY(rig.ShowAndActivate());
   auto* choice = rig.Find<app::SignInChoice>("登录信息");
-  platform::SignInSource source;
+  signin::SignInSource source;
   source.cookieFile = cookies;
   choice->Select(source);
   rig.List()->setPlainText(QString::fromStdString(picture));
