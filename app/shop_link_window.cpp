@@ -209,6 +209,7 @@ void ShopLinkWindow::StartWalk(std::function<shoplinks::WalkResult(shoplinks::Sh
     }
     http_->UseSignIn(loaded.signIn);
     cookies_ = loaded.signIn.cookies;
+    if (!loaded.warning.empty()) ShowNote(platform::Utf8ToGbk(loaded.warning));
   }
   OfferFailedPages({});
   session_.ClearStop();
