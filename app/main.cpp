@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
 
   // The save location picked last time; else, with no drive root to fall
   // back on here, the home folder stands in for "c:\".
-  auto* memory = new taotu::app::WindowMemory(window, taotu::platform::UserSettingsPath());
+  auto* memory = new taotu::app::WindowMemory(window, taotu::frontend::UserSettingsPath());
   const std::string current = QFile::encodeName(QDir::currentPath()).toStdString();
   const std::string saveFolder = memory->SaveFolder().value_or(
       taotu::app::StartSaveFolder(current, QFile::encodeName(QDir::homePath()).toStdString()));

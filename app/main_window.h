@@ -18,9 +18,9 @@
 #include "job/main_window_port.h"
 #include "platform/file_system.h"
 #include "platform/http.h"
-#include "platform/sign_in.h"
 #include "record/figures.h"
 #include "record/option_interlocks.h"
+#include "signin/sign_in.h"
 
 class QAbstractButton;
 class QHBoxLayout;
@@ -49,7 +49,7 @@ class MainWindow final : public QWidget, public job::MainWindowPort {
   void SetHttpClient(platform::HttpClient* http) { http_ = http; }
   // The cookies of 登录信息, read now, for the main job and the shop
   // window's walks; `error` (UTF-8) says why they cannot be had.
-  platform::LoadedSignIn ChosenSignIn() const;
+  signin::LoadedSignIn ChosenSignIn() const;
   // 编辑框2, from a native path.
   void SetSaveFolder(const std::string& nativePath);
   // Before the job control goes: stops the job that runs and waits, serving
@@ -74,8 +74,8 @@ class MainWindow final : public QWidget, public job::MainWindowPort {
   // The options as the window shows them.
   record::OptionStates Options() const { return CurrentOptions(); }
   // 登录信息: what it names, and a choice made for the user (a remembered one).
-  platform::SignInSource SignInSource() const;
-  void SelectSignIn(const platform::SignInSource& source);
+  signin::SignInSource SignInSource() const;
+  void SelectSignIn(const signin::SignInSource& source);
   // Offers on the status row to go on with a job recorded in a job folder
   // (native path) that did not finish: its name and progress, a click
   // continues it. An empty folder takes the offer away.

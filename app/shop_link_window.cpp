@@ -18,7 +18,7 @@
 #include "app/qt_text.h"
 #include "app/window_controls.h"
 #include "app/window_thread.h"
-#include "platform/desktop_folders.h"
+#include "frontend/desktop_folders.h"
 #include "shoplinks/shop_link_collector.h"
 #include "shoplinks/shop_runs.h"
 #include "shoplinks/shop_walkers.h"
@@ -41,13 +41,13 @@ QPushButton* MakeDialogButton(QWidget* parent, const char* name, const QString& 
 }  // namespace
 
 ShopLinkWindow::ShopLinkWindow(job::MainWindowPort& main, QWidget* parent,
-                               std::function<platform::LoadedSignIn()> signIn)
+                               std::function<signin::LoadedSignIn()> signIn)
     : QDialog(parent),
       main_(main),
       signIn_(std::move(signIn)),
       limits_(platform::LimitsFromEnvironment()),
       http_(platform::MakeHttpClient(limits_)) {
-  if (const std::string cache = platform::CacheFolder(); !cache.empty()) {
+  if (const std::string cache = frontend::CacheFolder(); !cache.empty()) {
     keeper_ = std::make_unique<shoplinks::WalkKeeper>(files_, paths_.FromNative(cache + "/shops"));
   }
   setWindowTitle(QStringLiteral("批量获取宝贝链接"));
@@ -201,7 +201,7 @@ void ShopLinkWindow::OnRetryClicked() {
 
 void ShopLinkWindow::StartWalk(std::function<shoplinks::WalkResult(shoplinks::ShopWalk&)> run) {
   if (signIn_) {
-    const platform::LoadedSignIn loaded = signIn_();
+    const signin::LoadedSignIn loaded = signIn_();
     if (!loaded.error.empty()) {
       ShowMessage(platform::Utf8ToGbk(loaded.error));
       SetFetchButtonEnabled(true);
@@ -209,6 +209,7 @@ void ShopLinkWindow::StartWalk(std::function<shoplinks::WalkResult(shoplinks::Sh
     }
     http_->UseSignIn(loaded.signIn);
     cookies_ = loaded.signIn.cookies;
+    if (!loaded.warning.empty()) ShowNote(platform::Utf8ToGbk(loaded.warning));
   }
   OfferFailedPages({});
   session_.ClearStop();

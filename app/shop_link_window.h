@@ -17,11 +17,11 @@
 #include "job/main_window_port.h"
 #include "platform/file_system.h"
 #include "platform/http.h"
-#include "platform/sign_in.h"
 #include "shoplinks/shop_link_session.h"
 #include "shoplinks/shop_walk_place.h"
 #include "shoplinks/shop_walkers.h"
 #include "shoplinks/shop_window_port.h"
+#include "signin/sign_in.h"
 
 class QLabel;
 class QLineEdit;
@@ -39,7 +39,7 @@ class ShopLinkWindow final : public QDialog, public shoplinks::ShopWindowPort {
   // of the window's own, set up from the environment and signed in, as each
   // walk starts, with what `signIn` gives.
   explicit ShopLinkWindow(job::MainWindowPort& main, QWidget* parent = nullptr,
-                          std::function<platform::LoadedSignIn()> signIn = {});
+                          std::function<signin::LoadedSignIn()> signIn = {});
   // Stops a running walker and waits for it, serving its calls.
   ~ShopLinkWindow() override;
 
@@ -89,7 +89,7 @@ class ShopLinkWindow final : public QDialog, public shoplinks::ShopWindowPort {
   void JoinWalker();
 
   job::MainWindowPort& main_;
-  std::function<platform::LoadedSignIn()> signIn_;
+  std::function<signin::LoadedSignIn()> signIn_;
   platform::HttpLimits limits_;
   std::unique_ptr<platform::HttpClient> http_;
   std::shared_ptr<const platform::CookieJar> cookies_;  // of the sign-in the last walk started with

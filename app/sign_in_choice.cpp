@@ -7,7 +7,7 @@
 #include <QStyleOptionComboBox>
 #include <algorithm>
 
-#include "platform/browser_profiles.h"
+#include "signin/browser_profiles.h"
 
 namespace taotu::app {
 namespace {
@@ -25,7 +25,7 @@ std::string Native(const QString& path) { return QFile::encodeName(path).toStdSt
 SignInChoice::SignInChoice(const std::string& home, QWidget* parent) : QComboBox(parent) {
   setObjectName(QStringLiteral("登录信息"));
   addItem(QStringLiteral("不使用"));
-  for (const platform::BrowserProfile& profile : platform::ProfilesFound(home)) {
+  for (const signin::BrowserProfile& profile : signin::ProfilesFound(home)) {
     const int index = count();
     addItem(QStringLiteral("%1：%2").arg(QString::fromUtf8(profile.browser->title), Native(profile.name)),
             kBrowserTag + QString::fromUtf8(profile.browser->name) + ':' + Native(profile.folder));
@@ -88,15 +88,15 @@ int SignInChoice::AddFile(const QString& nativePath) {
   return index;
 }
 
-platform::SignInSource SignInChoice::Source() const {
-  platform::SignInSource source;
+signin::SignInSource SignInChoice::Source() const {
+  signin::SignInSource source;
   const QString data = currentData().toString();
   if (data.startsWith(kBrowserTag)) source.browser = Native(data.mid(kBrowserTag.size()));
   if (data.startsWith(kFileTag)) source.cookieFile = Native(data.mid(kFileTag.size()));
   return source;
 }
 
-void SignInChoice::Select(const platform::SignInSource& source) {
+void SignInChoice::Select(const signin::SignInSource& source) {
   int index = 0;
   if (!source.cookieFile.empty()) {
     index = AddFile(Native(source.cookieFile));

@@ -4,7 +4,7 @@
 // cookie file chosen with a file dialog.
 #include <QComboBox>
 
-#include "platform/sign_in.h"
+#include "signin/sign_in.h"
 
 namespace taotu::app {
 
@@ -16,10 +16,10 @@ class SignInChoice final : public QComboBox {
   SignInChoice(const std::string& home, QWidget* parent);
 
   // What is chosen, as the command line would name it.
-  platform::SignInSource Source() const;
+  signin::SignInSource Source() const;
   // Chooses `source`: the profile or file it names, added when it is not
   // listed (a file, or a profile folder elsewhere); 不使用 when empty.
-  void Select(const platform::SignInSource& source);
+  void Select(const signin::SignInSource& source);
 
   // As wide as the choice shown needs, up to a bound, so that
   // "Chromium：Profile 1" reads whole and a long file name cannot widen

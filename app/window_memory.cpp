@@ -33,7 +33,7 @@ QRect FrameFor(const QWidget& window, const QRect& client) {
 
 }  // namespace
 
-void PlaceOnScreen(QWidget& window, const std::optional<platform::WindowPlace>& place) {
+void PlaceOnScreen(QWidget& window, const std::optional<frontend::WindowPlace>& place) {
   if (place) {
     const QRect wanted(place->x, place->y, place->width, place->height);
     const QSize least = window.minimumSize();
@@ -65,7 +65,7 @@ void PlaceOnScreen(QWidget& window, const std::optional<platform::WindowPlace>& 
 WindowMemory::WindowMemory(MainWindow& window, std::string path)
     : QObject(&window), window_(window), path_(std::move(path)) {
   std::string note;
-  if (!path_.empty()) settings_ = platform::ReadUserSettings(path_, &note);
+  if (!path_.empty()) settings_ = frontend::ReadUserSettings(path_, &note);
   // A settings file that could not be taken is replaced at the next save:
   // the download log says why its settings are gone.
   if (!note.empty()) window_.AppendDownloadLog(platform::Utf8ToGbk(note) + "\r\n");
@@ -80,7 +80,7 @@ WindowMemory::WindowMemory(MainWindow& window, std::string path)
   connect(&window_, &MainWindow::JobStarted, this, [this] {
     settings_.jobOptions = record::FlagsFor(window_.Options());
     // As taotu-cli's arguments, which the browser bridge's jobs take too.
-    const platform::SignInSource source = window_.SignInSource();
+    const signin::SignInSource source = window_.SignInSource();
     settings_.signIn.clear();
     for (const auto& [flag, value] : {std::pair{"--cookies", source.cookieFile},
                                       {"--cookies-from-browser", source.browser},
@@ -98,8 +98,8 @@ std::optional<std::string> WindowMemory::SaveFolder() const {
   return settings_.saveFolder;
 }
 
-platform::SignInSource WindowMemory::SignIn() const {
-  platform::SignInSource source;
+signin::SignInSource WindowMemory::SignIn() const {
+  signin::SignInSource source;
   for (std::size_t i = 0; i + 1 < settings_.signIn.size(); i += 2) {
     const std::string& flag = settings_.signIn[i];
     const std::string& value = settings_.signIn[i + 1];
@@ -124,12 +124,12 @@ void WindowMemory::RememberPlace() {
   // A maximized window remembers the place it goes back to.
   const QRect normal = maximized ? window_.normalGeometry() : window_.geometry();
   settings_.window =
-      platform::WindowPlace{normal.x(), normal.y(), normal.width(), normal.height(), maximized};
+      frontend::WindowPlace{normal.x(), normal.y(), normal.width(), normal.height(), maximized};
   Save();
 }
 
 void WindowMemory::Save() {
-  if (!path_.empty()) platform::WriteUserSettings(path_, settings_);
+  if (!path_.empty()) frontend::WriteUserSettings(path_, settings_);
 }
 
 std::optional<UnfinishedJob> NewestUnfinishedJob(const std::string& saveFolder, platform::PathCodec& paths,

@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
+#include "frontend/user_settings.h"
 #include "platform/file_system.h"
-#include "platform/sign_in.h"
-#include "platform/user_settings.h"
+#include "signin/sign_in.h"
 
 class QWidget;
 
@@ -21,7 +21,7 @@ class MainWindow;
 // Puts `window` at `place` when that lies wholly inside a screen's available
 // area; otherwise in the middle of the primary screen's, its size cut to
 // fit. A window is never put where its frame or title would be off-screen.
-void PlaceOnScreen(QWidget& window, const std::optional<platform::WindowPlace>& place);
+void PlaceOnScreen(QWidget& window, const std::optional<frontend::WindowPlace>& place);
 
 class WindowMemory final : public QObject {
  public:
@@ -31,7 +31,7 @@ class WindowMemory final : public QObject {
   // The remembered save location (native), while it is still a folder.
   std::optional<std::string> SaveFolder() const;
   // The sign-in chosen for the last job (empty: none).
-  platform::SignInSource SignIn() const;
+  signin::SignInSource SignIn() const;
   // The folder of the last job, while it is still there.
   std::optional<std::string> LastJobFolder() const;
   // At start-up: the window at its remembered place (see PlaceOnScreen).
@@ -44,7 +44,7 @@ class WindowMemory final : public QObject {
 
   MainWindow& window_;
   std::string path_;
-  platform::UserSettings settings_;
+  frontend::UserSettings settings_;
 };
 
 // The newest job folder under `saveFolder` (native) whose job did not

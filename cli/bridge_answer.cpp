@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "frontend/user_settings.h"
 #include "platform/bounded_json.h"
-#include "platform/user_settings.h"
 #include "platform/version.h"
 
 namespace taotu::cli {
@@ -23,9 +23,9 @@ constexpr std::size_t kShownTypeBytes = 200;
 
 // The window's settings; a settings file that could not be taken is named
 // on standard error, which the browser keeps in its log.
-platform::UserSettings WindowSettings() {
+frontend::UserSettings WindowSettings() {
   std::string note;
-  platform::UserSettings settings = platform::ReadUserSettings(platform::UserSettingsPath(), &note);
+  frontend::UserSettings settings = frontend::ReadUserSettings(frontend::UserSettingsPath(), &note);
   if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
   return settings;
 }

@@ -7,18 +7,18 @@
 #include "cli/bridge_protocol.h"
 #include "cli/job_exit.h"
 #include "cli/terminal_window.h"
+#include "frontend/desktop_folders.h"
 #include "item/default_workers.h"
 #include "item/saved_page.h"
 #include "job/address_list.h"
 #include "job/dispatcher.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
-#include "platform/desktop_folders.h"
 #include "platform/file_system.h"
 #include "platform/http.h"
-#include "platform/sign_in.h"
 #include "record/report.h"
 #include "record/sign_in_note.h"
+#include "signin/sign_in.h"
 
 namespace taotu::cli {
 namespace {
@@ -31,9 +31,9 @@ namespace field = protocol::field;
 // job's record names them. nullopt when they could not all be written.
 std::optional<std::string> KeepPages(const std::vector<BridgePage>& pages, platform::PathCodec& paths,
                                      platform::FileSystem& files, std::string& folder) {
-  const std::string cache = platform::CacheFolder();
+  const std::string cache = frontend::CacheFolder();
   const std::optional<std::string> made =
-      cache.empty() ? std::nullopt : platform::MakePrivateFolder(cache + "/pages", "job-");
+      cache.empty() ? std::nullopt : frontend::MakePrivateFolder(cache + "/pages", "job-");
   if (!made) return std::nullopt;
   folder = *made;
   std::string list;
@@ -122,7 +122,7 @@ void BridgeJobs::Run(const BridgeJobRequest& request) {
     if (!list) {
       out_.Send(
           ErrorMessage(protocol::code::kJobRefused,
-                       "无法保存网页：" + (pagesFolder.empty() ? platform::CacheFolder() : pagesFolder)));
+                       "无法保存网页：" + (pagesFolder.empty() ? frontend::CacheFolder() : pagesFolder)));
       return end(kRefusedStatus, "", "");
     }
   }
@@ -132,11 +132,11 @@ void BridgeJobs::Run(const BridgeJobRequest& request) {
   }
   // A recorded job signs in as it did, a job of addresses as asked; the
   // pages of a new one came signed in.
-  const platform::SignInSource source =
+  const signin::SignInSource source =
       recorded ? record::SourceOf(recorded->job->signIn, paths) : request.signIn;
-  std::optional<platform::LoadedSignIn> signIn;
+  std::optional<signin::LoadedSignIn> signIn;
   if (!source.Empty()) {
-    signIn = platform::LoadSignIn(source);
+    signIn = signin::LoadSignIn(source);
     if (!signIn->error.empty()) {
       out_.Send(ErrorMessage(protocol::code::kJobRefused, signIn->error));
       return end(kRefusedStatus, "", "");

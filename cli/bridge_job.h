@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "cli/native_messages.h"
-#include "platform/sign_in.h"
 #include "record/job_place.h"
 #include "record/option_interlocks.h"
+#include "signin/sign_in.h"
 
 namespace taotu::job {
 class JobControl;
@@ -34,7 +34,7 @@ struct BlockedPage {
 struct BridgeJobRequest {
   std::vector<BridgePage> pages;
   std::vector<std::string> addresses;  // UTF-8, fetched as taotu-cli download fetches them
-  platform::SignInSource signIn;       // of a job of addresses: the sign-in its fetches carry
+  signin::SignInSource signIn;         // of a job of addresses: the sign-in its fetches carry
   std::vector<BlockedPage> blocked;
   std::string saveFolder;  // native, absolute; of a new job
   record::OptionStates options;

@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
+#include "frontend/desktop_folders.h"
 #include "item/saved_page.h"
 #include "platform/codepage.h"
-#include "platform/desktop_folders.h"
 #include "platform/file_system.h"
 #include "record/job_place.h"
 #include "record/options.h"
@@ -60,7 +60,7 @@ std::optional<T> Refuse(Refusal& refusal, std::string_view code, std::string why
 }
 
 // The option flags a download gives, or the window's when it gives none.
-std::optional<std::vector<std::string>> Flags(const json& message, const platform::UserSettings& window) {
+std::optional<std::vector<std::string>> Flags(const json& message, const frontend::UserSettings& window) {
   const auto options = message.find(field::kOptions);
   if (options == message.end()) return window.jobOptions;
   if (!options->is_array()) return std::nullopt;
@@ -90,7 +90,7 @@ std::optional<record::RecordedJobPlace> RecordedJob(const json& message, Refusal
 
 }  // namespace
 
-std::optional<BridgeJobRequest> ReadDownload(const json& message, const platform::UserSettings& window,
+std::optional<BridgeJobRequest> ReadDownload(const json& message, const frontend::UserSettings& window,
                                              Refusal& refusal) {
   using Request = BridgeJobRequest;
   using protocol::code::kBadMessage;
@@ -144,7 +144,7 @@ std::optional<BridgeJobRequest> ReadDownload(const json& message, const platform
     save = *given;
   }
   if (save.empty()) {
-    const std::string pictures = platform::PicturesFolder();
+    const std::string pictures = frontend::PicturesFolder();
     if (!pictures.empty()) save = pictures + "/淘图";
   }
   std::error_code error;
@@ -164,7 +164,7 @@ std::optional<BridgeJobRequest> ReadResume(const json& message, Refusal& refusal
   return request;
 }
 
-std::optional<ShopWalkRequest> ReadShop(const json& message, const platform::UserSettings& window,
+std::optional<ShopWalkRequest> ReadShop(const json& message, const frontend::UserSettings& window,
                                         Refusal& refusal) {
   const std::optional<std::string> address = StringField(message, field::kAddress);
   if (!address || address->empty()) {
@@ -200,8 +200,8 @@ std::optional<std::string> ReadOpen(const json& message, Refusal& refusal) {
   return files.NativePath(report);
 }
 
-platform::SignInSource WindowSignIn(const platform::UserSettings& window) {
-  platform::SignInSource source;
+signin::SignInSource WindowSignIn(const frontend::UserSettings& window) {
+  signin::SignInSource source;
   for (std::size_t i = 0; i + 1 < window.signIn.size(); i += 2) {
     const std::string& flag = window.signIn[i];
     const std::string& value = window.signIn[i + 1];

@@ -9,8 +9,8 @@
 
 #include "cli/bridge_job.h"
 #include "cli/bridge_protocol.h"
-#include "platform/sign_in.h"
-#include "platform/user_settings.h"
+#include "frontend/user_settings.h"
+#include "signin/sign_in.h"
 
 namespace taotu::cli {
 
@@ -27,19 +27,19 @@ struct Refusal {
 // still make the job. A download that leaves out its save location or
 // options takes `window`'s.
 std::optional<BridgeJobRequest> ReadDownload(const nlohmann::json& message,
-                                             const platform::UserSettings& window, Refusal& refusal);
+                                             const frontend::UserSettings& window, Refusal& refusal);
 
 // The stopped job a resume names, as taotu-cli download --resume finds it.
 std::optional<BridgeJobRequest> ReadResume(const nlohmann::json& message, Refusal& refusal);
 
 struct ShopWalkRequest {
   std::string address;  // GBK, normalised ("http://" + host)
-  platform::SignInSource signIn;
+  signin::SignInSource signIn;
 };
 
 // The shop a shop message names, walked with the sign-in the window last
 // chose.
-std::optional<ShopWalkRequest> ReadShop(const nlohmann::json& message, const platform::UserSettings& window,
+std::optional<ShopWalkRequest> ReadShop(const nlohmann::json& message, const frontend::UserSettings& window,
                                         Refusal& refusal);
 
 // The native path an open message asks the desktop to open: a job folder
@@ -47,6 +47,6 @@ std::optional<ShopWalkRequest> ReadShop(const nlohmann::json& message, const pla
 std::optional<std::string> ReadOpen(const nlohmann::json& message, Refusal& refusal);
 
 // The window's sign-in, as it keeps it: taotu-cli's arguments in pairs.
-platform::SignInSource WindowSignIn(const platform::UserSettings& window);
+signin::SignInSource WindowSignIn(const frontend::UserSettings& window);
 
 }  // namespace taotu::cli

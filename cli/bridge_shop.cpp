@@ -5,14 +5,14 @@
 #include <vector>
 
 #include "cli/exit_status.h"
+#include "frontend/desktop_folders.h"
 #include "platform/codepage.h"
-#include "platform/desktop_folders.h"
 #include "platform/file_system.h"
 #include "platform/http.h"
-#include "platform/sign_in.h"
 #include "shoplinks/shop_link_session.h"
 #include "shoplinks/shop_runs.h"
 #include "shoplinks/shop_window_port.h"
+#include "signin/sign_in.h"
 #include "text/gbk_text.h"
 
 namespace taotu::cli {
@@ -96,9 +96,9 @@ void BridgeShopWalks::Run(const ShopWalkRequest& request) {
                {field::kLinks, window.Links()},
                {field::kMessage, message}});
   };
-  platform::LoadedSignIn signIn;
+  signin::LoadedSignIn signIn;
   if (!request.signIn.Empty()) {
-    signIn = platform::LoadSignIn(request.signIn);
+    signIn = signin::LoadSignIn(request.signIn);
     if (!signIn.error.empty()) return end(kRefusedStatus, signIn.error);
   }
   const platform::HttpLimits limits = platform::LimitsFromEnvironment();
@@ -107,7 +107,7 @@ void BridgeShopWalks::Run(const ShopWalkRequest& request) {
 
   platform::PathCodec paths;
   platform::NativeFileSystem files(paths);
-  const std::string cache = platform::CacheFolder();
+  const std::string cache = frontend::CacheFolder();
   std::optional<shoplinks::WalkKeeper> keeper;
   if (!cache.empty()) keeper.emplace(files, paths.FromNative(cache + "/shops"));
 

@@ -112,9 +112,9 @@ std::optional<Prepared> PrepareRecordedJob(const DownloadRequest& request, platf
 
 // The recorded job's sign-in, with what the command line gives in its place:
 // cookies replace cookies, a User-Agent a User-Agent.
-platform::SignInSource ResumedSignIn(const DownloadRequest& request, const record::RecordedJob& recorded,
-                                     const platform::PathCodec& paths) {
-  platform::SignInSource source = record::SourceOf(recorded.signIn, paths);
+signin::SignInSource ResumedSignIn(const DownloadRequest& request, const record::RecordedJob& recorded,
+                                   const platform::PathCodec& paths) {
+  signin::SignInSource source = record::SourceOf(recorded.signIn, paths);
   if (!request.signIn.cookieFile.empty() || !request.signIn.browser.empty()) {
     source.cookieFile = request.signIn.cookieFile;
     source.browser = request.signIn.browser;
@@ -143,7 +143,7 @@ int RunDownload(const DownloadRequest& request) {
   platform::NativeFileSystem files(paths);
   // A new job's cookies are read before its save location is made; a
   // recorded job's once its record named them.
-  std::optional<platform::LoadedSignIn> signIn;
+  std::optional<signin::LoadedSignIn> signIn;
   if (request.resumeFolder.empty() && !(signIn = LoadSignInOrRefuse(request.signIn))) return kRefusedStatus;
   const std::optional<Prepared> prepared = request.resumeFolder.empty()
                                                ? PrepareNewJob(request, paths, files)

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/sign_in.h"
 #include "record/option_interlocks.h"
+#include "signin/sign_in.h"
 
 namespace taotu::cli {
 
@@ -17,7 +17,7 @@ struct DownloadRequest {
   std::string resumeFolder;          // native; a recorded job to go on with, "" for a new job
   // Cookies and User-Agent; with a recorded job, what is given here replaces
   // what its record names.
-  platform::SignInSource signIn;
+  signin::SignInSource signIn;
 };
 
 // Runs the job; the exit status: 0 done, 1 done with failed transfers,

@@ -9,8 +9,8 @@
 #include "cli/shop_terminal.h"
 #include "cli/sign_in_options.h"
 #include "cli/stop_signals.h"
+#include "frontend/desktop_folders.h"
 #include "platform/codepage.h"
-#include "platform/desktop_folders.h"
 #include "platform/file_system.h"
 #include "platform/http.h"
 #include "shoplinks/shop_link_collector.h"
@@ -39,7 +39,7 @@ int RunShop(const ShopRequest& request) {
     run.addresses.push_back(check.address);
   }
 
-  const std::optional<platform::LoadedSignIn> signIn = LoadSignInOrRefuse(request.signIn);
+  const std::optional<signin::LoadedSignIn> signIn = LoadSignInOrRefuse(request.signIn);
   if (!signIn) return kRefusedStatus;
   const platform::HttpLimits limits = platform::LimitsFromEnvironment();
   const auto http = platform::MakeHttpClient(limits);
@@ -47,7 +47,7 @@ int RunShop(const ShopRequest& request) {
 
   platform::PathCodec paths;
   platform::NativeFileSystem files(paths);
-  const std::string cache = platform::CacheFolder();
+  const std::string cache = frontend::CacheFolder();
   std::optional<shoplinks::WalkKeeper> keeper;
   if (!cache.empty()) keeper.emplace(files, paths.FromNative(cache + "/shops"));
   if (request.resume) {

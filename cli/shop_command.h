@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/sign_in.h"
+#include "signin/sign_in.h"
 
 namespace taotu::cli {
 
 struct ShopRequest {
   std::vector<std::string> addresses;  // UTF-8, as given
-  platform::SignInSource signIn;       // the walks' cookies and User-Agent
+  signin::SignInSource signIn;         // the walks' cookies and User-Agent
   bool resume = false;                 // go on with the kept run of these addresses
 };
 

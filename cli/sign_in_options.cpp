@@ -4,7 +4,7 @@
 
 namespace taotu::cli {
 
-void AddSignInOptions(CLI::App& command, platform::SignInSource& source) {
+void AddSignInOptions(CLI::App& command, signin::SignInSource& source) {
   CLI::Option* file =
       command
           .add_option(
@@ -29,16 +29,19 @@ bool IsSignInOption(const std::string& name) {
   return name == "--cookies" || name == "--cookies-from-browser" || name == "--user-agent";
 }
 
-std::optional<platform::LoadedSignIn> LoadSignInOrRefuse(const platform::SignInSource& source) {
-  platform::LoadedSignIn loaded = platform::LoadSignIn(source);
+std::optional<signin::LoadedSignIn> LoadSignInOrRefuse(const signin::SignInSource& source) {
+  signin::LoadedSignIn loaded = signin::LoadSignIn(source);
   if (!loaded.error.empty()) {
     std::fprintf(stderr, "%s\n", loaded.error.c_str());
+    // The terminal is the log: the technical words follow the user's.
+    if (!loaded.detail.empty()) std::fprintf(stderr, "详情：%s\n", loaded.detail.c_str());
     return std::nullopt;
   }
   if (loaded.signIn.cookies) {
     const std::string& from =
         loaded.source.cookieFile.empty() ? loaded.source.browser : loaded.source.cookieFile;
     std::fprintf(stderr, "登录信息：%zu 个 Cookie，来自 %s\n", loaded.cookies, from.c_str());
+    if (!loaded.warning.empty()) std::fprintf(stderr, "登录信息：%s\n", loaded.warning.c_str());
   }
   return loaded;
 }

@@ -4,18 +4,18 @@
 #include <CLI/CLI.hpp>
 #include <optional>
 
-#include "platform/sign_in.h"
+#include "signin/sign_in.h"
 
 namespace taotu::cli {
 
 // Adds the three options to `command`, filling `source`.
-void AddSignInOptions(CLI::App& command, platform::SignInSource& source);
+void AddSignInOptions(CLI::App& command, signin::SignInSource& source);
 
 // True for the name of one of them ("--cookies").
 bool IsSignInOption(const std::string& name);
 
 // The cookies and User-Agent of `source`; nullopt after a refusal on
 // standard error. What was read is said on standard error, never a value.
-std::optional<platform::LoadedSignIn> LoadSignInOrRefuse(const platform::SignInSource& source);
+std::optional<signin::LoadedSignIn> LoadSignInOrRefuse(const signin::SignInSource& source);
 
 }  // namespace taotu::cli

@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "frontend/user_settings.h"
 #include "fuzz_check.h"
 #include "platform/bounded_json.h"
 #include "platform/regular_file.h"
-#include "platform/user_settings.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -35,16 +35,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   testing::WriteFileBytes(path, bytes);
 
   std::string note;
-  const platform::UserSettings settings = platform::ReadUserSettings(path, &note);
+  const frontend::UserSettings settings = frontend::ReadUserSettings(path, &note);
   const platform::BoundedJson original = platform::ParseBoundedJson(bytes, kInputBounds);
   const bool taken = original.value && original.value->is_object();
   FUZZ_CHECK(note.empty() == taken);
-  if (!taken) FUZZ_CHECK(settings == platform::UserSettings{});
+  if (!taken) FUZZ_CHECK(settings == frontend::UserSettings{});
 
   // Written back, the settings read again as they were, and the file's other fields stay as they were.
-  FUZZ_CHECK(platform::WriteUserSettings(path, settings));
+  FUZZ_CHECK(frontend::WriteUserSettings(path, settings));
   std::string again;
-  FUZZ_CHECK(platform::ReadUserSettings(path, &again) == settings && again.empty());
+  FUZZ_CHECK(frontend::ReadUserSettings(path, &again) == settings && again.empty());
   const std::string written = FileBytes(path);
   const platform::BoundedJson rewritten = platform::ParseBoundedJson(written, kInputBounds);
   FUZZ_CHECK(rewritten.value && rewritten.value->is_object());
@@ -58,6 +58,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(json::parse(others.dump()) == kept);
   }
   // A second write changes nothing.
-  FUZZ_CHECK(platform::WriteUserSettings(path, settings) && FileBytes(path) == written);
+  FUZZ_CHECK(frontend::WriteUserSettings(path, settings) && FileBytes(path) == written);
   return 0;
 }

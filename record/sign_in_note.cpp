@@ -4,14 +4,14 @@
 
 namespace taotu::record {
 
-SignInNote NoteOf(const platform::SignInSource& source, platform::PathCodec& paths) {
+SignInNote NoteOf(const signin::SignInSource& source, platform::PathCodec& paths) {
   return {source.cookieFile.empty() ? "" : paths.FromNative(source.cookieFile),
           source.browser.empty() ? "" : paths.FromNative(source.browser),
           platform::Utf8ToGbk(source.userAgent)};
 }
 
-platform::SignInSource SourceOf(const SignInNote& note, const platform::PathCodec& paths) {
-  platform::SignInSource source;
+signin::SignInSource SourceOf(const SignInNote& note, const platform::PathCodec& paths) {
+  signin::SignInSource source;
   source.cookieFile = note.cookies.empty() ? "" : paths.ToNative(note.cookies);
   source.browser = note.cookiesFromBrowser.empty() ? "" : paths.ToNative(note.cookiesFromBrowser);
   source.userAgent = platform::GbkToUtf8(note.userAgent);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/file_system.h"
-#include "platform/sign_in.h"
+#include "signin/sign_in.h"
 
 namespace taotu::record {
 
@@ -20,7 +20,7 @@ struct SignInNote {
 
 // Between the note and the source as the command line and the window name it
 // (native paths, UTF-8 text).
-SignInNote NoteOf(const platform::SignInSource& source, platform::PathCodec& paths);
-platform::SignInSource SourceOf(const SignInNote& note, const platform::PathCodec& paths);
+SignInNote NoteOf(const signin::SignInSource& source, platform::PathCodec& paths);
+signin::SignInSource SourceOf(const SignInNote& note, const platform::PathCodec& paths);
 
 }  // namespace taotu::record

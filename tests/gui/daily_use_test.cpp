@@ -20,12 +20,12 @@
 #include "app/main_window.h"
 #include "app/tray_and_menu.h"
 #include "app/window_memory.h"
+#include "frontend/user_settings.h"
 #include "item/default_workers.h"
 #include "job/dispatcher.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/http.h"
-#include "platform/user_settings.h"
 #include "record/journal.h"
 #include "support/link_page.h"
 #include "support/test_site.h"
@@ -91,7 +91,7 @@ class DailyUseTest : public QObject {
       QVERIFY(cookies.open(QIODevice::WriteOnly));
       cookies.write(".taobao.com\tTRUE\t/\tFALSE\t0\tcookie2\tsecret\n");
       cookies.close();
-      platform::SignInSource source;
+      signin::SignInSource source;
       source.cookieFile = QFile::encodeName(cookies.fileName()).toStdString();
       rig.window.SelectSignIn(source);
       SlowPictures site(1, 0);
@@ -101,8 +101,8 @@ class DailyUseTest : public QObject {
       rig.window.setGeometry(70, 80, 1100, 700);
       rig.memory->RememberPlace();
     }
-    const platform::UserSettings remembered =
-        platform::ReadUserSettings(QFile::encodeName(settings).toStdString());
+    const frontend::UserSettings remembered =
+        frontend::ReadUserSettings(QFile::encodeName(settings).toStdString());
     QCOMPARE(QString::fromStdString(remembered.saveFolder), picked.path());
     QVERIFY(remembered.window);
     QCOMPARE(remembered.window->width, 1100);
@@ -149,8 +149,8 @@ class DailyUseTest : public QObject {
         QStringLiteral("设置文件嵌套超过 64 层，已用默认设置：") + settings));
     rig.window.setGeometry(70, 80, 1100, 700);
     rig.memory->RememberPlace();
-    const platform::UserSettings remembered =
-        platform::ReadUserSettings(QFile::encodeName(settings).toStdString());
+    const frontend::UserSettings remembered =
+        frontend::ReadUserSettings(QFile::encodeName(settings).toStdString());
     QVERIFY(remembered.window);
     QCOMPARE(remembered.window->width, 1100);
   }

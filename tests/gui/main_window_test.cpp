@@ -47,6 +47,7 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/http.h"
+#include "support/chromium_store.h"
 #include "support/link_page.h"
 #include "support/temp_dir.h"
 #include "support/test_site.h"
@@ -165,6 +166,7 @@ class MainWindowTest : public QObject {
   void pageOfManyLinksInStep();
   void jobWritesDoNotWaitForTheWindow();
   void jobSignedInByTheChoice();
+  void storeWithoutTheSitesCookiesIsNamed();
   void openFolderGoesToLastJob();
   void failuresClearedAndListed();
   void jobReportOffered();
@@ -744,7 +746,7 @@ void MainWindowTest::jobSignedInByTheChoice() {
   Rig rig;
   QVERIFY(rig.ShowAndActivate());
   auto* choice = rig.Find<app::SignInChoice>("登录信息");
-  platform::SignInSource source;
+  signin::SignInSource source;
   source.cookieFile = cookies;
   choice->Select(source);
   rig.List()->setPlainText(QString::fromStdString(picture));
@@ -767,6 +769,34 @@ void MainWindowTest::jobSignedInByTheChoice() {
   QCOMPARE(requests.size(), size_t(3));  // with the cookie; without it, then the login page
   QCOMPARE(QString::fromStdString(requests[0].Header("Cookie")), QString("cookie2=gui-session"));
   QCOMPARE(QString::fromStdString(requests[1].Header("Cookie")), QString());
+}
+
+// A browser's store without a cookie of the sites, as it is a moment after
+// signing in: the download log says so and what to do before the job's
+// first line, and the job goes on.
+void MainWindowTest::storeWithoutTheSitesCookiesIsNamed() {
+  testing::TestSite site;
+  UseSite(site);
+  const std::string picture = "http://img.alicdn.com/gui/early.jpg";
+  site.ServePicture(picture, 3000);
+  testing::TempDir dir;
+  const std::string profile = dir.Path() + "/Default";
+  QVERIFY(QDir().mkpath(QString::fromStdString(profile)));
+  testing::MakeChromiumStore(profile + "/Cookies", 24, {testing::Row(".example.com", "elsewhere", "x1")});
+
+  Rig rig;
+  QVERIFY(rig.ShowAndActivate());
+  signin::SignInSource source;
+  source.browser = "chromium:" + profile;
+  rig.Find<app::SignInChoice>("登录信息")->Select(source);
+  rig.List()->setPlainText(QString::fromStdString(picture));
+  UserClick(rig.Button("按钮2"));
+  QTRY_COMPARE_WITH_TIMEOUT(rig.Find<QLabel>("标签1")->text(), QString("（1/1）全部下载完毕！"), 20000);
+  const QString log = rig.Find<QPlainTextEdit>("编辑框3")->toPlainText();
+  QVERIFY2(log.startsWith("登录信息：Chromium 的浏览器资料“Default”里还没有淘宝、天猫或 1688 的 Cookie"),
+           qPrintable(log));
+  QVERIFY2(log.contains("等半分钟左右，或者关闭浏览器"), qPrintable(log));
+  QVERIFY(log.contains(QString::fromStdString(picture)));
 }
 
 void MainWindowTest::jobRunsToItsEnd() {

@@ -436,7 +436,7 @@ void ShopLinkWindowTest::walkBehindALoginWallWithTheCookiesChosen() {
   QCOMPARE(list->toPlainText(), QString());
   TakeMessage(shop);  // whatever the walk said of the login page
 
-  platform::SignInSource source;
+  signin::SignInSource source;
   source.cookieFile = cookies;
   choice->Select(source);
   QCOMPARE(choice->currentText(), QString("Cookie 文件：cookies.txt"));

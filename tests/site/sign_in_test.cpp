@@ -9,6 +9,7 @@
 #include <set>
 
 #include "sign_in_fixture.h"
+#include "support/chromium_store.h"
 #include "text/gbk_text.h"
 
 namespace taotu {
@@ -171,6 +172,33 @@ TEST_F(SignInTest, RefusedSignInCreatesAndFetchesNothing) {
     EXPECT_TRUE(std::filesystem::is_empty(save));
   }
   EXPECT_EQ(site.Requests().size(), 0u);
+}
+
+// Run a moment after signing in, the browser's store holds no cookie of the
+// sites yet: the start says so and what to do, and the job goes on as the
+// contract of the command line has it (a wall then stops its items). Once
+// the store holds the sign-in, nothing is said and the item comes.
+TEST_F(SignInTest, StoreWithoutTheSitesCookiesIsNamedBeforeTheJob) {
+  const std::string profile = dir.Path() + "/chromium/Default";
+  std::filesystem::create_directories(profile);
+  ServeGatedItem("73", "session=s1");
+  const std::string warning = "登录信息：Chromium 的浏览器资料“Default”里还没有淘宝、天猫或 1688 的 Cookie";
+
+  testing::MakeChromiumStore(profile + "/Cookies", 24, {testing::Row(".example.com", "elsewhere", "x1")});
+  const CliRun early = Download({"--cookies-from-browser", "chromium:" + profile, Item("73")});
+  EXPECT_NE(early.exitCode, 2) << early.err;
+  EXPECT_NE(early.err.find("登录信息：1 个 Cookie，来自 chromium:" + profile + "\n" + warning),
+            std::string::npos)
+      << early.err;
+  EXPECT_NE(early.err.find("等半分钟左右，或者关闭浏览器"), std::string::npos) << early.err;
+  EXPECT_EQ(early.out.find(warning), std::string::npos);  // standard output keeps its three kinds of line
+  EXPECT_EQ(RequestsFor(Item("73")).size(), 1u);          // the job went on
+
+  std::filesystem::remove(profile + "/Cookies");
+  testing::MakeChromiumStore(profile + "/Cookies", 24, {testing::Row(".taobao.com", "session", "s1")});
+  const CliRun later = Download({"--cookies-from-browser", "chromium:" + profile, Item("73")});
+  EXPECT_EQ(later.exitCode, 0) << later.out << later.err;
+  EXPECT_EQ(later.err.find("还没有淘宝"), std::string::npos) << later.err;
 }
 
 // A job stopped inside its second item goes on with the cookies its record

@@ -19,12 +19,19 @@ const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"itemdata", {"text", "platform"}},
     {"transfer", {"text", "platform"}},
     {"csvpack", {"itemdata", "text", "platform"}},
-    {"record", {"transfer", "text", "platform"}},
-    {"job", {"record", "transfer", "text", "platform"}},
-    {"item", {"csvpack", "itemdata", "job", "record", "transfer", "text", "platform"}},
-    {"shoplinks", {"job", "record", "transfer", "text", "platform"}},
-    {"cli", {"shoplinks", "item", "csvpack", "itemdata", "job", "record", "transfer", "text", "platform"}},
-    {"app", {"shoplinks", "item", "csvpack", "itemdata", "job", "record", "transfer", "text", "platform"}},
+    {"signin", {"text", "platform"}},
+    {"record", {"signin", "transfer", "text", "platform"}},
+    {"job", {"record", "signin", "transfer", "text", "platform"}},
+    {"item", {"csvpack", "itemdata", "job", "record", "signin", "transfer", "text", "platform"}},
+    {"shoplinks", {"job", "record", "signin", "transfer", "text", "platform"}},
+    // Only the front ends keep the settings file and know the desktop's folders.
+    {"frontend", {"platform"}},
+    {"cli",
+     {"frontend", "shoplinks", "item", "csvpack", "itemdata", "job", "record", "signin", "transfer", "text",
+      "platform"}},
+    {"app",
+     {"frontend", "shoplinks", "item", "csvpack", "itemdata", "job", "record", "signin", "transfer", "text",
+      "platform"}},
 };
 
 TEST(Layers, EveryIncludePointsDown) {

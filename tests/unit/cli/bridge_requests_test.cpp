@@ -24,7 +24,7 @@ namespace code = cli::protocol::code;
 const json kItem = {{"url", "https://item.taobao.com/item.htm?id=5710001"}, {"html", "<html>item</html>"}};
 
 TEST(BridgeRequests, DownloadRefusals) {
-  platform::UserSettings window;
+  frontend::UserSettings window;
   window.saveFolder = "/tmp/window";
   const struct {
     json message;
@@ -65,7 +65,7 @@ TEST(BridgeRequests, DownloadRefusals) {
 // as given. A page that is a robot check is set aside, the others kept in
 // their order.
 TEST(BridgeRequests, DownloadTakesTheWindowsSettingsForWhatItLeavesOut) {
-  platform::UserSettings window;
+  frontend::UserSettings window;
   window.saveFolder = "/tmp/window/./saved";
   window.jobOptions = {"--title", "--bogus"};
   window.signIn = {"--cookies", "/tmp/cookies.txt"};
@@ -162,7 +162,7 @@ TEST(BridgeRequests, ResumeAndOpenNameAJobFolder) {
 }
 
 TEST(BridgeRequests, ShopTakesAShopAddressAndTheWindowsSignIn) {
-  platform::UserSettings window;
+  frontend::UserSettings window;
   window.signIn = {"--cookies-from-browser", "chromium:Default", "--user-agent", "UA"};
   cli::Refusal refusal;
   const auto shop =

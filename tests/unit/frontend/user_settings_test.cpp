@@ -1,7 +1,7 @@
 // The remembered settings: what is written reads back, a file written by
 // another version keeps its other fields, and a damaged or strange file
 // gives the defaults without stopping anything.
-#include "platform/user_settings.h"
+#include "frontend/user_settings.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,15 +9,15 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/desktop_folders.h"
+#include "frontend/desktop_folders.h"
 #include "support/temp_dir.h"
 
 namespace taotu {
 namespace {
 
-using platform::ReadUserSettings;
-using platform::UserSettings;
-using platform::WriteUserSettings;
+using frontend::ReadUserSettings;
+using frontend::UserSettings;
+using frontend::WriteUserSettings;
 
 TEST(UserSettings, WhatIsWrittenReadsBackAndOtherFieldsStay) {
   testing::TempDir dir;
@@ -26,7 +26,7 @@ TEST(UserSettings, WhatIsWrittenReadsBackAndOtherFieldsStay) {
 
   UserSettings settings;
   settings.saveFolder = "/home/店主/图片/淘图";
-  settings.window = platform::WindowPlace{12, 34, 900, 640, true};
+  settings.window = frontend::WindowPlace{12, 34, 900, 640, true};
   settings.signIn = {"--cookies-from-browser", "chromium:Default"};
   settings.jobOptions = {"--title", "--no-csv"};
   settings.lastJobFolder = "/home/店主/图片/淘图/2026121314497共淘图1个地址";
@@ -101,11 +101,11 @@ TEST(UserSettings, LivesInTheDesktopsConfigurationFolder) {
   const std::string savedHome = home ? home : "", savedConfig = config ? config : "";
   ::setenv("HOME", "/home/u", 1);
   ::setenv("XDG_CONFIG_HOME", "/cfg", 1);
-  EXPECT_EQ(platform::UserSettingsPath(), "/cfg/taotu/settings.json");
+  EXPECT_EQ(frontend::UserSettingsPath(), "/cfg/taotu/settings.json");
   ::setenv("XDG_CONFIG_HOME", "relative", 1);  // not absolute: ignored, as the desktop does
-  EXPECT_EQ(platform::UserSettingsPath(), "/home/u/.config/taotu/settings.json");
+  EXPECT_EQ(frontend::UserSettingsPath(), "/home/u/.config/taotu/settings.json");
   ::unsetenv("XDG_CONFIG_HOME");
-  EXPECT_EQ(platform::UserSettingsPath(), "/home/u/.config/taotu/settings.json");
+  EXPECT_EQ(frontend::UserSettingsPath(), "/home/u/.config/taotu/settings.json");
   home ? ::setenv("HOME", savedHome.c_str(), 1) : ::unsetenv("HOME");
   config ? ::setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1) : ::unsetenv("XDG_CONFIG_HOME");
 }
@@ -122,10 +122,10 @@ TEST(UserSettings, PicturesFolderFromTheDesktopsUserDirs) {
   ::setenv("XDG_CONFIG_HOME", (dir.Path() + "/config").c_str(), 1);
   const std::string dirs = dir.Path() + "/config/user-dirs.dirs";
   testing::WriteFileBytes(dirs, "# written by xdg-user-dirs-update\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
-  EXPECT_EQ(platform::PicturesFolder(), dir.Path() + "/Bilder");
+  EXPECT_EQ(frontend::PicturesFolder(), dir.Path() + "/Bilder");
   std::filesystem::remove(dirs);
   ASSERT_EQ(::mkfifo(dirs.c_str(), 0600), 0);
-  EXPECT_EQ(platform::PicturesFolder(), dir.Path() + "/Pictures");
+  EXPECT_EQ(frontend::PicturesFolder(), dir.Path() + "/Pictures");
   home ? ::setenv("HOME", savedHome.c_str(), 1) : ::unsetenv("HOME");
   config ? ::setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1) : ::unsetenv("XDG_CONFIG_HOME");
 }

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-namespace taotu::platform {
+namespace taotu::frontend {
 
 // The user's pictures folder: XDG_PICTURES_DIR of user-dirs.dirs in the
 // configuration folder (as xdg-user-dir PICTURES gives it), else
@@ -17,4 +17,4 @@ std::string CacheFolder();
 // its parents), readable by this user alone; nullopt when none can be made.
 std::optional<std::string> MakePrivateFolder(const std::string& parent, const std::string& prefix);
 
-}  // namespace taotu::platform
+}  // namespace taotu::frontend

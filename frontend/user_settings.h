@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace taotu::platform {
+namespace taotu::frontend {
 
 struct WindowPlace {
   int x = 0, y = 0, width = 0, height = 0;
@@ -42,4 +42,4 @@ UserSettings ReadUserSettings(const std::string& path, std::string* note = nullp
 // could not be written; the old file then stays as it was.
 bool WriteUserSettings(const std::string& path, const UserSettings& settings);
 
-}  // namespace taotu::platform
+}  // namespace taotu::frontend

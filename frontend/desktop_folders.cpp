@@ -1,4 +1,4 @@
-#include "platform/desktop_folders.h"
+#include "frontend/desktop_folders.h"
 
 #include <stdlib.h>
 
@@ -9,7 +9,10 @@
 
 #include "platform/regular_file.h"
 
-namespace taotu::platform {
+namespace taotu::frontend {
+
+using platform::ReadRegularFile;
+
 namespace {
 
 std::string Environment(const char* name) {
@@ -74,4 +77,4 @@ std::optional<std::string> MakePrivateFolder(const std::string& parent, const st
   return std::string(name.data());
 }
 
-}  // namespace taotu::platform
+}  // namespace taotu::frontend

@@ -1,4 +1,4 @@
-#include "platform/user_settings.h"
+#include "frontend/user_settings.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -8,7 +8,17 @@
 #include "platform/file_system.h"
 #include "platform/regular_file.h"
 
-namespace taotu::platform {
+namespace taotu::frontend {
+
+using platform::BoundedJson;
+using platform::FileRead;
+using platform::JsonBounds;
+using platform::JsonRefusalWords;
+using platform::NativeFileSystem;
+using platform::ParseBoundedJson;
+using platform::PathCodec;
+using platform::ReadProblem;
+using platform::ReadProblemWords;
 
 namespace {
 
@@ -128,4 +138,4 @@ bool WriteUserSettings(const std::string& path, const UserSettings& settings) {
   return files.WriteFile(gbkPath, text);
 }
 
-}  // namespace taotu::platform
+}  // namespace taotu::frontend
