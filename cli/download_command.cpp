@@ -155,8 +155,8 @@ int RunDownload(const DownloadRequest& request) {
   }
 
   TerminalWindow window(prepared->options, prepared->saveFolder, ::isatty(STDERR_FILENO) == 1);
-  const job::JobInput input{prepared->list, prepared->saveFolder, prepared->options,
-                            record::NoteOf(signIn->source, paths)};
+  const job::JobInput input{
+      prepared->list, prepared->saveFolder, prepared->options, record::NoteOf(signIn->source, paths), {}};
   platform::HttpLimits limits = platform::LimitsFromEnvironment();
   limits.connections = request.connections;
   const auto http = platform::MakeHttpClient(limits);

@@ -178,6 +178,45 @@ TEST_F(BridgeTest, PagesBecomeTheJobOfTheSavedPages) {
   }
 }
 
+// The job of pages the browser sent names the items' addresses wherever a
+// user reads it or hands it back (the list, the failure list, the report),
+// not the pages it kept for the job: the failure list, given to a new job,
+// fetches the item from the site.
+TEST_F(BridgeTest, FailuresAreFetchedAgainByTheirAddresses) {
+  const ShownItem item = ItemPage("5710011", "针织开衫", "http");
+  Serve(item);
+  site.Serve(item.detail, Answer(404, "gone"));
+  auto bridge = Start();
+  ASSERT_TRUE(bridge->Send(DownloadMessage({item}, save)));
+  const std::vector<json> messages = UntilEnd(*bridge);
+  ASSERT_FALSE(messages.empty());
+  ASSERT_EQ(messages.back()["type"], "end") << messages.back().dump();
+  EXPECT_EQ(messages.back()["exit"], 1);
+  bridge->CloseInput();
+  EXPECT_EQ(bridge->Wait(), 0);
+
+  const std::string job = messages.back()["job"];
+  const std::string failedList = job + "/下载失败列表.txt";
+  EXPECT_EQ(testing::ReadFileBytes(failedList), item.url + "\r\n");
+  EXPECT_EQ(testing::ReadFileBytes(job + "/淘图任务.txt"), item.url + "\r\n");
+  const std::string report = testing::ReadFileBytes(job + "/淘图报告.html");
+  EXPECT_NE(report.find(item.url), std::string::npos);
+  EXPECT_EQ(report.find(PagesKept()), std::string::npos);
+  EXPECT_EQ(Folders(PagesKept()), std::vector<std::string>{});
+
+  site.ServePicture(item.detail, 50);
+  ServeGbkPage(item.url, item.Document());
+  const std::string again = save + "/again";
+  std::filesystem::create_directories(again);
+  const testing::CliRun run = Download({"--no-other", "--save", again, "--list", failedList});
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_EQ(site.RequestCount(item.url), 1);
+  const std::vector<std::string> jobs = Folders(again);
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(testing::ReadFileBytes(again + "/" + jobs[0] + "/" + item.id + "_岚川淘图/宝贝描述/A0.jpg"),
+            testing::PictureBytes(item.detail, 50));
+}
+
 // A stop ends the job as SIGINT ends download's, the host reads on, and the
 // job goes on with taotu-cli download --resume from its kept pages.
 TEST_F(BridgeTest, StopThenResume) {
