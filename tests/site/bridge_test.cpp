@@ -218,38 +218,60 @@ TEST_F(BridgeTest, FailuresAreFetchedAgainByTheirAddresses) {
 }
 
 // A stop ends the job as SIGINT ends download's, the host reads on, and the
-// job goes on with taotu-cli download --resume from its kept pages.
+// job goes on with taotu-cli download --resume from its kept pages, which
+// the job removes once it is done. A job recorded by an earlier version,
+// whose list names the kept page itself, goes on from it as well.
 TEST_F(BridgeTest, StopThenResume) {
-  const ShownItem item = ItemPage("5710005", "羊毛大衣");
-  Serve(item, std::chrono::milliseconds(1500));  // the stop lands while the picture comes
-  auto bridge = Start();
-  ASSERT_TRUE(bridge->Send(DownloadMessage({item}, save)));
-  std::vector<json> messages;
-  while (const auto body = bridge->Next()) {
-    messages.push_back(json::parse(*body));
-    if (messages.back()["type"] == "line" && messages.back()["text"].get<std::string>().starts_with("http")) {
-      ASSERT_TRUE(bridge->Send(R"({"type":"stop"})"));
-      break;
+  for (const bool earlier : {false, true}) {
+    SCOPED_TRACE(earlier ? "an earlier version's record" : "this version's record");
+    std::filesystem::remove_all(save);
+    std::filesystem::remove_all(PagesKept());
+    std::filesystem::create_directories(save);
+    const ShownItem item = ItemPage("5710005", "羊毛大衣");
+    Serve(item, std::chrono::milliseconds(1500));  // the stop lands while the picture comes
+    auto bridge = Start();
+    ASSERT_TRUE(bridge->Send(DownloadMessage({item}, save)));
+    std::vector<json> messages;
+    while (const auto body = bridge->Next()) {
+      messages.push_back(json::parse(*body));
+      if (messages.back()["type"] == "line" &&
+          messages.back()["text"].get<std::string>().starts_with("http")) {
+        ASSERT_TRUE(bridge->Send(R"({"type":"stop"})"));
+        break;
+      }
+    }
+    const std::vector<json> rest = UntilEnd(*bridge);
+    ASSERT_FALSE(rest.empty());
+    EXPECT_EQ(rest.back()["exit"], 130);
+    EXPECT_EQ(rest.back()["status"], "（1/1）下载已停止！");
+    EXPECT_EQ(LineTexts(rest).back(), "（1/1）下载已停止！");
+
+    ASSERT_TRUE(bridge->Send(R"({"type":"ping"})"));
+    const auto pong = bridge->Next();
+    ASSERT_TRUE(pong);
+    EXPECT_EQ(json::parse(*pong)["type"], "pong");
+    bridge->CloseInput();
+    EXPECT_EQ(bridge->Wait(), 0);
+
+    const std::string job = rest.back()["job"];
+    EXPECT_EQ(testing::ReadFileBytes(job + "/淘图任务.txt"), item.url + "\r\n");
+    const std::vector<std::string> kept = Folders(PagesKept());
+    ASSERT_EQ(kept.size(), 1u);
+    if (earlier) {
+      testing::WriteFileBytes(job + "/淘图任务.txt", PagesKept() + "/" + kept[0] + "/1.html\r\n");
+      std::filesystem::remove(job + "/.taotu-pages");
+    }
+    // The site does not serve the item page: it comes from the kept page.
+    testing::CliOptions options;
+    options.env = {{"XDG_CACHE_HOME", home + "/.cache"}};
+    const testing::CliRun resumed = Download({"--resume", job}, options);
+    EXPECT_EQ(resumed.exitCode, 0) << resumed.out << resumed.err;
+    EXPECT_EQ(testing::ReadFileBytes(JobPath() + "/" + item.id + "_岚川淘图/主图及属性图/1.jpg"),
+              testing::PictureBytes(item.thumb, 40));
+    if (!earlier) {
+      EXPECT_EQ(Folders(PagesKept()), std::vector<std::string>{});
     }
   }
-  const std::vector<json> rest = UntilEnd(*bridge);
-  ASSERT_FALSE(rest.empty());
-  EXPECT_EQ(rest.back()["exit"], 130);
-  EXPECT_EQ(rest.back()["status"], "（1/1）下载已停止！");
-  EXPECT_EQ(LineTexts(rest).back(), "（1/1）下载已停止！");
-
-  ASSERT_TRUE(bridge->Send(R"({"type":"ping"})"));
-  const auto pong = bridge->Next();
-  ASSERT_TRUE(pong);
-  EXPECT_EQ(json::parse(*pong)["type"], "pong");
-  bridge->CloseInput();
-  EXPECT_EQ(bridge->Wait(), 0);
-
-  EXPECT_EQ(Folders(PagesKept()).size(), 1u);
-  const testing::CliRun resumed = Download({"--resume", rest.back()["job"]});
-  EXPECT_EQ(resumed.exitCode, 0) << resumed.out << resumed.err;
-  EXPECT_EQ(testing::ReadFileBytes(JobPath() + "/" + item.id + "_岚川淘图/主图及属性图/1.jpg"),
-            testing::PictureBytes(item.thumb, 40));
 }
 
 // The browser goes away in the middle of a job: the job stops cleanly, its
