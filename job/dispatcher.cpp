@@ -140,6 +140,13 @@ StartResult JobControl::Resume(const RecordedJob& recorded, const std::string& j
   const int from = job.FirstUnfinished();
   state_.JobList = job.entries;
   state_.PageFiles = job.pages;
+  // An earlier version listed the kept pages themselves as the entries:
+  // they go too once the job is done.
+  state_.PageFiles.resize(job.entries.size());
+  for (std::size_t k = 0; k < job.entries.size(); ++k) {
+    if (state_.PageFiles[k].empty() && IsKeptPage(services_.files, job.entries[k]))
+      state_.PageFiles[k] = job.entries[k];
+  }
   state_.BegunFolders.clear();
   for (const auto& [entry, progress] : job.progress) {
     if (entry >= from && !progress.itemFolder.empty()) state_.BegunFolders[entry] = progress.itemFolder;

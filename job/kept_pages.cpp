@@ -11,15 +11,11 @@ std::string KeptPagesFolder() {
   return cache.empty() ? cache : cache + "/pages";
 }
 
-namespace {
-
 bool IsKeptPage(platform::FileSystem& files, const std::string& page) {
   const std::string kept = KeptPagesFolder();
   const std::string native = files.NativePath(page);
   return !kept.empty() && native.starts_with(kept + "/") && native.find("/..") == std::string::npos;
 }
-
-}  // namespace
 
 std::vector<std::string> PagesOfEntries(const std::vector<std::string>& entries,
                                         const std::vector<std::pair<std::string, std::string>>& pages) {

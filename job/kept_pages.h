@@ -12,6 +12,9 @@ namespace taotu::job {
 // Where the pages are kept, native: CacheFolder()/pages; "" without a home.
 std::string KeptPagesFolder();
 
+// True for a page below KeptPagesFolder(): the program's own to delete.
+bool IsKeptPage(platform::FileSystem& files, const std::string& page);
+
 // The page of each entry (by entry, "" for none): an entry that is one of
 // the pages' addresses takes the first of its pages not taken yet.
 std::vector<std::string> PagesOfEntries(const std::vector<std::string>& entries,

@@ -220,7 +220,8 @@ TEST_F(BridgeTest, FailuresAreFetchedAgainByTheirAddresses) {
 // A stop ends the job as SIGINT ends download's, the host reads on, and the
 // job goes on with taotu-cli download --resume from its kept pages, which
 // the job removes once it is done. A job recorded by an earlier version,
-// whose list names the kept page itself, goes on from it as well.
+// whose list names the kept page itself, goes on from it and removes it as
+// well.
 TEST_F(BridgeTest, StopThenResume) {
   for (const bool earlier : {false, true}) {
     SCOPED_TRACE(earlier ? "an earlier version's record" : "this version's record");
@@ -268,9 +269,7 @@ TEST_F(BridgeTest, StopThenResume) {
     EXPECT_EQ(resumed.exitCode, 0) << resumed.out << resumed.err;
     EXPECT_EQ(testing::ReadFileBytes(JobPath() + "/" + item.id + "_岚川淘图/主图及属性图/1.jpg"),
               testing::PictureBytes(item.thumb, 40));
-    if (!earlier) {
-      EXPECT_EQ(Folders(PagesKept()), std::vector<std::string>{});
-    }
+    EXPECT_EQ(Folders(PagesKept()), std::vector<std::string>{});
   }
 }
 
