@@ -12,6 +12,7 @@
 #include "app/tray_and_menu.h"
 #include "app/version_gate.h"
 #include "app/window_memory.h"
+#include "frontend/desktop_folders.h"
 #include "item/default_workers.h"
 #include "job/dispatcher.h"
 #include "platform/clock.h"
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
                    Qt::QueuedConnection);
 
   taotu::job::JobControl control(window, {*http, files, clock}, taotu::item::DefaultWorkers());
+  control.KeepPagesIn(taotu::frontend::KeptPagesFolder());
   window.SetJobControl(&control);
   memory->PlaceWindow();
   window.SetHttpClient(http.get());

@@ -74,7 +74,7 @@ void MainWindow::OnStartClicked() {
 }
 
 job::JobInput MainWindow::CurrentInput() {
-  return {AddressList(), SaveFolder(), CurrentOptions(), signInNote_};
+  return {AddressList(), SaveFolder(), CurrentOptions(), signInNote_, {}};
 }
 
 void MainWindow::OnStopClicked() {

@@ -12,6 +12,7 @@
 #include "item/saved_page.h"
 #include "job/address_list.h"
 #include "job/dispatcher.h"
+#include "job/kept_pages.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/file_system.h"
@@ -26,25 +27,37 @@ namespace {
 using nlohmann::json;
 namespace field = protocol::field;
 
+// The entry of a page: its address in GBK, without the control characters
+// that would cut it into lines of the list.
+std::string EntryOf(const BridgePage& page) {
+  std::string address = platform::Utf8ToGbk(page.url);
+  std::erase_if(address, [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+  return address;
+}
+
 // Each page kept as the browser would save it, in a folder of the job's own
-// that only this user can read: the job's entries, on the disk before the
-// job's record names them. nullopt when they could not all be written.
-std::optional<std::string> KeepPages(const std::vector<BridgePage>& pages, platform::PathCodec& paths,
-                                     platform::FileSystem& files, std::string& folder) {
-  const std::string cache = frontend::CacheFolder();
+// that only this user can read, on the disk before the job's record names
+// it. The job's entries are the pages' addresses, each read from its kept
+// page while the job runs. False when they could not all be written.
+bool KeepPages(const std::vector<BridgePage>& pages, platform::PathCodec& paths, platform::FileSystem& files,
+               std::string& folder, job::JobInput& input) {
+  const std::string kept = frontend::KeptPagesFolder();
   const std::optional<std::string> made =
-      cache.empty() ? std::nullopt : frontend::MakePrivateFolder(cache + "/pages", "job-");
-  if (!made) return std::nullopt;
+      kept.empty() ? std::nullopt : frontend::MakePrivateFolder(kept, "job-");
+  if (!made) return false;
   folder = *made;
   std::string list;
   for (std::size_t i = 0; i < pages.size(); ++i) {
     const std::string path = paths.FromNative(folder + "/" + std::to_string(i + 1) + ".html");
-    if (!files.WriteFileDurably(path, item::SavedPageFile(pages[i].url, pages[i].html))) return std::nullopt;
+    if (!files.WriteFileDurably(path, item::SavedPageFile(pages[i].url, pages[i].html))) return false;
+    const std::string entry = EntryOf(pages[i]);
     if (!list.empty()) list += "\r\n";
-    list += path;
+    list += entry;
+    input.pages.emplace_back(entry, path);
   }
-  if (!files.SyncFolder(paths.FromNative(cache + "/pages"))) return std::nullopt;
-  return job::ListAfterFocusOut(list);
+  if (!files.SyncFolder(paths.FromNative(kept))) return false;
+  input.addressList = job::ListAfterFocusOut(list);
+  return true;
 }
 
 std::string WithoutFinalSlash(std::string path) {
@@ -93,7 +106,8 @@ void BridgeJobs::Run(const BridgeJobRequest& request) {
   } said;
   std::string pagesFolder;
   auto end = [&](int exit, const std::string& jobFolder, const std::string& report) {
-    if (!pagesFolder.empty() && exit != kStoppedStatus) {
+    // A job that started removes its pages itself once it is done.
+    if (!pagesFolder.empty() && !said.started) {
       std::error_code ignored;
       std::filesystem::remove_all(pagesFolder, ignored);
     }
@@ -112,19 +126,17 @@ void BridgeJobs::Run(const BridgeJobRequest& request) {
   };
 
   const record::RecordedJobPlace* recorded = request.recorded ? &*request.recorded : nullptr;
-  std::optional<std::string> list;
+  job::JobInput input{
+      "", recorded ? recorded->saveFolder : paths.FromNative(request.saveFolder), request.options, {}, {}};
   if (!request.addresses.empty()) {
     std::string joined;
     for (const std::string& address : request.addresses) joined += platform::Utf8ToGbk(address) + "\r\n";
-    list = job::ListAfterFocusOut(joined);
-  } else if (!recorded) {
-    list = KeepPages(request.pages, paths, files, pagesFolder);
-    if (!list) {
-      out_.Send(
-          ErrorMessage(protocol::code::kJobRefused,
-                       "无法保存网页：" + (pagesFolder.empty() ? frontend::CacheFolder() : pagesFolder)));
-      return end(kRefusedStatus, "", "");
-    }
+    input.addressList = job::ListAfterFocusOut(joined);
+  } else if (!recorded && !KeepPages(request.pages, paths, files, pagesFolder, input)) {
+    out_.Send(
+        ErrorMessage(protocol::code::kJobRefused,
+                     "无法保存网页：" + (pagesFolder.empty() ? frontend::KeptPagesFolder() : pagesFolder)));
+    return end(kRefusedStatus, "", "");
   }
   if (!recorded) {
     std::error_code error;
@@ -160,14 +172,13 @@ void BridgeJobs::Run(const BridgeJobRequest& request) {
     lock.unlock();
     out_.Send(ErrorMessage(protocol::code::kJobMessage, message));
   };
-  const job::JobInput input{
-      list.value_or(""), recorded ? recorded->saveFolder : paths.FromNative(request.saveFolder),
-      request.options, signIn ? record::NoteOf(signIn->source, paths) : record::SignInNote{}};
+  if (signIn) input.signIn = record::NoteOf(signIn->source, paths);
   TerminalWindow window(input.options, input.saveFolder, false, outlets);
   const auto http = platform::MakeHttpClient(platform::LimitsFromEnvironment());
   platform::SystemClock clock;
   if (signIn) http->UseSignIn(signIn->signIn);
   job::JobControl control(window, {*http, files, clock}, item::DefaultWorkers());
+  control.KeepPagesIn(frontend::KeptPagesFolder());
   const job::StartResult start =
       recorded ? control.Resume(*recorded->job, recorded->jobFolder, input) : control.Start(input);
   if (start != job::StartResult::Started) {

@@ -11,6 +11,7 @@
 #include "cli/sign_in_options.h"
 #include "cli/stop_signals.h"
 #include "cli/terminal_window.h"
+#include "frontend/desktop_folders.h"
 #include "item/default_workers.h"
 #include "job/address_list.h"
 #include "job/dispatcher.h"
@@ -155,14 +156,15 @@ int RunDownload(const DownloadRequest& request) {
   }
 
   TerminalWindow window(prepared->options, prepared->saveFolder, ::isatty(STDERR_FILENO) == 1);
-  const job::JobInput input{prepared->list, prepared->saveFolder, prepared->options,
-                            record::NoteOf(signIn->source, paths)};
+  const job::JobInput input{
+      prepared->list, prepared->saveFolder, prepared->options, record::NoteOf(signIn->source, paths), {}};
   platform::HttpLimits limits = platform::LimitsFromEnvironment();
   limits.connections = request.connections;
   const auto http = platform::MakeHttpClient(limits);
   http->UseSignIn(signIn->signIn);
   platform::SystemClock clock;
   job::JobControl control(window, {*http, files, clock}, item::DefaultWorkers());
+  control.KeepPagesIn(frontend::KeptPagesFolder());
 
   const bool finishedAlready = prepared->recorded && prepared->recorded->FirstUnfinished() >
                                                          static_cast<int>(prepared->recorded->entries.size());

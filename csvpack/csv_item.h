@@ -32,6 +32,8 @@ class PictureStore {
   // Stores the picture at `address` as the file `path`, unless a file of
   // that name is there already.
   virtual void Store(const std::string& address, const std::string& path) = 0;
+  // True when a file `path` is there, or is being fetched.
+  virtual bool Present(const std::string& path) = 0;
   // A page's text, up to its first zero byte; "" when it could not be had.
   virtual std::string FetchText(const std::string& address) = 0;
 };
@@ -102,6 +104,7 @@ void AppendTailFields(CsvItem& item);
 
 // Stores a picture as "<digest>.tbi" in the package folder unless it is
 // there already; the digest is the MD5 of `fileName`, upper case on request.
+// Returns the name it took (DistinctTbiName), without ".tbi".
 std::string StoreTbiPicture(CsvItem& item, const std::string& address, const std::string& fileName,
                             bool upperCase);
 // Stores a main picture and lists it at `position` (which it counts on).

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "csvpack/csv_item.h"
+#include "csvpack/tbi_name.h"
 #include "platform/http.h"
 #include "platform/md5.h"
 #include "text/gbk_text.h"
@@ -38,7 +39,11 @@ std::string StoreTbiPicture(CsvItem& item, const std::string& address, const std
   if (upperCase) {
     for (char& c : tbiName) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   }
-  item.store.Store(address, Joined({item.facts.packageFolder, tbiName, ".tbi"}));
+  const auto path = [&item](const std::string& name) {
+    return Joined({item.facts.packageFolder, name, ".tbi"});
+  };
+  tbiName = DistinctTbiName(tbiName, [&](const std::string& name) { return item.store.Present(path(name)); });
+  item.store.Store(address, path(tbiName));
   return tbiName;
 }
 

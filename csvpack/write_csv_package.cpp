@@ -11,16 +11,16 @@ namespace {
 
 constexpr std::string_view kCsvEnding = ".csv";
 
-// Every .tbi picture the rows name ("<md5>:1:0:|;", "<MD5>:2:0:<value>|;"
+// Every .tbi picture the rows name ("<md5>:1:0:|;", "<MD5>_2:2:0:<value>|;"
 // in their picture column) that lies in `from` and not yet in `to`, linked
 // or copied there.
 void BringPictures(const CompositeRows& rows, const std::string& from, const std::string& to,
                    platform::FileSystem& files) {
-  static const platform::Regex named("[0-9A-Fa-f]{32}:[12]:");
+  static const platform::Regex named("[0-9A-Fa-f]{32}(_[0-9]+)?:[12]:");
   files.MakeDirectory(to);
   rows.ForEach([&](std::string_view row) {
     for (const std::string& match : named.FindAll(row)) {
-      const std::string name = match.substr(0, 32) + ".tbi";
+      const std::string name = match.substr(0, match.find(':')) + ".tbi";
       if (!files.IsFile(to + name) && files.IsFile(from + name)) files.CopyFile(from + name, to + name);
     }
     return true;

@@ -67,6 +67,11 @@ std::string CacheFolder() {
   return cache.empty() ? "" : cache + "/taotu";
 }
 
+std::string KeptPagesFolder() {
+  const std::string cache = CacheFolder();
+  return cache.empty() ? cache : cache + "/pages";
+}
+
 std::optional<std::string> MakePrivateFolder(const std::string& parent, const std::string& prefix) {
   std::error_code error;
   std::filesystem::create_directories(parent, error);

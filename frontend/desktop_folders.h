@@ -13,6 +13,10 @@ std::string PicturesFolder();
 // $XDG_CACHE_HOME/taotu, else ~/.cache/taotu; "" without a home.
 std::string CacheFolder();
 
+// Where the pages a browser sends for a job are kept while the job may
+// need them: CacheFolder()/pages; "" without a home.
+std::string KeptPagesFolder();
+
 // A new folder `prefix` + six random characters under `parent` (made with
 // its parents), readable by this user alone; nullopt when none can be made.
 std::optional<std::string> MakePrivateFolder(const std::string& parent, const std::string& prefix);

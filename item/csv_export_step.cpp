@@ -28,6 +28,7 @@ class RunPictureStore final : public csvpack::PictureStore {
   void Store(const std::string& address, const std::string& path) override {
     if (!run_.Exists(path)) run_.DownloadNewFile(address, path);
   }
+  bool Present(const std::string& path) override { return run_.Exists(path); }
   std::string FetchText(const std::string& address) override { return run_.FetchText(address); }
 
  private:

@@ -1,5 +1,8 @@
 #include "item/item_page_job.h"
 
+#include <future>
+#include <map>
+
 #include "item/item_naming.h"
 #include "item/item_run.h"
 #include "item/page_addresses.h"
@@ -31,14 +34,20 @@ void Start(ItemRun& run) {
   run.window.SetCounter("");
 }
 
-// A page saved on this disk is read, not fetched, and the item it shows
-// names the folder and the row. False, the entry failed, when that page is
+// A page saved on this disk (an entry that names it, or the page the browser
+// sent for the entry) is read, not fetched, and the item it shows names the
+// folder and the row. False, the entry failed, when that page is
 // no regular file, too large or unreadable.
 bool ReadSavedPage(ItemRun& run) {
+  platform::FileSystem& files = run.context.services.files;
   run.ItemAddress = run.CurrentEntry();
-  if (!job::IsSavedPageEntry(run.CurrentEntry(), run.context.services.files)) return true;
-  const platform::FileRead read =
-      run.context.services.files.ReadBounded(run.CurrentEntry(), record::kSavedPageBound);
+  // The page the browser sent for this entry; one that is gone (its job was
+  // done, or the cache was emptied) leaves the address to fetch.
+  std::string page = run.context.job.PageFile(run.context.job.Index);
+  if (!page.empty() && !files.Exists(page)) page.clear();
+  if (page.empty() && job::IsSavedPageEntry(run.CurrentEntry(), files)) page = run.CurrentEntry();
+  if (page.empty()) return true;
+  const platform::FileRead read = files.ReadBounded(page, record::kSavedPageBound);
   if (!read.bytes) {
     run.context.entry.ReportFailure(run.CurrentEntry(), record::ReadProblemText(read.problem));
     return false;
@@ -125,6 +134,21 @@ void MakeFolderNameSafe(ItemRun& run) {
   if (!run.ItemFolderName.empty()) run.ItemFolderName = platform::SafeNamePiece(run.ItemFolderName);
 }
 
+// An entry that runs again works in the item folder it began; the folder's
+// name is on the disk before the folder is, so that a job stopped or cut
+// at any moment finds it again.
+void RecordItemFolder(ItemRun& run) {
+  if (run.ItemFolderName.empty()) return;
+  const std::map<int, std::string>& begun = run.context.job.BegunFolders;
+  if (const auto found = begun.find(run.context.job.Index); found != begun.end())
+    run.ItemFolderName = platform::SafeNamePiece(found->second);
+  record::JobRecord& record = run.context.record;
+  std::promise<void> recorded;
+  record.WhenRecorded(record.ItemFolder(run.context.job.Index, run.ItemFolderName),
+                      [&recorded] { recorded.set_value(); });
+  recorded.get_future().wait();
+}
+
 void WorkOutFolders(ItemRun& run) {
   const std::string saveFolder = run.window.SaveFolder();
   run.PackageFolder = text::JobFolderPath(saveFolder, run.context.job.JobFolder);
@@ -168,6 +192,7 @@ bool ReadPage(ItemRun& run) {
   ReadItemData(run);
   TakeTitle(run);
   MakeFolderNameSafe(run);
+  RecordItemFolder(run);
   NoteItem(run);
   run.PageLinks = HttpLinks(run.PageText);
   return !run.Stopped();

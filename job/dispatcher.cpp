@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "job/address_list.h"
+#include "job/kept_pages.h"
 #include "platform/codepage.h"
 #include "text/gbk_literal.h"
 #include "text/gbk_text.h"
@@ -73,6 +74,8 @@ StartResult JobControl::Start(const JobInput& input) {
     return StartResult::NoAddress;
   }
   state_.JobList = JobListOf(list);
+  state_.PageFiles = PagesOfEntries(state_.JobList, input.pages);
+  state_.BegunFolders.clear();
   state_.Count = static_cast<int>(state_.JobList.size());
   state_.JobFolder = JobFolderName(services_.clock.Now(), state_.Count);
   saveFolder_ = input.saveFolder;
@@ -106,7 +109,8 @@ StartResult JobControl::Start(const JobInput& input) {
   heading_ = {state_.JobFolder, options, services_.clock.Now()};
   const std::vector<std::string> runRows =
       workers_.hooks ? workers_.hooks->NewJob() : std::vector<std::string>();
-  if (!record_.Begin(jobFolderPath_, state_.JobList, options, runRows, heading_, input.signIn)) {
+  if (!record_.Begin(jobFolderPath_, state_.JobList, options, runRows, heading_, input.signIn,
+                     state_.PageFiles)) {
     current_->ReportWriteFailure(jobFolderPath_ + JobListFileName());
   }
   window_.SetDispatcherTimer(1);
@@ -135,6 +139,18 @@ StartResult JobControl::Resume(const RecordedJob& recorded, const std::string& j
   const RecordedJob& job = fresh ? *fresh : recorded;
   const int from = job.FirstUnfinished();
   state_.JobList = job.entries;
+  state_.PageFiles = job.pages;
+  // An earlier version listed the kept pages themselves as the entries:
+  // they go too once the job is done.
+  state_.PageFiles.resize(job.entries.size());
+  for (std::size_t k = 0; k < job.entries.size(); ++k) {
+    if (state_.PageFiles[k].empty() && IsKeptPage(services_.files, keptPagesFolder_, job.entries[k]))
+      state_.PageFiles[k] = job.entries[k];
+  }
+  state_.BegunFolders.clear();
+  for (const auto& [entry, progress] : job.progress) {
+    if (entry >= from && !progress.itemFolder.empty()) state_.BegunFolders[entry] = progress.itemFolder;
+  }
   state_.Count = static_cast<int>(job.entries.size());
   state_.JobFolder = jobFolder;
   state_.ProgressText = Decimal(from - 1) + "/" + Decimal(state_.Count);
@@ -302,6 +318,9 @@ void JobControl::CloseJob(std::string finalMessage) {
     stopped_ = true;
     finalMessage = StoppedMessage(end_);
   }
+  // Nothing will read the browser's pages again once the job is done.
+  if (end_ == JobEnd::Finished || end_ == JobEnd::FolderGone)
+    RemoveKeptPages(services_.files, keptPagesFolder_, state_.PageFiles);
   services_.files.KeepTemporariesIn("");
   folderLock_.reset();
   state_.JobFolder.clear();
@@ -337,7 +356,9 @@ void JobControl::FetchAhead() {
   const int last = std::min(state_.Count, state_.Index + kEntriesAhead);
   for (int index = state_.Index; index <= last; ++index) {
     const std::string& entry = state_.Entry(index);
-    if (ChooseWorker(entry) != WorkerKind::ItemPage || IsSavedPageEntry(entry, services_.files)) continue;
+    if (ChooseWorker(entry) != WorkerKind::ItemPage || !state_.PageFile(index).empty() ||
+        IsSavedPageEntry(entry, services_.files))
+      continue;
     transfers_.FetchAhead(index, entry,
                           [=](const std::string& page) { return pagesAhead(page, detail, csv, other); });
   }

@@ -68,6 +68,10 @@ class JobControl {
   // not read). Refused, with a message, while another process runs a job
   // there, or when the folder takes no file.
   StartResult Resume(const record::RecordedJob& job, const std::string& jobFolder, const JobInput& place);
+  // The native folder under which the front end keeps the pages a browser
+  // sent for its jobs: those of a job that is done are deleted, and only
+  // those ("" keeps every page).
+  void KeepPagesIn(std::string nativeFolder) { keptPagesFolder_ = std::move(nativeFolder); }
   // 时钟3 fired.
   void Tick();
   // From any thread: no further entry starts and every transfer ends at
@@ -90,6 +94,7 @@ class JobControl {
   int WalledItems() const { return record_.WalledCount(); }
 
  private:
+  std::string keptPagesFolder_;
   // What every run of a job starts with, new or going on from entry `from`.
   void BeginRun(int from);
   void EndJob();

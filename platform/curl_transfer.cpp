@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <utility>
 
 #include "platform/cookie_jar.h"
 
@@ -111,16 +112,48 @@ HttpResult CurlTransfer::ResultOf(CURLcode code) const {
   if (code == CURLE_OPERATION_TIMEDOUT) {
     result.timedOut = true;
     result.error = "timed out";
+    result.failure = HttpFailure::TimedOut;
   } else if (overCap || code == CURLE_FILESIZE_EXCEEDED) {
     result.error = "body too large";
+    result.failure = HttpFailure::TooLarge;
   } else if (sinkRefused) {
     result.error = "body not stored";
+    result.failure = HttpFailure::NotStored;
   } else if (code != CURLE_OK) {
     result.error = curl_easy_strerror(code);
+    result.failure = FailureOfCurlCode(code);
   } else if (result.status < 200 || result.status > 299) {
     result.error = "HTTP " + std::to_string(result.status);
+    result.failure = HttpFailure::Status;
   }
   return result;
+}
+
+HttpFailure FailureOfCurlCode(CURLcode code) {
+  static constexpr std::pair<CURLcode, HttpFailure> kMeanings[] = {
+      {CURLE_OPERATION_TIMEDOUT, HttpFailure::TimedOut},
+      {CURLE_COULDNT_RESOLVE_HOST, HttpFailure::HostNotFound},
+      {CURLE_COULDNT_RESOLVE_PROXY, HttpFailure::ProxyNotFound},
+      {CURLE_COULDNT_CONNECT, HttpFailure::Refused},
+      {CURLE_SEND_ERROR, HttpFailure::Reset},
+      {CURLE_RECV_ERROR, HttpFailure::Reset},
+      {CURLE_PARTIAL_FILE, HttpFailure::Broken},
+      {CURLE_PEER_FAILED_VERIFICATION, HttpFailure::Certificate},
+      {CURLE_SSL_CERTPROBLEM, HttpFailure::Certificate},
+      {CURLE_SSL_CACERT_BADFILE, HttpFailure::Certificate},
+      {CURLE_SSL_CONNECT_ERROR, HttpFailure::SecureConnection},
+      {CURLE_GOT_NOTHING, HttpFailure::EmptyAnswer},
+      {CURLE_WEIRD_SERVER_REPLY, HttpFailure::BadAnswer},
+      {CURLE_TOO_MANY_REDIRECTS, HttpFailure::TooManyRedirects},
+      {CURLE_URL_MALFORMAT, HttpFailure::BadAddress},
+      {CURLE_UNSUPPORTED_PROTOCOL, HttpFailure::BadAddress},
+      {CURLE_FILESIZE_EXCEEDED, HttpFailure::TooLarge},
+      {CURLE_WRITE_ERROR, HttpFailure::NotStored},
+  };
+  for (const auto& [known, failure] : kMeanings) {
+    if (known == code) return failure;
+  }
+  return code == CURLE_OK ? HttpFailure::None : HttpFailure::Other;
 }
 
 void InitCurlOnce() {

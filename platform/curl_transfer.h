@@ -44,6 +44,9 @@ struct CurlTransfer {
   bool sinkRefused = false;
 };
 
+// What a curl code that ended a transfer means to a user.
+HttpFailure FailureOfCurlCode(CURLcode code);
+
 // curl's global set-up, once for the process, before the first handle.
 void InitCurlOnce();
 

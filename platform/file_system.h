@@ -110,6 +110,9 @@ class FileSystem {
   virtual bool CopyFile(const std::string& from, const std::string& to);
   // Deletes a file; true when it is gone (or was never there).
   virtual bool RemoveFile(const std::string& /*path*/) { return true; }
+  // Deletes a folder that holds nothing; true when it is gone (or was never
+  // there), false when it holds something or could not be deleted.
+  virtual bool RemoveEmptyFolder(const std::string& /*path*/) { return true; }
   // Deletes the temporary files that writes of a process that ended without
   // finishing them left in this folder.
   virtual void RemoveLeftoverTemporaries(const std::string& /*folder*/) {}
@@ -158,6 +161,7 @@ class NativeFileSystem final : public FileSystem {
   // A hard link where the file system allows, else a copy.
   bool CopyFile(const std::string& from, const std::string& to) override;
   bool RemoveFile(const std::string& path) override;
+  bool RemoveEmptyFolder(const std::string& path) override;
   void RemoveLeftoverTemporaries(const std::string& folder) override;
   void KeepTemporariesIn(const std::string& folder) override;
   std::string NativePath(const std::string& path) override;

@@ -287,6 +287,11 @@ bool NativeFileSystem::RemoveFile(const std::string& path) {
   return !target.empty() && (::unlink(target.c_str()) == 0 || errno == ENOENT);
 }
 
+bool NativeFileSystem::RemoveEmptyFolder(const std::string& path) {
+  const std::string target = WriteTarget(path);
+  return !target.empty() && (::rmdir(target.c_str()) == 0 || errno == ENOENT);
+}
+
 void NativeFileSystem::RemoveLeftoverTemporaries(const std::string& folder) {
   const std::string native = WriteTarget(folder);
   if (native.empty()) return;

@@ -11,12 +11,36 @@
 
 namespace taotu::platform {
 
+// What ended a request that failed, for the words a user is told; the
+// client's own words stay in HttpResult::error, for the log.
+enum class HttpFailure {
+  None,
+  Status,  // an answer whose status is not 2xx
+  TimedOut,
+  HostNotFound,
+  ProxyNotFound,
+  Refused,
+  Reset,   // the connection broke off while the request was sent or the answer came
+  Broken,  // the answer ended before its promised length
+  Certificate,
+  SecureConnection,  // the TLS handshake failed
+  EmptyAnswer,
+  BadAnswer,
+  TooManyRedirects,
+  BadAddress,
+  TooLarge,
+  NotStored,  // the taker of the body refused it (the disk)
+  Cancelled,
+  Other,
+};
+
 struct HttpResult {
   long status = 0;    // HTTP status of the last response, 0 when none came
   std::string body;   // the bytes received (complete only when ok()); empty when a sink took them
   std::string error;  // why it failed, empty on success: "timed out", "HTTP 404", ...
   bool timedOut = false;
   bool cancelled = false;  // ended by CancelAll, not by the server or the network
+  HttpFailure failure = HttpFailure::None;
   // Where the last answer came from, after redirects; "" when not known.
   std::string finalAddress;
 

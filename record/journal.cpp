@@ -68,6 +68,12 @@ std::optional<RecordedJob> ReadJobRecord(platform::FileSystem& files, const std:
 
   RecordedJob job;
   job.entries = Split(*list, "\r\n");
+  const std::optional<std::string> pages =
+      ReadRecordFile(files, jobFolderPath, kPagesFile, kListFileBound, why);
+  if (!why.empty()) return refuse();
+  // Written whole before the list: a cut one names no page, and its entries
+  // fetch their addresses.
+  if (pages && pages->ends_with("\r\n")) job.pages = ReadPages(*pages, job.entries.size());
   job.options = *options;
   job.signIn = ReadSignIn(*optionsText);
   JournalReader reader(journal);
@@ -94,6 +100,7 @@ std::optional<RecordedJob> ReadJobRecord(platform::FileSystem& files, const std:
     if (kind == 'F' && entry >= firstUnfinished) record.newFiles.emplace_back(bytes);
     if (kind == 'R') record.rows.emplace_back(bytes);
     if (kind == 'B') record.facts = bytes;
+    if (kind == 'O') record.itemFolder = bytes;
     if (kind == 'D' && numbers.size() == 2) {
       record.finished = true;
       record.failures = static_cast<int>(numbers[1]);
@@ -108,7 +115,8 @@ std::optional<RecordedJob> ReadJobRecord(platform::FileSystem& files, const std:
 
 bool JobRecord::Begin(const std::string& jobFolderPath, const std::vector<std::string>& entries,
                       const OptionStates& options, const std::vector<std::string>& inheritedRows,
-                      const JobHeading& heading, const SignInNote& signIn) {
+                      const JobHeading& heading, const SignInNote& signIn,
+                      const std::vector<std::string>& pages) {
   std::string list;
   for (const std::string& entry : entries) list += entry + "\r\n";
   std::string journal = StartRecords({heading.startedAt});
@@ -119,7 +127,10 @@ bool JobRecord::Begin(const std::string& jobFolderPath, const std::vector<std::s
     walled_.clear();
     starts_ = {heading.startedAt};
   }
-  const bool written = files_.WriteFileDurably(jobFolderPath + JobListFileName(), list) &&
+  const bool keptPages =
+      std::all_of(pages.begin(), pages.end(), [](const std::string& p) { return p.empty(); }) ||
+      files_.WriteFileDurably(jobFolderPath + kPagesFile, PagesText(pages));
+  const bool written = keptPages && files_.WriteFileDurably(jobFolderPath + JobListFileName(), list) &&
                        files_.WriteFileDurably(jobFolderPath + kOptionsFile, OptionsText(options, signIn)) &&
                        files_.WriteFileDurably(jobFolderPath + JobJournalFileName(), journal);
   Open(jobFolderPath);
@@ -156,6 +167,7 @@ bool JobRecord::Resume(const std::string& jobFolderPath, const RecordedJob& job,
   std::set<int> walled;
   std::string journal = StartRecords({shown.startedAt}) + StartRecords(shown.resumedAt);
   for (const std::string& row : job.inheritedRows) journal += InheritedRecord(row);
+  std::vector<std::string> itemFolders;
   for (const auto& [entry, record] : job.progress) {
     if (entry >= from) {
       for (const std::string& file : record.newFiles) {
@@ -163,6 +175,11 @@ bool JobRecord::Resume(const std::string& jobFolderPath, const RecordedJob& job,
         if (!IsInside(file)) continue;
         files_.RemoveFile(jobFolderPath + file);
         folders.insert(FolderOf(jobFolderPath + file));
+      }
+      if (!record.itemFolder.empty() && IsInside(record.itemFolder) && !Contains(record.itemFolder, "\\") &&
+          !Contains(record.itemFolder, "/")) {
+        journal += FolderRecord(entry, record.itemFolder);
+        itemFolders.push_back(jobFolderPath + record.itemFolder + "\\");
       }
       continue;
     }
@@ -179,6 +196,15 @@ bool JobRecord::Resume(const std::string& jobFolderPath, const RecordedJob& job,
   }
   // What a killed process was writing there never got its name.
   for (const std::string& folder : folders) files_.RemoveLeftoverTemporaries(folder);
+  // An item folder left empty, its own folders first (deepest first): the
+  // entry makes again what it needs, and a job that goes on no further
+  // keeps no empty folder.
+  for (const std::string& item : itemFolders) {
+    for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
+      if (folder->size() > item.size() && folder->starts_with(item)) files_.RemoveEmptyFolder(*folder);
+    }
+    files_.RemoveEmptyFolder(item);
+  }
   // Gone on the disk before the journal that no longer names them is there.
   bool removed = true;
   for (const std::string& folder : folders) removed = files_.SyncFolder(folder) && removed;
@@ -230,6 +256,12 @@ void JobRecord::NothingMade(int entry, const std::string& path) {
 }
 
 void JobRecord::Row(int entry, const std::string& convertedRow) { Append(RowRecord(entry, convertedRow)); }
+
+std::uint64_t JobRecord::ItemFolder(int entry, const std::string& folderName) {
+  std::lock_guard lock(mutex_);
+  if (folder_.empty()) return 0;
+  return journal_.Append(FolderRecord(entry, folderName));
+}
 
 void JobRecord::Item(int entry, const std::string& title, const std::string& itemId,
                      const std::string& folderName) {

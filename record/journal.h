@@ -5,6 +5,10 @@
 //                    that runs the same entries again as a new job;
 //   .taotu-job       the options the job started with, and where its cookies
 //                    come from (never a cookie);
+//   .taotu-pages     for entries of pages the browser sent, where each
+//                    page is kept while the job may need it (淘图任务.txt
+//                    names the item's address, which a user can hand to a
+//                    new job);
 //   .taotu-progress  a journal, one record an append: when the job started
 //                    and went on, the files each entry made, its composite
 //                    rows, what the report shows of it, its failures and its
@@ -62,11 +66,17 @@ struct EntryRecord {
   bool finished = false;
   int failures = 0;   // failed transfers, once finished
   std::string facts;  // FactsText of what the report shows of it, once finished
+  // The item folder it made, by its name in the job folder
+  // ("2026121410305_岚川淘图"): an entry that runs again works there.
+  std::string itemFolder = {};
 };
 
 // A job as its folder records it.
 struct RecordedJob {
   std::vector<std::string> entries;  // entry k is entries[k - 1]
+  // Entry k's page as the browser sent it, kept on this disk: pages[k - 1],
+  // a GBK path; none where it is "" or past the end.
+  std::vector<std::string> pages;
   OptionStates options;
   SignInNote signIn;
   // Composite rows the job started with (from earlier jobs of the same run
@@ -97,14 +107,18 @@ class JobRecord final : public transfer::TransferRecord {
 
   // A new job in `jobFolderPath`: its list file, options and a journal that
   // holds the inherited rows. False when a file could not be written.
+  // `pages` as RecordedJob::pages.
   bool Begin(const std::string& jobFolderPath, const std::vector<std::string>& entries,
              const OptionStates& options, const std::vector<std::string>& inheritedRows,
-             const JobHeading& heading, const SignInNote& signIn = {});
+             const JobHeading& heading, const SignInNote& signIn = {},
+             const std::vector<std::string>& pages = {});
   // Goes on with `job`, recorded in `jobFolderPath`: the files that its
   // entries from `from` on made are deleted, with the temporary files beside
   // them, and the journal keeps only the entries before `from`. The same
   // after a stop, with the job read back from the folder. The record then
-  // names `signIn` as the job's sign-in. A job taken up again starts its
+  // names `signIn` as the job's sign-in. The item folders of the entries from
+  // `from` on go when nothing is left in them, and stay recorded: each runs
+  // again in the folder it began. A job taken up again starts its
   // failures with those of its finished entries and notes `heading`'s
   // start as a time it went on; after a stop of this run (the record still
   // open on the folder) the failures of the entries from `from` on are
@@ -123,6 +137,9 @@ class JobRecord final : public transfer::TransferRecord {
   void WhenRecorded(std::uint64_t mark, std::function<void()> then) override;
   void NothingMade(int entry, const std::string& path) override;
   void Row(int entry, const std::string& convertedRow);
+  // The item folder the entry works in, named in the job folder, before it
+  // is made; `then` as for WhenRecorded.
+  std::uint64_t ItemFolder(int entry, const std::string& folderName);
   // What the report tells of an entry, GBK: an item's title, id and folder
   // name; its CSV row's title, price and picture count; a failure's address
   // and reason.

@@ -13,6 +13,7 @@ namespace taotu::record {
 using namespace text;
 
 const std::string kOptionsFile = ".taotu-job";
+const std::string kPagesFile = ".taotu-pages";
 
 namespace {
 
@@ -23,7 +24,8 @@ constexpr std::string_view kAllOptionsHeader = "taotu job 1";
 // Journal records: "F <entry> <length>\n<path>\n" a file the entry made,
 // "R <entry> <length>\n<row>\n" a composite row, "I <length>\n<row>\n" an
 // inherited row, "B <entry> <length>\n<facts>\n" what the report shows of a
-// finished entry, "D <entry> <failures>\n" the entry finished, "T 0 <year>
+// finished entry, "O <entry> <length>\n<name>\n" the item folder it made
+// (its name in the job folder), "D <entry> <failures>\n" the entry finished, "T 0 <year>
 // <month> <day> <hour> <minute> <second>\n" the job started or went on (the
 // 0 stands where the other records have their entry: an earlier version of
 // the program reads no entry 0, and passes the record over).
@@ -35,6 +37,9 @@ std::string FileRecord(int entry, std::string_view path) { return Counted("F " +
 std::string RowRecord(int entry, std::string_view row) { return Counted("R " + Decimal(entry), row); }
 std::string InheritedRecord(std::string_view row) { return Counted("I", row); }
 std::string FactsRecord(int entry, std::string_view facts) { return Counted("B " + Decimal(entry), facts); }
+std::string FolderRecord(int entry, std::string_view itemFolder) {
+  return Counted("O " + Decimal(entry), itemFolder);
+}
 std::string FinishedRecord(int entry, int failures) {
   return "D " + Decimal(entry) + " " + Decimal(failures) + "\n";
 }
@@ -56,6 +61,30 @@ bool IsInside(std::string_view relative) {
     if (piece == "." || piece == "..") return false;
   }
   return !relative.empty();
+}
+
+std::string PagesText(const std::vector<std::string>& pages) {
+  std::string text;
+  for (std::size_t k = 0; k < pages.size(); ++k) {
+    // A line end inside a path would make a line of its own.
+    if (pages[k].empty() || pages[k].find_first_of("\r\n") != std::string::npos) continue;
+    text += Decimal(static_cast<long long>(k + 1)) + " " + pages[k] + "\r\n";
+  }
+  return text;
+}
+
+std::vector<std::string> ReadPages(std::string_view text, std::size_t entries) {
+  std::vector<std::string> pages;
+  for (const std::string& line : Split(text, "\r\n")) {
+    std::size_t entry = 0;
+    const auto [stop, error] = std::from_chars(line.data(), line.data() + line.size(), entry);
+    if (error != std::errc() || entry < 1 || entry > entries || stop == line.data() + line.size() ||
+        *stop != ' ')
+      continue;
+    if (pages.size() < entry) pages.resize(entry);
+    pages[entry - 1] = std::string(stop + 1, line.data() + line.size());
+  }
+  return pages;
 }
 
 // The sign-in's lines beside the options, named as the command line names them.

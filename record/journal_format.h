@@ -16,13 +16,16 @@
 namespace taotu::record {
 
 extern const std::string kOptionsFile;  // ".taotu-job"
+extern const std::string kPagesFile;    // ".taotu-pages"
 
 // One journal record each: a file an entry made, a composite row, an
-// inherited row, the facts of a finished entry, its end, the job's starts.
+// inherited row, the facts of a finished entry, the item folder it made,
+// its end, the job's starts.
 std::string FileRecord(int entry, std::string_view path);
 std::string RowRecord(int entry, std::string_view row);
 std::string InheritedRecord(std::string_view row);
 std::string FactsRecord(int entry, std::string_view facts);
+std::string FolderRecord(int entry, std::string_view itemFolder);
 std::string FinishedRecord(int entry, int failures);
 std::string StartRecords(const std::vector<platform::LocalDateTime>& starts);
 
@@ -46,7 +49,7 @@ class JournalReader {
       at = static_cast<std::size_t>(stop - head.data());
     }
     std::string_view after = rest_.substr(end + 1);
-    const bool counted = kind == 'F' || kind == 'R' || kind == 'I' || kind == 'B';
+    const bool counted = kind == 'F' || kind == 'R' || kind == 'I' || kind == 'B' || kind == 'O';
     if (counted) {
       if (numbers.empty()) return false;
       const auto length = static_cast<std::size_t>(numbers.back());
@@ -64,6 +67,12 @@ class JournalReader {
 
 // A relative path that stays below its folder: no "." or ".." piece.
 bool IsInside(std::string_view relative);
+
+// The pages file's text: "<entry> <path>" a line, for the entries that have
+// a kept page; and the pages read back, by entry (pages[k - 1]). A line
+// that is not of that form is passed over: its entry fetches its address.
+std::string PagesText(const std::vector<std::string>& pages);
+std::vector<std::string> ReadPages(std::string_view text, std::size_t entries);
 
 // The options file's text, and the options and sign-in read back from it.
 // A line that names no option, or no state of one, is refused (nullopt),

@@ -180,7 +180,8 @@ void Downloads::End(const std::shared_ptr<DownloadState>& state, const platform:
     return;
   }
   loop.writer.reset();  // a failed one leaves nothing behind
-  Written(state, false, ok ? "写入文件失败"_gbk : reason);
+  if (ok) return Written(state, false, "写入文件失败"_gbk);
+  Written(state, false, reason, loop.writeFailed ? std::string() : FailureDetail(result));
 }
 
 void Downloads::Name(const std::shared_ptr<DownloadState>& state) {
@@ -189,14 +190,16 @@ void Downloads::Name(const std::shared_ptr<DownloadState>& state) {
   Written(state, named, named ? std::string() : "写入文件失败"_gbk);
 }
 
-void Downloads::Written(const std::shared_ptr<DownloadState>& state, bool ok, const std::string& reason) {
+void Downloads::Written(const std::shared_ptr<DownloadState>& state, bool ok, const std::string& reason,
+                        std::string_view detail) {
   if (!ok && reason == "写入文件失败"_gbk && core_.CutByFullDisk(state->by)) return CutShort(state);
-  Conclude(state, ok, reason);
+  Conclude(state, ok, reason, detail);
 }
 
-void Downloads::Conclude(const std::shared_ptr<DownloadState>& state, bool ok, const std::string& reason) {
+void Downloads::Conclude(const std::shared_ptr<DownloadState>& state, bool ok, const std::string& reason,
+                         std::string_view detail) {
   const std::string failure = ok ? std::string() : FailureText(state->fetched, reason);
-  Show(state, ok ? std::string() : FailureLine(failure));
+  Show(state, ok ? std::string() : FailureLine(failure, detail));
   std::vector<std::shared_ptr<DownloadState>> followers;
   if (!ok) {
     // Told before the download ends, so it is in the record when its entry settles.

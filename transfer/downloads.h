@@ -84,7 +84,8 @@ class Downloads {
   void Name(const std::shared_ptr<DownloadState>& state);
   // A download whose file took its name (`ok`), or could not: a full disk
   // cuts it short, anything else is its outcome.
-  void Written(const std::shared_ptr<DownloadState>& state, bool ok, const std::string& reason);
+  void Written(const std::shared_ptr<DownloadState>& state, bool ok, const std::string& reason,
+               std::string_view detail = {});
   // A Store whose record is on the disk: the file takes its name.
   void Stored(const std::shared_ptr<DownloadState>& state);
   // Takes the name `state->claim` for `state`: a name claimed again is the
@@ -94,7 +95,8 @@ class Downloads {
   void UnclaimLocked(const std::shared_ptr<DownloadState>& state);
   // A download's outcome, shown in its place and counted; then the
   // downloads waiting for its bytes take them. Without the lock.
-  void Conclude(const std::shared_ptr<DownloadState>& state, bool ok, const std::string& reason);
+  void Conclude(const std::shared_ptr<DownloadState>& state, bool ok, const std::string& reason,
+                std::string_view detail = {});
   // A download a stop cut: neither shown nor counted, its entry cut, and so
   // are the downloads waiting for its bytes.
   void CutShort(const std::shared_ptr<DownloadState>& state);

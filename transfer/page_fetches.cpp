@@ -70,8 +70,9 @@ std::optional<std::string> PageFetches::AwaitFetch(const Entry& by, const std::s
   if (page->reported) return std::nullopt;
   page->reported = true;
   const std::string reason = FailureReason(page->result);
+  const std::string detail = FailureDetail(page->result);
   lock.unlock();
-  core_.ReportFailure(by, address, reason);
+  core_.ReportFailure(by, address, reason, detail);
   return std::nullopt;
 }
 

@@ -12,13 +12,9 @@ std::string FailureText(std::string_view fetchedAddress, std::string_view reason
   return Joined({fetchedAddress, " ", reason});
 }
 
-std::string FailureLine(const std::string& failureText) {
-  return Joined({"下载失败："_gbk, failureText, "\r\n"});
-}
-
-std::string FailureReason(const platform::HttpResult& result) {
-  if (result.timedOut) return "超时"_gbk;
-  return result.error;  // "HTTP 404", or the client's own words
+std::string FailureLine(const std::string& failureText, std::string_view detail) {
+  if (detail.empty()) return Joined({"下载失败："_gbk, failureText, "\r\n"});
+  return Joined({"下载失败："_gbk, failureText, "（"_gbk, detail, "）"_gbk, "\r\n"});
 }
 
 void TransferCore::StartTransfer(const std::string& address, platform::TransferHandlers handlers) {
@@ -26,6 +22,7 @@ void TransferCore::StartTransfer(const std::string& address, platform::TransferH
     platform::HttpResult result;
     result.cancelled = true;
     result.error = "cancelled";
+    result.failure = platform::HttpFailure::Cancelled;
     handlers.done(std::move(result));
     return;
   }
@@ -56,15 +53,16 @@ bool TransferCore::CutByFullDisk(const Entry& by) {
   return true;
 }
 
-void TransferCore::ReportFailure(const Entry& by, const std::string& address, const std::string& reason) {
-  steps.Log(by.Place(), RecordFailure(by, address, reason));
+void TransferCore::ReportFailure(const Entry& by, const std::string& address, const std::string& reason,
+                                 std::string_view detail) {
+  steps.Log(by.Place(), RecordFailure(by, address, reason, detail));
 }
 
 std::string TransferCore::RecordFailure(const Entry& by, const std::string& address,
-                                        const std::string& reason) {
+                                        const std::string& reason, std::string_view detail) {
   const std::string failure = FailureText(platform::AddressAsFetched(address), reason);
   record.Failure(by.Index(), failure);
-  return FailureLine(failure);
+  return FailureLine(failure, detail);
 }
 
 std::string TransferCore::WriteFailureAddress(const std::string& path) {

@@ -11,6 +11,7 @@
 #include "platform/file_system.h"
 #include "platform/http.h"
 #include "transfer/entry.h"
+#include "transfer/failure_words.h"
 #include "transfer/ordered_steps.h"
 #include "transfer/transfer_record.h"
 
@@ -19,10 +20,9 @@ namespace taotu::transfer {
 // What failed and why, as the download log and the report show it: the
 // address as fetched (platform::AddressAsFetched), a blank, the reason.
 std::string FailureText(std::string_view fetchedAddress, std::string_view reason);
-// Its line in the download log: "下载失败：" + the FailureText, then CR LF.
-std::string FailureLine(const std::string& failureText);
-// The reason a transfer failed: "超时", "HTTP 404", or the client's words.
-std::string FailureReason(const platform::HttpResult& result);
+// Its line in the download log: "下载失败：" + the FailureText, the client's
+// own text (FailureDetail) in brackets when there is one, then CR LF.
+std::string FailureLine(const std::string& failureText, std::string_view detail = {});
 
 class TransferCore {
  public:
@@ -67,9 +67,11 @@ class TransferCore {
 
   // Told to the record (which counts it), and "下载失败：" + address + " " +
   // reason shown at the entry's place. Call without the lock.
-  void ReportFailure(const Entry& by, const std::string& address, const std::string& reason);
+  void ReportFailure(const Entry& by, const std::string& address, const std::string& reason,
+                     std::string_view detail = {});
   // The same told to the record only; its line for the download log.
-  std::string RecordFailure(const Entry& by, const std::string& address, const std::string& reason);
+  std::string RecordFailure(const Entry& by, const std::string& address, const std::string& reason,
+                            std::string_view detail = {});
   // A file that could not be written, as a failure names it: its path as
   // this disk spells it.
   std::string WriteFailureAddress(const std::string& path);

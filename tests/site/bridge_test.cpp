@@ -181,39 +181,99 @@ TEST_F(BridgeTest, PagesBecomeTheJobOfTheSavedPages) {
   }
 }
 
-// A stop ends the job as SIGINT ends download's, the host reads on, and the
-// job goes on with taotu-cli download --resume from its kept pages.
-TEST_F(BridgeTest, StopThenResume) {
-  const ShownItem item = ItemPage("5710005", "羊毛大衣");
-  Serve(item, std::chrono::milliseconds(1500));  // the stop lands while the picture comes
+// The job of pages the browser sent names the items' addresses wherever a
+// user reads it or hands it back (the list, the failure list, the report),
+// not the pages it kept for the job: the failure list, given to a new job,
+// fetches the item from the site.
+TEST_F(BridgeTest, FailuresAreFetchedAgainByTheirAddresses) {
+  const ShownItem item = ItemPage("5710011", "针织开衫", "http");
+  Serve(item);
+  site.Serve(item.detail, Answer(404, "gone"));
   auto bridge = Start();
   ASSERT_TRUE(bridge->Send(DownloadMessage({item}, save)));
-  std::vector<json> messages;
-  while (const auto body = bridge->Next()) {
-    messages.push_back(json::parse(*body));
-    if (messages.back()["type"] == "line" && messages.back()["text"].get<std::string>().starts_with("http")) {
-      ASSERT_TRUE(bridge->Send(R"({"type":"stop"})"));
-      break;
-    }
-  }
-  const std::vector<json> rest = UntilEnd(*bridge);
-  ASSERT_FALSE(rest.empty());
-  EXPECT_EQ(rest.back()["exit"], 130);
-  EXPECT_EQ(rest.back()["status"], "（1/1）下载已停止！");
-  EXPECT_EQ(LineTexts(rest).back(), "（1/1）下载已停止！");
-
-  ASSERT_TRUE(bridge->Send(R"({"type":"ping"})"));
-  const auto pong = bridge->Next();
-  ASSERT_TRUE(pong);
-  EXPECT_EQ(json::parse(*pong)["type"], "pong");
+  const std::vector<json> messages = UntilEnd(*bridge);
+  ASSERT_FALSE(messages.empty());
+  ASSERT_EQ(messages.back()["type"], "end") << messages.back().dump();
+  EXPECT_EQ(messages.back()["exit"], 1);
   bridge->CloseInput();
   EXPECT_EQ(bridge->Wait(), 0);
 
-  EXPECT_EQ(Folders(PagesKept()).size(), 1u);
-  const testing::CliRun resumed = Download({"--resume", rest.back()["job"]});
-  EXPECT_EQ(resumed.exitCode, 0) << resumed.out << resumed.err;
-  EXPECT_EQ(testing::ReadFileBytes(JobPath() + "/" + item.id + "_岚川淘图/主图及属性图/1.jpg"),
-            testing::PictureBytes(item.thumb, 40));
+  const std::string job = messages.back()["job"];
+  const std::string failedList = job + "/下载失败列表.txt";
+  EXPECT_EQ(testing::ReadFileBytes(failedList), item.url + "\r\n");
+  EXPECT_EQ(testing::ReadFileBytes(job + "/淘图任务.txt"), item.url + "\r\n");
+  const std::string report = testing::ReadFileBytes(job + "/淘图报告.html");
+  EXPECT_NE(report.find(item.url), std::string::npos);
+  EXPECT_EQ(report.find(PagesKept()), std::string::npos);
+  EXPECT_EQ(Folders(PagesKept()), std::vector<std::string>{});
+
+  site.ServePicture(item.detail, 50);
+  ServeGbkPage(item.url, item.Document());
+  const std::string again = save + "/again";
+  std::filesystem::create_directories(again);
+  const testing::CliRun run = Download({"--no-other", "--save", again, "--list", failedList});
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_EQ(site.RequestCount(item.url), 1);
+  const std::vector<std::string> jobs = Folders(again);
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(testing::ReadFileBytes(again + "/" + jobs[0] + "/" + item.id + "_岚川淘图/宝贝描述/A0.jpg"),
+            testing::PictureBytes(item.detail, 50));
+}
+
+// A stop ends the job as SIGINT ends download's, the host reads on, and the
+// job goes on with taotu-cli download --resume from its kept pages, which
+// the job removes once it is done. A job recorded by an earlier version,
+// whose list names the kept page itself, goes on from it and removes it as
+// well.
+TEST_F(BridgeTest, StopThenResume) {
+  for (const bool earlier : {false, true}) {
+    SCOPED_TRACE(earlier ? "an earlier version's record" : "this version's record");
+    std::filesystem::remove_all(save);
+    std::filesystem::remove_all(PagesKept());
+    std::filesystem::create_directories(save);
+    const ShownItem item = ItemPage("5710005", "羊毛大衣");
+    Serve(item, std::chrono::milliseconds(1500));  // the stop lands while the picture comes
+    auto bridge = Start();
+    ASSERT_TRUE(bridge->Send(DownloadMessage({item}, save)));
+    std::vector<json> messages;
+    while (const auto body = bridge->Next()) {
+      messages.push_back(json::parse(*body));
+      if (messages.back()["type"] == "line" &&
+          messages.back()["text"].get<std::string>().starts_with("http")) {
+        ASSERT_TRUE(bridge->Send(R"({"type":"stop"})"));
+        break;
+      }
+    }
+    const std::vector<json> rest = UntilEnd(*bridge);
+    ASSERT_FALSE(rest.empty());
+    EXPECT_EQ(rest.back()["exit"], 130);
+    EXPECT_EQ(rest.back()["status"], "（1/1）下载已停止！");
+    EXPECT_EQ(LineTexts(rest).back(), "（1/1）下载已停止！");
+
+    ASSERT_TRUE(bridge->Send(R"({"type":"ping"})"));
+    const auto pong = bridge->Next();
+    ASSERT_TRUE(pong);
+    EXPECT_EQ(json::parse(*pong)["type"], "pong");
+    bridge->CloseInput();
+    EXPECT_EQ(bridge->Wait(), 0);
+
+    const std::string job = rest.back()["job"];
+    EXPECT_EQ(testing::ReadFileBytes(job + "/淘图任务.txt"), item.url + "\r\n");
+    const std::vector<std::string> kept = Folders(PagesKept());
+    ASSERT_EQ(kept.size(), 1u);
+    if (earlier) {
+      testing::WriteFileBytes(job + "/淘图任务.txt", PagesKept() + "/" + kept[0] + "/1.html\r\n");
+      std::filesystem::remove(job + "/.taotu-pages");
+    }
+    // The site does not serve the item page: it comes from the kept page.
+    testing::CliOptions options;
+    options.env = {{"XDG_CACHE_HOME", home + "/.cache"}};
+    const testing::CliRun resumed = Download({"--resume", job}, options);
+    EXPECT_EQ(resumed.exitCode, 0) << resumed.out << resumed.err;
+    EXPECT_EQ(testing::ReadFileBytes(JobPath() + "/" + item.id + "_岚川淘图/主图及属性图/1.jpg"),
+              testing::PictureBytes(item.thumb, 40));
+    EXPECT_EQ(Folders(PagesKept()), std::vector<std::string>{});
+  }
 }
 
 // The browser goes away in the middle of a job: the job stops cleanly, its

@@ -120,7 +120,7 @@ TEST_F(CliDownloadTest, FailedDownloadLeavesNoFileAndIsFetchedAgainLater) {
   EXPECT_EQ(JobFiles(), (std::vector<std::string>{"1.jpg", "下载失败列表.txt"}));
   EXPECT_EQ(testing::ReadFileBytes(save + "/" + JobFolder() + "/1.jpg").size(), 300u);
   const auto lines = run.OutLines();
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "下载失败：http://img1.alicdn.com/1.jpg HTTP 404"),
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "下载失败：http://img1.alicdn.com/1.jpg 服务器返回 404"),
             lines.end());
   EXPECT_EQ(lines.back(), "（3/3）全部下载完毕！");
   EXPECT_NE(run.err.find("2 个下载失败"), std::string::npos) << run.err;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <ctime>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -425,6 +426,49 @@ TEST_F(CsvLayoutTest, PictureStoredByAnEarlierItemIsListedWithoutAFetch) {
             Sorted({MainName("a.jpg") + ".tbi", MainName("b.jpg") + ".tbi", MainName("c.jpg") + ".tbi"}));
   EXPECT_EQ(testing::ReadFileBytes(pictures + MainName("b.jpg") + ".tbi"),
             testing::PictureBytes("http://img.alicdn.com/x/b.jpg", 15));
+}
+
+// A main picture and a property picture of one file name: their digests
+// differ only in case, one file on a Windows disk. The later one (the main
+// picture: the properties come first) takes a name of its own, the row
+// names it, and a later item of the package finds it under that name.
+TEST_F(CsvLayoutTest, NamesThatDifferOnlyInCaseStayApart) {
+  const std::string first = "http://item.taobao.com/item.htm?id=1";
+  const std::string second = "http://item.taobao.com/item.htm?id=2";
+  ServeGbkPage(first, R"(<title>A</title><ul><li class="tb-selected">
+<img src="http://img.alicdn.com/x/same.jpg_60x60q90.jpg"></li></ul>
+<ul><li data-value="1627207:1" title="黑"><a style="background:url(http://img.alicdn.com/p/same.jpg_40x40q90.jpg);"></a></li></ul>)");
+  ServeGbkPage(second, R"(<title>B</title><ul><li class="tb-selected">
+<img src="http://img2.alicdn.com/y/same.jpg_60x60q90.jpg"></li></ul>)");
+  for (const char* picture : {"http://img.alicdn.com/x/same.jpg", "http://img.alicdn.com/p/same.jpg",
+                              "http://img2.alicdn.com/y/same.jpg"}) {
+    site.ServePicture(picture, 15);
+  }
+
+  const testing::CliRun run = Download({"--no-main", "--no-other", first, second});
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+
+  const std::string main = MainName("same.jpg") + "_2";
+  const std::string property = PropertyName("same.jpg");
+  const testing::CsvPackage package = ReadPackage(JobPath() + "/" + kComposite + ".csv", 2);
+  ASSERT_EQ(package.rows.size(), 2u);
+  EXPECT_EQ(package.Field(1, "picture"), main + ":1:0:|;" + property + ":2:0:1627207:1|;");
+  EXPECT_EQ(package.Field(1, "picture_status"), "2;2;");
+  EXPECT_EQ(package.Field(0, "picture"), main + ":1:0:|;");
+  EXPECT_EQ(site.RequestCount("http://img2.alicdn.com/y/same.jpg"), 0);
+
+  const std::string pictures = JobPath() + "/" + kComposite + "/";
+  EXPECT_EQ(testing::ListFiles(pictures), Sorted({main + ".tbi", property + ".tbi"}));
+  std::vector<std::string> folded;
+  for (std::string name : testing::ListFiles(pictures)) {
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    folded.push_back(name);
+  }
+  EXPECT_EQ(std::set<std::string>(folded.begin(), folded.end()).size(), folded.size());
+  EXPECT_EQ(testing::ReadFileBytes(pictures + main + ".tbi"),
+            testing::PictureBytes("http://img.alicdn.com/x/same.jpg", 15));
+  EXPECT_EQ(testing::ReadFileBytes(pictures + property + ".tbi"),
+            testing::PictureBytes("http://img.alicdn.com/p/same.jpg", 15));
 }
 
 // Galleries of later pages, where the described thumbnail lists give

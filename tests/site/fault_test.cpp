@@ -95,7 +95,19 @@ TEST_F(FaultTest, EveryFaultEndsInTimeIsReportedAndLeavesNoFile) {
     if (address != good) failedList += address + "\r\n";
   }
   EXPECT_NE(std::find(lines.begin(), lines.end(), "下载失败：" + f + "login.jpg 不是图片"), lines.end());
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "下载失败：" + f + "big.jpg body too large"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "下载失败：" + f + "big.jpg 文件过大（body too large）"),
+            lines.end());
+  // The cause in words; the client's own text, where it tells more, beside
+  // them in the log only.
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "下载失败：" + f + "404.jpg 服务器返回 404"), lines.end());
+  const auto refusedLine = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
+    return line.starts_with("下载失败：" + refused + " 连接被拒绝（") && line.ends_with("）") &&
+           line.size() > ("下载失败：" + refused + " 连接被拒绝（）").size();
+  });
+  EXPECT_NE(refusedLine, lines.end()) << run.out;
+  const std::string report = testing::ReadFileBytes(JobPath() + "/淘图报告.html");
+  EXPECT_NE(report.find("<li>" + f + "404.jpg 服务器返回 404</li>"), std::string::npos);
+  EXPECT_NE(report.find("<li>" + refused + " 连接被拒绝</li>"), std::string::npos);
   EXPECT_EQ(JobFiles(), (std::vector<std::string>{"good.jpg", "下载失败列表.txt"}));
   EXPECT_EQ(testing::ReadFileBytes(JobPath() + "/good.jpg"), PictureBytes(good, 5000));
   EXPECT_EQ(testing::ReadFileBytes(JobPath() + "/下载失败列表.txt"), failedList);

@@ -60,7 +60,7 @@ TEST_F(FetchOnceTest, SecondNameTakesTheBytesAndTheOutcomeOfTheFirstFetch) {
     EXPECT_FALSE(std::filesystem::exists(package + platform::Md5Hex("gone.jpg") + ".tbi"));
     // Both names of the missing picture fail, each in its place.
     const auto lines = run.OutLines();
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "下载失败：" + kGone + " HTTP 404"), 2) << run.out;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "下载失败：" + kGone + " 服务器返回 404"), 2) << run.out;
     EXPECT_NE(run.err.find("2 个下载失败"), std::string::npos) << run.err;
   }
   EXPECT_EQ(outputs[0], outputs[1]);

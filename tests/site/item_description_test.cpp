@@ -187,7 +187,8 @@ TEST_F(ItemDescriptionTest, DetailPageLinksOnlyThePicturesDownloadedThisTime) {
   const testing::CliRun run = Download(Args({first, second}));
   EXPECT_EQ(run.exitCode, 1);
   const auto lines = run.OutLines();
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "下载失败：" + gone + " HTTP 404"), lines.end()) << run.out;
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "下载失败：" + gone + " 服务器返回 404"), lines.end())
+      << run.out;
 
   const std::string folder = JobPath() + "/534001_岚川淘图/宝贝描述";
   // kept is A0 (present); gone keeps its number; fresh named twice is

@@ -121,7 +121,7 @@ TEST_F(ItemPageTest, APageThatDidNotComeBuildsNothing) {
     testing::Reply answer;
     std::string failure;
   } cases[] = {
-      {"an HTTP error", Answer(404, "gone"), "下载失败：" + kItem + " HTTP 404"},
+      {"an HTTP error", Answer(404, "gone"), "下载失败：" + kItem + " 服务器返回 404"},
       {"an empty answer", Answer(200, ""), "下载失败：" + kItem + " 页面为空"},
   };
   for (const auto& c : cases) {
@@ -163,8 +163,9 @@ TEST_F(ItemPageTest, WrappedTitleAndAddressesKeepTheirLines) {
   }
   const auto lines = run.OutLines();
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "http://img.alicdn.com/bao/w.jpg"), 1) << run.out;
-  EXPECT_EQ(std::count(lines.begin(), lines.end(), "下载失败：http://img.alicdn.com/bao/gone.png HTTP 404"),
-            1)
+  EXPECT_EQ(
+      std::count(lines.begin(), lines.end(), "下载失败：http://img.alicdn.com/bao/gone.png 服务器返回 404"),
+      1)
       << run.out;
   const std::string item = JobPath() + "/520001_岚川淘图";
   EXPECT_EQ(testing::ReadFileBytes(item + "/主图及属性图/1.jpg"),

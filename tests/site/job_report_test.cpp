@@ -110,9 +110,9 @@ TEST_F(JobReportTest, EachEntryWithItsFactsAndOnlyWhatCameDown) {
             std::string::npos);
 
   // The failures, each with its reason, and the summary.
-  EXPECT_NE(report.find("<li>" + kPictures + "gone.jpg HTTP 404</li>"), std::string::npos);
+  EXPECT_NE(report.find("<li>" + kPictures + "gone.jpg 服务器返回 404</li>"), std::string::npos);
   EXPECT_NE(report.find("<span class=\"bad\">失败 2</span>"), std::string::npos);
-  EXPECT_NE(report.find("<li>" + kMissingItem + " HTTP 404</li>"), std::string::npos);
+  EXPECT_NE(report.find("<li>" + kMissingItem + " 服务器返回 404</li>"), std::string::npos);
   EXPECT_NE(report.find("<tr><th>完成</th><td>3 / 3 个地址</td></tr>"), std::string::npos);
   EXPECT_NE(report.find("<tr><th>状态</th><td>全部下载完毕！</td></tr>"), std::string::npos);
   EXPECT_NE(report.find("<span class=\"kind\">图片地址</span>"), std::string::npos);

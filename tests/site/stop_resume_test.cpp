@@ -7,11 +7,14 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli_test_fixture.h"
@@ -314,6 +317,84 @@ TEST_F(StopResumeTest, TheJobFolderRecordsItsEntries) {
   std::string list;
   for (const std::string& entry : entries) list += entry + "\r\n";
   EXPECT_EQ(testing::ReadFileBytes(JobPath() + "/淘图任务.txt"), list);
+}
+
+// The folders under `root` that hold nothing, relative to it, with
+// `itemFolder` written "<ITEM>"; and the item folders there.
+std::vector<std::string> EmptyFolders(const std::string& root, const std::string& itemFolder) {
+  std::vector<std::string> empty;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    if (!entry.is_directory() || !std::filesystem::is_empty(entry.path())) continue;
+    empty.push_back(
+        text::ReplaceAll(entry.path().lexically_relative(root).generic_string(), itemFolder, "<ITEM>"));
+  }
+  std::sort(empty.begin(), empty.end());
+  return empty;
+}
+std::vector<std::string> ItemFolders(const std::string& jobFolder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(jobFolder)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_directory() && name.ends_with("_岚川淘图")) names.push_back(name);
+  }
+  return names;
+}
+
+// A 1688 offer has no "id=": its folder is named by the time it began. A
+// stop while it is under way, then --resume in a later second: the entry
+// goes on in the folder it began, no second folder and no empty one, and
+// the job ends as the uninterrupted one, the folder's time aside.
+TEST_F(StopResumeTest, AnOfferWithoutAnIdGoesOnInTheFolderItBegan) {
+  const std::string offer = "http://detail.1688.com/offer/6600001.html";
+  const auto picture = [](const std::string& name) { return "http://cbu01.alicdn.com/img/6600001/" + name; };
+  std::string gallery;
+  for (const char* name : {"a", "b", "c"}) {
+    gallery += "<li><img src=\"" + picture(name) + ".64x64.jpg\"></li>";
+    ServeSlowPicture(picture(name) + ".jpg");
+  }
+  ServeGbkPage(offer,
+               "<html><head><title>阿里货源-阿里巴巴</title></head><body><ul class=\"nav nav-tabs fd-clr\">" +
+                   gallery + "</ul></body></html>");
+  entries = {offer};
+  const auto masked = [this] {
+    const std::vector<std::string> items = ItemFolders(JobPath());
+    Snapshot snapshot;
+    for (const auto& [file, bytes] : Take()) {
+      std::string name = file, content = bytes;
+      for (const std::string& item : items) {
+        name = text::ReplaceAll(name, item, "<ITEM>");
+        content =
+            text::ReplaceAll(text::ReplaceAll(content, item, "<ITEM>"), platform::Utf8ToGbk(item), "<ITEM>");
+      }
+      snapshot[name] = content;
+    }
+    return snapshot;
+  };
+
+  const testing::CliRun whole = RunJob();
+  ASSERT_EQ(whole.exitCode, 0) << whole.out << whole.err;
+  const Snapshot expected = masked();
+  ASSERT_TRUE(expected.contains("<ITEM>/主图及属性图/3.jpg")) << whole.out;
+  ASSERT_EQ(ItemFolders(JobPath()).size(), 1u);
+  const std::vector<std::string> expectedEmpty = EmptyFolders(JobPath(), ItemFolders(JobPath())[0]);
+
+  testing::CliOptions options;
+  options.signalOn = [address = picture("b") + ".jpg"](const std::string& out) {
+    return out.find(address) == std::string::npos ? 0 : SIGINT;
+  };
+  const testing::CliRun stopped = RunJob(options);
+  ASSERT_EQ(stopped.exitCode, 130) << stopped.out << stopped.err;
+  const std::vector<std::string> begun = ItemFolders(JobPath());
+  ASSERT_EQ(begun.size(), 1u);
+  // The resumed run names nothing by the clock of the first.
+  const std::time_t stoppedAt = std::time(nullptr);
+  while (std::time(nullptr) == stoppedAt) std::this_thread::yield();
+
+  const testing::CliRun resumed = Resume();
+  ASSERT_EQ(resumed.exitCode, 0) << resumed.out << resumed.err;
+  EXPECT_EQ(ItemFolders(JobPath()), begun);
+  EXPECT_EQ(EmptyFolders(JobPath(), begun[0]), expectedEmpty);
+  testing::ExpectSameJob(masked(), expected);
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ class FakeWindow final : public job::MainWindowPort {
   }
   // What a job started from this window's controls gets.
   job::JobInput Input() {
-    return Locked([&] { return job::JobInput{addressList, saveFolder, options, {}}; });
+    return Locked([&] { return job::JobInput{addressList, saveFolder, options, {}, {}}; });
   }
   void SetAddressList(const std::string& text) override {
     Locked([&] { addressList = text; });

@@ -41,7 +41,8 @@ std::vector<std::string> ListFiles(const std::string& root) {
   if (!fs::exists(root)) return files;
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
     const std::string name = entry.path().filename().string();
-    if (name == "淘图任务.txt" || name == ".taotu-job" || name == ".taotu-progress" || name == ".taotu-lock")
+    if (name == "淘图任务.txt" || name == ".taotu-job" || name == ".taotu-progress" ||
+        name == ".taotu-lock" || name == ".taotu-pages")
       continue;
     if (name.starts_with("淘图报告") && name.ends_with(".html")) continue;
     if (entry.symlink_status().type() == fs::file_type::regular)

@@ -37,6 +37,10 @@ class FakeStore final : public csvpack::PictureStore {
   void Store(const std::string& address, const std::string& path) override {
     pictures.emplace_back(address, path);
   }
+  bool Present(const std::string& path) override {
+    return std::any_of(pictures.begin(), pictures.end(),
+                       [&](const auto& stored) { return stored.second == path; });
+  }
   std::string FetchText(const std::string& address) override {
     const auto page = pages.find(address);
     return page == pages.end() ? std::string() : page->second;

@@ -211,5 +211,41 @@ TEST_F(JobRecordTest, GoingOnTakesAwayWhatLaterEntriesMade) {
   EXPECT_EQ(kept->progress.at(1).rows, std::vector<std::string>{"row 1"});
 }
 
+// The item folders of the entries that run again: emptied, they go, their
+// own folders first, and the record still names them, also after a second
+// stop, so that each entry works again in the folder it began. One that
+// holds what a finished entry made stays.
+TEST_F(JobRecordTest, GoingOnKeepsTheItemFoldersTheEntriesBegan) {
+  const std::string begun = "2026121410305_岚川淘图"_gbk;
+  const std::string begunNative = "2026121410305_岚川淘图";
+  const std::string shared = "520001_岚川淘图"_gbk;
+  Make(begunNative + "/主图及属性图/1.jpg");
+  Make("520001_岚川淘图/主图及属性图/1.jpg");
+  Make("520001_岚川淘图/主图及属性图/2.jpg");
+  testing::WriteFileBytes(Native("淘图任务.txt"), "e1\r\ne2\r\ne3\r\n");
+  testing::WriteFileBytes(Native(".taotu-job"), record::OptionsText({}, {}));
+  record::RecordedJob job;
+  job.entries = {"e1", "e2", "e3"};
+  job.progress[1] = {{shared + "\\主图及属性图\\1.jpg"_gbk}, {}, true, 0, {}, shared};
+  job.progress[2] = {{begun + "\\主图及属性图\\1.jpg"_gbk}, {}, false, 0, {}, begun};
+  job.progress[3] = {{shared + "\\主图及属性图\\2.jpg"_gbk}, {}, false, 0, {}, shared};
+
+  for (int stop = 1; stop <= 2; ++stop) {
+    SCOPED_TRACE(stop);
+    record::JobRecord record(files);
+    ASSERT_TRUE(record.Resume(folder, job, 2, {}));
+    record.End("");
+    EXPECT_FALSE(Exists(begunNative));
+    EXPECT_TRUE(Exists("520001_岚川淘图/主图及属性图/1.jpg"));
+    EXPECT_FALSE(Exists("520001_岚川淘图/主图及属性图/2.jpg"));
+    const auto kept = record::ReadJobRecord(files, folder);
+    ASSERT_TRUE(kept);
+    ASSERT_TRUE(kept->progress.contains(2) && kept->progress.contains(3));
+    EXPECT_EQ(kept->progress.at(2).itemFolder, begun);
+    EXPECT_EQ(kept->progress.at(3).itemFolder, shared);
+    job = *kept;
+  }
+}
+
 }  // namespace
 }  // namespace taotu

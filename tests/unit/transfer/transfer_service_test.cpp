@@ -187,8 +187,8 @@ TEST_F(TransferServiceTest, OutcomesTakeThePlaceWhereTheirTransfersStarted) {
   EXPECT_TRUE(entry.AwaitDownload(downloads[2]));
   steps.Flush();
   EXPECT_EQ(Shown(), (std::vector<std::string>{"start a.jpg", "start b.jpg",
-                                               "下载失败：http://img/b.jpg HTTP 404\r\n"_gbk, "start c.jpg",
-                                               "worker done"}));
+                                               "下载失败：http://img/b.jpg 服务器返回 404\r\n"_gbk,
+                                               "start c.jpg", "worker done"}));
   EXPECT_TRUE(entry.Settled());
   EXPECT_FALSE(entry.Cut());
   EXPECT_EQ(record.Failures(1), 1);
@@ -197,7 +197,8 @@ TEST_F(TransferServiceTest, OutcomesTakeThePlaceWhereTheirTransfersStarted) {
   EXPECT_FALSE(files.IsFile(Path("b.jpg")));
   const std::vector<std::string> lines = record.Lines();
   EXPECT_NE(std::find(lines.begin(), lines.end(), "nothing 1 " + Path("b.jpg")), lines.end());
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "failure 1 http://img/b.jpg HTTP 404"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "failure 1 http://img/b.jpg 服务器返回 404"_gbk),
+            lines.end());
 }
 
 // An address the entry fetched already (or is fetching) is not fetched
@@ -340,7 +341,7 @@ TEST_F(TransferServiceTest, PagesFetchedAheadServeTheirEntry) {
   EXPECT_EQ(record.Failures(2), 1);
   EXPECT_EQ(http.Started().size(), 2u);
   service.AwaitAll();
-  EXPECT_EQ(Shown(), (std::vector<std::string>{"下载失败：http://item/2/desc HTTP 404\r\n"_gbk}));
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"下载失败：http://item/2/desc 服务器返回 404\r\n"_gbk}));
 }
 
 // A stop lets go the pages fetched ahead that wait to be worked out: only
