@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
   QObject::connect(menu->CloseAction(), &QAction::triggered, &application, &QApplication::quit,
                    Qt::QueuedConnection);
 
-  taotu::job::JobControl control(window, {*http, files, clock}, taotu::item::DefaultWorkers());
+  taotu::job::JobControl control(window.JobFrontEnd(), {*http, files, clock}, taotu::item::DefaultWorkers());
   window.SetJobControl(&control);
   memory->PlaceWindow();
   window.SetHttpClient(http.get());

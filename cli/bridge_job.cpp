@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "cli/job_exit.h"
+#include "cli/job_loop.h"
 #include "cli/terminal_window.h"
 #include "item/default_workers.h"
 #include "item/saved_page.h"
@@ -131,10 +132,12 @@ void BridgeJobs::Run(const BridgeJobRequest& request) {
     out_.Send(ErrorMessage("", message));
   };
   const job::JobInput input{*list, paths.FromNative(request.saveFolder), request.options, {}};
-  TerminalWindow window(input.options, input.saveFolder, false, outlets);
+  TerminalWindow window(false, outlets);
+  const job::LiveSettings settings(input);
+  JobLoop loop;
   const auto http = platform::MakeHttpClient(platform::LimitsFromEnvironment());
   platform::SystemClock clock;
-  job::JobControl control(window, {*http, files, clock}, item::DefaultWorkers());
+  job::JobControl control({window, settings, loop.EntryDone()}, {*http, files, clock}, item::DefaultWorkers());
   if (control.Start(input) != job::StartResult::Started) {
     std::lock_guard lock(said.mutex);
     out_.Send(ErrorMessage("", said.refusal.empty() ? said.lastLine : said.refusal));
@@ -148,10 +151,7 @@ void BridgeJobs::Run(const BridgeJobRequest& request) {
       control_ = &control;
       if (stopAsked_) control.Stop();
     }
-    while (control.Running()) {
-      window.WaitForTimerTick();
-      control.Tick();
-    }
+    loop.Run(control);
     std::lock_guard lock(mutex_);
     control_ = nullptr;
   }

@@ -126,7 +126,7 @@ void MakeFolderNameSafe(ItemRun& run) {
 }
 
 void WorkOutFolders(ItemRun& run) {
-  const std::string saveFolder = run.window.SaveFolder();
+  const std::string saveFolder = run.SaveFolder();
   run.PackageFolder = text::JobFolderPath(saveFolder, run.context.job.JobFolder);
   run.WorkOutItemFolder(saveFolder);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The state of the one job that runs at a time. The dispatcher and the
-// worker of the moment hand it to each other through the dispatcher timer,
-// so it needs no lock.
+// worker of the moment hand it to each other ("entry done", then the
+// dispatcher's tick), so it needs no lock; later work never sees it.
 #include <string>
 #include <vector>
 
@@ -11,7 +11,6 @@ struct JobState {
   std::vector<std::string> JobList;  // the entries, in list order (JobList[0] is entry 1)
   int Count = 0;                     // entries in JobList, fixed at job start
   int Index = 0;                     // 1-based number of the entry to dispatch next
-  std::string CurrentEntry;          // copy of entry Index, taken at dispatch
   std::string ProgressText;          // "2/5"; kept from one job to the next
   std::string JobFolder;             // "20141110953共淘图5个地址"; empty outside a job
   bool Running = false;              // from a successful start to the job's end

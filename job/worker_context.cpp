@@ -12,11 +12,11 @@ std::string WorkerContext::StatusText(const std::string& message) const {
   return "（"_gbk + job.ProgressText + "）"_gbk + message;
 }
 
-void WorkerContext::Later(std::function<void(WorkerContext& later)> work) const {
-  entry.Later([&window = window, &job = job, services = services, &record = record,
+void WorkerContext::Later(std::function<void(LaterContext& later)> work) const {
+  entry.Later([&window = window, services = services, &record = record,
                work = std::move(work)](const transfer::Entry& later) {
-    OrderedMainWindow placed(window, later.Place());
-    WorkerContext context{placed, job, later, services, record};
+    OrderedView placed(window, later.Place());
+    LaterContext context{placed, later, services, record};
     work(context);
   });
 }
@@ -37,7 +37,7 @@ void CompleteEntry(WorkerContext& context) {
   context.window.SetProgress(100);
   context.window.SetProgress(0);
   context.job.Index += 1;
-  context.window.SetDispatcherTimer(1);
+  context.entryDone();
 }
 
 }  // namespace taotu::job

@@ -24,7 +24,7 @@ struct Rig {
   platform::SystemClock clock;
   QTemporaryDir saveFolder;
   app::MainWindow window{paths, files};
-  job::JobControl control{window, {*http, files, clock}, item::DefaultWorkers()};
+  job::JobControl control{window.JobFrontEnd(), {*http, files, clock}, item::DefaultWorkers()};
 
   Rig() {
     window.SetSaveFolder(QFile::encodeName(saveFolder.path()).toStdString());
