@@ -2,8 +2,8 @@
 // The main window: the controls by their names, the option interlocks, the
 // window's own handlers, and the job's view, settings and ticks. What a job
 // shows from another thread is posted to the window's thread; the settings
-// the workers read are kept apart, under their own lock. Each area of the window is built in its own source file, with its
-// handlers and its part of the job's calls (see the private section).
+// the workers read are kept apart, under their own lock. Each area of the window is built in its own source
+// file, with its handlers and its part of the job's calls (see the private section).
 #include <QFileSystemWatcher>
 #include <QPointer>
 #include <QTimer>
@@ -14,8 +14,8 @@
 #include <utility>
 
 #include "job/dispatcher.h"
-#include "job/job_input.h"
 #include "job/front_end.h"
+#include "job/job_input.h"
 #include "platform/file_system.h"
 #include "platform/http.h"
 #include "platform/sign_in.h"

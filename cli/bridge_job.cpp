@@ -137,7 +137,8 @@ void BridgeJobs::Run(const BridgeJobRequest& request) {
   JobLoop loop;
   const auto http = platform::MakeHttpClient(platform::LimitsFromEnvironment());
   platform::SystemClock clock;
-  job::JobControl control({window, settings, loop.EntryDone()}, {*http, files, clock}, item::DefaultWorkers());
+  job::JobControl control({window, settings, loop.EntryDone()}, {*http, files, clock},
+                          item::DefaultWorkers());
   if (control.Start(input) != job::StartResult::Started) {
     std::lock_guard lock(said.mutex);
     out_.Send(ErrorMessage("", said.refusal.empty() ? said.lastLine : said.refusal));

@@ -165,7 +165,8 @@ int RunDownload(const DownloadRequest& request) {
   const auto http = platform::MakeHttpClient(limits);
   http->UseSignIn(signIn->signIn);
   platform::SystemClock clock;
-  job::JobControl control({window, settings, loop.EntryDone()}, {*http, files, clock}, item::DefaultWorkers());
+  job::JobControl control({window, settings, loop.EntryDone()}, {*http, files, clock},
+                          item::DefaultWorkers());
 
   const bool finishedAlready = prepared->recorded && prepared->recorded->FirstUnfinished() >
                                                          static_cast<int>(prepared->recorded->entries.size());

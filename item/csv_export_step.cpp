@@ -87,10 +87,9 @@ void WritePackage(const job::LaterContext& later, const RowDestination& to, cons
 
 RowDestination DestinationOf(ItemRun& run) {
   const bool independent = run.IsOn(record::Option::IndependentCsv) && run.IsOn(record::Option::ExportCsv);
-  return {
-      run.package, run.context.job.Index == run.context.job.Count,
-      independent ? run.ItemFolder + "\\岚川淘图CSV独立数据包.csv"_gbk : std::string(),
-      csvpack::CompositePackagePath(text::JobFolderPath(run.SaveFolder(), run.context.job.JobFolder))};
+  return {run.package, run.context.job.Index == run.context.job.Count,
+          independent ? run.ItemFolder + "\\岚川淘图CSV独立数据包.csv"_gbk : std::string(),
+          csvpack::CompositePackagePath(text::JobFolderPath(run.SaveFolder(), run.context.job.JobFolder))};
 }
 
 // The row's columns after the first twenty: property list, main pictures,

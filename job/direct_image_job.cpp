@@ -20,7 +20,8 @@ void DirectImageJob(WorkerContext& context) {
   if (!address.empty()) {
     window.AppendDownloadLog(transfer::AddressLogLine(address));
     const std::string fileName = text::LastPieceName(address);
-    const std::string targetFolder = text::JobFolderPath(context.settings.SaveFolder(), context.job.JobFolder);
+    const std::string targetFolder =
+        text::JobFolderPath(context.settings.SaveFolder(), context.job.JobFolder);
     const std::string target = targetFolder + fileName;
     if (!context.entry.AwaitPresent(target)) {
       window.SetCounter(NewFilesText(1));

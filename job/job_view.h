@@ -20,7 +20,7 @@ class JobView {
   virtual void SetAlarmStatus(const std::string& text) { SetStatus(text); }
   virtual void SetStartButtonCaption(const std::string& caption) = 0;  // "立即下载"
   virtual void SetStartButtonEnabled(bool enabled) = 0;
-  virtual void SetProgress(int position) = 0;  // the entry's step, 0 to 100
+  virtual void SetProgress(int position) = 0;            // the entry's step, 0 to 100
   virtual void SetCounter(const std::string& text) = 0;  // "新下载：12个文件"
   virtual void AppendDownloadLog(const std::string& text) = 0;
   virtual void AppendCssLog(const std::string& text) = 0;

@@ -4,7 +4,8 @@ namespace taotu::job {
 
 OrderedView::OrderedView(JobView& view)
     : view_(view),
-      steps_(std::make_shared<transfer::OrderedSteps>([&view](const std::string& text) { view.AppendDownloadLog(text); })),
+      steps_(std::make_shared<transfer::OrderedSteps>(
+          [&view](const std::string& text) { view.AppendDownloadLog(text); })),
       held_(std::make_shared<Held>()) {}
 
 void OrderedView::Reset() {

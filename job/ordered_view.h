@@ -62,7 +62,8 @@ class OrderedView final : public JobView {
   template <auto Call, class Value>
   void Post(Value value) {
     if constexpr (std::is_same_v<Value, std::string>) {
-      steps_->Post(place_, [&view = view_](const std::string& text) { (view.*Call)(text); }, std::move(value));
+      steps_->Post(
+          place_, [&view = view_](const std::string& text) { (view.*Call)(text); }, std::move(value));
     } else {
       steps_->Post(place_, [&view = view_, value] { (view.*Call)(value); });
     }

@@ -30,8 +30,8 @@ struct EntryLedger {
   EntryLedger(int index, std::string address) : index(index), address(std::move(address)) {}
   const int index;            // 1-based, in job order; 0 for the job's own files
   const std::string address;  // its line of the list; "" for the job's own files
-  int running = 0;   // its downloads and later work under way
-  bool cut = false;  // a stop (or a full disk) cut some of its work short
+  int running = 0;            // its downloads and later work under way
+  bool cut = false;           // a stop (or a full disk) cut some of its work short
 };
 
 class Entry {

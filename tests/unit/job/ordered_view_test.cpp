@@ -55,8 +55,8 @@ TEST(OrderedWindowTest, OutcomesTakeThePlaceWhereTheirTransfersStarted) {
 
   ordered.Steps().Fill(first, "");  // succeeded: nothing to show
   ordered.Steps().Flush();
-  EXPECT_EQ(window.calls, (std::vector<std::string>{"status 1/2", "log a.jpg", "log b.jpg", "log failed b.jpg",
-                                                    "progress 100"}));
+  EXPECT_EQ(window.calls, (std::vector<std::string>{"status 1/2", "log a.jpg", "log b.jpg",
+                                                    "log failed b.jpg", "progress 100"}));
   EXPECT_TRUE(ordered.Steps().Empty());
 }
 
