@@ -51,13 +51,17 @@ JobControl::JobControl(FrontEnd frontEnd, platform::Services services, Workers w
       record_(services.files),
       orderedView_(frontEnd.view),
       transfers_(services.http, services.files, orderedView_.Steps(), record_),
-      finished_(services.files, record_) {}
+      finished_(services.files, record_) {
+  TAOTU_CLAIM_THREAD(frontEnd_);
+}
 
 JobControl::~JobControl() {
   if (worker_.joinable()) worker_.join();
 }
 
 StartResult JobControl::Start(const JobInput& input) {
+  TAOTU_ASSERT_THREAD(frontEnd_);
+  TAOTU_CLAIM_THREAD(state_.holder);
   // Two jobs must never share the job state.
   if (state_.Running) {
     view_.ShowMessage("正在下载中，请等待本次下载完毕！"_gbk);
@@ -117,6 +121,8 @@ StartResult JobControl::Start(const JobInput& input) {
 
 StartResult JobControl::Resume(const RecordedJob& recorded, const std::string& jobFolder,
                                const JobInput& place) {
+  TAOTU_ASSERT_THREAD(frontEnd_);
+  TAOTU_CLAIM_THREAD(state_.holder);
   if (state_.Running) {
     view_.ShowMessage("正在下载中，请等待本次下载完毕！"_gbk);
     return StartResult::Busy;
@@ -212,7 +218,9 @@ void JobControl::StopAtWalls() {
 }
 
 void JobControl::Tick() {
+  TAOTU_ASSERT_THREAD(frontEnd_);
   if (worker_.joinable()) worker_.join();  // it has handed back already
+  TAOTU_CLAIM_THREAD(state_.holder);
   if (!state_.Running) return;
   figures_.Update(state_.Count, state_.Index - 1, false);
   StopWhenStuck();
@@ -324,6 +332,7 @@ void JobControl::CloseJob(std::string finalMessage) {
 void JobControl::StartWorker(Worker worker, const transfer::Entry& entry) {
   if (!worker) worker = UnhandledEntryJob;
   worker_ = std::thread([this, worker = std::move(worker), entry] {
+    TAOTU_CLAIM_THREAD(state_.holder);
     WorkerContext context{{orderedView_, entry, services_, record_}, state_, settings_, entryDone_};
     worker(context);
   });

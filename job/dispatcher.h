@@ -114,8 +114,8 @@ class JobControl {
   // options of the moment.
   void FetchAhead(const record::OptionStates& options);
 
-  JobView& view_;                 // the front end's own: the dispatcher's calls
-  const JobSettings& settings_;   // read live by the workers
+  JobView& view_;                // the front end's own: the dispatcher's calls
+  const JobSettings& settings_;  // read live by the workers
   std::function<void()> entryDone_;
   platform::Services services_;
   Workers workers_;
@@ -124,7 +124,7 @@ class JobControl {
   std::string jobFolderPath_;   // where the job is recorded, fixed at its start
   record::JobHeading heading_;  // what the report says of this run
   record::JobRecord record_;
-  OrderedView orderedView_;     // the view as the workers see it
+  OrderedView orderedView_;  // the view as the workers see it
   transfer::TransferService transfers_;
   record::FinishedEntries finished_;
   std::unique_ptr<platform::FolderLock> folderLock_;  // the job folder, while the job runs
@@ -136,6 +136,8 @@ class JobControl {
   // job's own files (list, failure list, package at the end) count for it.
   std::optional<transfer::Entry> current_;
   std::thread worker_;  // the worker of the moment, or the wait for the last transfers
+  // The thread that made the job control: its start, its ticks.
+  platform::ThreadRole frontEnd_{"the front end's thread (job/threads.h)"};
 };
 
 }  // namespace taotu::job

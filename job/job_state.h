@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/thread_check.h"
+
 namespace taotu::job {
 
 struct JobState {
@@ -18,6 +20,10 @@ struct JobState {
   // the first of them (0 when none): the sites no longer answer the sign-in.
   int WallsInARow = 0;
   int FirstWallInARow = 0;
+
+  // The thread that holds the state: the front end's in a tick, the
+  // worker's from its start to its "entry done".
+  platform::ThreadRole holder{"the job state's holder (job/threads.h)"};
 
   const std::string& Entry(int index) const { return JobList[static_cast<std::size_t>(index - 1)]; }
 };

@@ -25,6 +25,7 @@ std::string NewFilesText(int count) { return Joined({"新下载："_gbk, Decimal
 
 void NoteItemPage(WorkerContext& context, bool wall) {
   JobState& job = context.job;
+  TAOTU_ASSERT_THREAD(job.holder);
   if (!wall) {
     job.WallsInARow = 0;
     return;
@@ -34,6 +35,7 @@ void NoteItemPage(WorkerContext& context, bool wall) {
 }
 
 void CompleteEntry(WorkerContext& context) {
+  TAOTU_ASSERT_THREAD(context.job.holder);
   context.window.SetProgress(100);
   context.window.SetProgress(0);
   context.job.Index += 1;
