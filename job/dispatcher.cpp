@@ -61,12 +61,13 @@ JobControl::~JobControl() {
 
 StartResult JobControl::Start(const JobInput& input) {
   TAOTU_ASSERT_THREAD(frontEnd_);
-  TAOTU_CLAIM_THREAD(state_.holder);
-  // Two jobs must never share the job state.
+  // Two jobs must never share the job state. Running is written on this
+  // thread alone, so it is read here while a worker holds the rest.
   if (state_.Running) {
     view_.ShowMessage("正在下载中，请等待本次下载完毕！"_gbk);
     return StartResult::Busy;
   }
+  TAOTU_CLAIM_THREAD(state_.holder);
   const record::OptionStates& chosen = input.options;
   if (!chosen.IsOn(Option::DownloadMain) && !chosen.IsOn(Option::DownloadDetail) &&
       !chosen.IsOn(Option::DownloadOther)) {
@@ -122,11 +123,11 @@ StartResult JobControl::Start(const JobInput& input) {
 StartResult JobControl::Resume(const RecordedJob& recorded, const std::string& jobFolder,
                                const JobInput& place) {
   TAOTU_ASSERT_THREAD(frontEnd_);
-  TAOTU_CLAIM_THREAD(state_.holder);
   if (state_.Running) {
     view_.ShowMessage("正在下载中，请等待本次下载完毕！"_gbk);
     return StartResult::Busy;
   }
+  TAOTU_CLAIM_THREAD(state_.holder);
   const std::string folderPath = JobFolderPath(place.saveFolder, jobFolder);
   const std::string shownPath = services_.files.NativePath(folderPath);
   const record::FolderHold hold = record::HoldJobFolder(services_.files, folderPath, folderLock_);
