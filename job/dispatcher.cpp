@@ -51,7 +51,7 @@ JobControl::JobControl(FrontEnd frontEnd, platform::Services services, Workers w
       record_(services.files),
       orderedView_(frontEnd.view),
       transfers_(services.http, services.files, orderedView_.Steps(), record_),
-      finished_(services.files, record_) {
+      finished_(services.files, record_, services.clock) {
   TAOTU_CLAIM_THREAD(frontEnd_);
 }
 

@@ -365,6 +365,21 @@ class LoggingFiles final : public platform::FileSystem {
   std::atomic<bool> full_ = false;
 };
 
+// The fixture's day, and an interval clock a second on at each reading: each
+// round of the dispatcher comes a second after the last.
+class SecondPerRound final : public platform::Clock {
+ public:
+  explicit SecondPerRound(const platform::Clock& day) : day_(day) {}
+  platform::LocalDateTime Now() const override { return day_.Now(); }
+  std::chrono::steady_clock::time_point Steady() const override {
+    return std::chrono::steady_clock::time_point(std::chrono::seconds(readings_++));
+  }
+
+ private:
+  const platform::Clock& day_;
+  mutable std::atomic<int> readings_{0};
+};
+
 // Echoes each address as a picture after a wait.
 class SlowHttp final : public platform::HttpClient {
  public:
@@ -425,16 +440,18 @@ TEST_F(DispatcherTest, AResumedJobsReportKeepsItsFirstStart) {
 // folder's record is on the disk before the first file is fetched, a file
 // takes its name only after a sync that came after its record ("F k"), the
 // journal says an entry finished ("D k") only after a sync that came after
-// the last of its files took its name, and the job ends with a sync. The
-// job lasts some seconds, so that most entries are journaled during it, a
-// sync a second.
+// the last of its files took its name, and the job ends with a sync. On the
+// job's clock each round comes a second after the last, so a sync starts at
+// every round that finds none under way, and most entries are journaled
+// during the job, whatever the machine's pace.
 TEST_F(DispatcherTest, WhatTheRecordSaysIsOnTheDiskBeforeItCounts) {
   std::string list;
   for (int k = 1; k <= 40; ++k) list += "http://img.alicdn.com/s/" + std::to_string(k) + ".jpg\r\n";
   window.addressList = list;
   LoggingFiles logging(files);
   SlowHttp slow;
-  job::JobControl control(window.FrontEnd(), {slow, logging, clock}, item::DefaultWorkers());
+  const SecondPerRound rounds(clock);
+  job::JobControl control(window.FrontEnd(), {slow, logging, rounds}, item::DefaultWorkers());
   ASSERT_EQ(control.Start(window.Input()), job::StartResult::Started);
   ASSERT_TRUE(window.RunJob(control));
   ASSERT_EQ(window.statuses.back(), "（40/40）全部下载完毕！"_gbk);
