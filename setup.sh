@@ -67,12 +67,12 @@ case "$mode" in
     ctest --test-dir build-sanitize --output-on-failure -j "$jobs" --timeout 300
     ;;
   threads)
-    # Workers, the transfer loop and the window share state: these tests run
-    # every path where they meet, taotu-cli included.
-    build build-threads -DTAOTU_BUILD_GUI=OFF -DTAOTU_BUILD_BENCHMARKS=OFF \
+    # Workers, the transfer loop and the window share state: the tests
+    # labelled "concurrent" (tests/CMakeLists.txt) run every path where they
+    # meet, taotu-cli included, with the thread map's asserts on.
+    build build-threads -DTAOTU_BUILD_GUI=OFF -DTAOTU_BUILD_BENCHMARKS=OFF -DTAOTU_THREAD_ASSERTS=ON \
       -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
-    ctest --test-dir build-threads --output-on-failure -j "$jobs" --timeout 300 \
-      -R '^(Dispatcher|OrderedWindow|TransferService|Http|ConcurrentJob|CliDownload|Item|Fault|CsvPackageJob|StopResume|FetchOnce|JobReport|SignIn|Bridge)'
+    ctest --test-dir build-threads --output-on-failure -j "$jobs" --timeout 300 -L '^concurrent$'
     ;;
   fuzz)
     seconds=${1:-600}

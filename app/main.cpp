@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
   QObject::connect(menu->CloseAction(), &QAction::triggered, &application, &QApplication::quit,
                    Qt::QueuedConnection);
 
-  taotu::job::JobControl control(window, {*http, files, clock}, taotu::item::DefaultWorkers());
+  taotu::job::JobControl control(window.JobFrontEnd(), {*http, files, clock}, taotu::item::DefaultWorkers());
   control.KeepPagesIn(taotu::frontend::KeptPagesFolder());
   window.SetJobControl(&control);
   memory->PlaceWindow();

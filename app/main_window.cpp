@@ -130,9 +130,8 @@ bool MainWindow::PressButtonOnEnter(QObject* watched, QEvent* event) {
 }
 
 void MainWindow::ShowMessage(const std::string& text) {
-  OnThreadOf(this, [&] {
-    auto* box =
-        new QMessageBox(QMessageBox::NoIcon, QStringLiteral("信息："), ToQt(text), QMessageBox::Ok, this);
+  PostTo(this, [this, text = ToQt(text)] {
+    auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("信息："), text, QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     // Modal for the user, yet the caller goes on: a job start must not stall
     // the window's thread in a nested event loop.

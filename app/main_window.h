@@ -1,9 +1,9 @@
 #pragma once
 // The main window: the controls by their names, the option interlocks, the
-// window's own handlers, and the window as the job sees it. Calls from a
-// worker's thread are carried out on the window's thread while the worker
-// waits. Each area of the window is built in its own source file, with its
-// handlers and its part of the job's calls (see the private section).
+// window's own handlers, and the job's view, settings and ticks. What a job
+// shows from another thread is posted to the window's thread; the settings
+// the workers read are kept apart, under their own lock. Each area of the window is built in its own source
+// file, with its handlers and its part of the job's calls (see the private section).
 #include <QFileSystemWatcher>
 #include <QPointer>
 #include <QTimer>
@@ -14,8 +14,8 @@
 #include <utility>
 
 #include "job/dispatcher.h"
+#include "job/front_end.h"
 #include "job/job_input.h"
-#include "job/main_window_port.h"
 #include "platform/file_system.h"
 #include "platform/http.h"
 #include "record/figures.h"
@@ -37,12 +37,15 @@ class AddressListBox;
 class SignInChoice;
 class StatusLine;
 
-class MainWindow final : public QWidget, public job::MainWindowPort {
+class MainWindow final : public QWidget, public job::JobView {
   Q_OBJECT
 
  public:
   MainWindow(platform::PathCodec& paths, platform::FileSystem& files);
 
+  // What the job control is made with: this window's view, its settings,
+  // and 时钟3 fired once for each "entry done".
+  job::FrontEnd JobFrontEnd();
   // The job that 按钮2 starts and 时钟3 drives; set once, before the first click.
   void SetJobControl(job::JobControl* control) { control_ = control; }
   // The client of the jobs, signed in by 登录信息 as each job starts.
@@ -90,8 +93,8 @@ class MainWindow final : public QWidget, public job::MainWindowPort {
   void JobEnded(const QString& status);
 
  public:
-  bool IsOn(record::Option option) override;
-  std::string SaveFolder() override;
+  // 编辑框2, GBK.
+  std::string SaveFolder() const { return settings_.SaveFolder(); }
   // What the job of the moment was signed in with, and the list's text.
   record::SignInNote SignIn() const { return signInNote_; }
   std::string AddressList();
@@ -104,13 +107,13 @@ class MainWindow final : public QWidget, public job::MainWindowPort {
   void SetStartButtonCaption(const std::string& caption) override;
   void SetStartButtonEnabled(bool enabled) override;
   void SetProgress(int position) override;
-  int Progress() override;
+  // The step's position as the worker set it last.
+  int Progress();
   void SetCounter(const std::string& text) override;
   void AppendDownloadLog(const std::string& text) override;
   void AppendCssLog(const std::string& text) override;
   void SetScratchText(const std::string& text) override;
-  std::string ScratchText() override;
-  void SetDispatcherTimer(int period) override;
+  std::string ScratchText();
   void ShowMessage(const std::string& text) override;
   void ReportFailedTransfers(int count) override;
   void ReportWalls(int items) override;
@@ -203,11 +206,11 @@ class MainWindow final : public QWidget, public job::MainWindowPort {
   QTimer dispatcherTimer_;                 // 时钟3
   std::array<std::pair<record::Option, QAbstractButton*>, 9> options_{};
 
-  // GBK, as the workers read it: under its own lock, as the style sheets'
-  // step reads it for each link of a page, and a round trip to the window's
+  // The options and 编辑框2 as the workers read them: under their own lock,
+  // changed here on each click and edit. The style sheets' step reads the
+  // save location for each link of a page, and a round trip to the window's
   // thread for each of 200,000 links would cost seconds.
-  std::mutex saveFolderMutex_;
-  std::string saveFolder_;
+  job::LiveSettings settings_;
   // Log text from the job's threads that the window has yet to show: what
   // comes while a showing is queued joins it, so a burst of lines is laid
   // out and painted once, not line by line.

@@ -64,11 +64,11 @@ std::string MainWindow::AddressList() {
 }
 
 void MainWindow::SetAddressList(const std::string& text) {
-  OnThreadOf(this, [&] { list_->SetText(text); });
+  PostTo(this, [this, text] { list_->SetText(text); });
 }
 
 void MainWindow::SetAddressListEnabled(bool enabled) {
-  OnThreadOf(this, [&] { list_->setEnabled(enabled); });
+  PostTo(this, [this, enabled] { list_->setEnabled(enabled); });
 }
 
 }  // namespace taotu::app

@@ -7,7 +7,6 @@
 
 #include "app/main_window.h"
 #include "app/window_controls.h"
-#include "app/window_thread.h"
 
 namespace taotu::app {
 namespace {
@@ -29,9 +28,12 @@ void MainWindow::BuildOptions(QHBoxLayout* row) {
     // clicked, not toggled: a change made by the program runs no rule.
     connect(button, &QAbstractButton::clicked, this,
             [this, option = control.option](bool checked) { OnOptionClicked(option, checked); });
+    // Every change, the program's too, reaches the settings the workers read.
+    connect(button, &QAbstractButton::toggled, this, [this] { settings_.SetOptions(CurrentOptions()); });
     options_[i++] = {control.option, button};
     row->addWidget(button);
   }
+  settings_.SetOptions(CurrentOptions());
 }
 
 QAbstractButton* MainWindow::OptionButton(Option option) const {
@@ -55,6 +57,7 @@ void MainWindow::ApplyOptions(const record::OptionStates& states) {
     if (button->isChecked() != on && (on || !IsRadio(option))) button->setChecked(on);
     if (IsRadio(option)) button->setEnabled(states.packageKindEnabled);
   }
+  settings_.SetOptions(CurrentOptions());
 }
 
 void MainWindow::OnOptionClicked(Option option, bool checked) {
@@ -64,10 +67,6 @@ void MainWindow::OnOptionClicked(Option option, bool checked) {
   if (!IsRadio(option)) states.At(option) = !checked;
   record::Click(states, option, checked);
   ApplyOptions(states);
-}
-
-bool MainWindow::IsOn(Option option) {
-  return OnThreadOf(this, [&] { return OptionButton(option)->isChecked(); });
 }
 
 }  // namespace taotu::app

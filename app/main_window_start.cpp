@@ -127,13 +127,13 @@ void MainWindow::StopJobAndWait() {
 }
 
 void MainWindow::SetStartButtonCaption(const std::string& caption) {
-  OnThreadOf(this, [&] { startButton_->setText(ToQt(caption)); });
+  PostTo(this, [this, caption = ToQt(caption)] { startButton_->setText(caption); });
 }
 
 // The start button is off exactly while a job runs: the stop button is on
 // then, and after a stop it offers to go on with the job.
 void MainWindow::SetStartButtonEnabled(bool enabled) {
-  OnThreadOf(this, [&] {
+  PostTo(this, [this, enabled] {
     const bool ended = enabled && jobRunning_;
     // Each item page turns it off again while the job runs: only the job's
     // own start begins the figures afresh.
@@ -176,14 +176,9 @@ void MainWindow::OnDispatcherTimer() {
   ShowJobTitle(control_->Figures());
 }
 
-void MainWindow::SetDispatcherTimer(int period) {
-  OnThreadOf(this, [&] {
-    if (period == 0) {
-      dispatcherTimer_.stop();
-    } else {
-      dispatcherTimer_.start(period);
-    }
-  });
+// 时钟3 is single-shot: one tick for each "entry done", on the window's thread.
+job::FrontEnd MainWindow::JobFrontEnd() {
+  return {*this, settings_, [this] { PostTo(this, [this] { dispatcherTimer_.start(1); }); }};
 }
 
 }  // namespace taotu::app

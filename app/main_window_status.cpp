@@ -100,14 +100,14 @@ void MainWindow::SetAlarmStatus(const std::string& text) {
 }
 
 void MainWindow::ReportFailedTransfers(int count) {
-  OnThreadOf(this, [&] {
+  PostTo(this, [this, count] {
     failures_->setText(count > 0 ? QStringLiteral("有 %1 个文件下载失败").arg(count) : QString());
     ShowStatusPieces();
   });
 }
 
 void MainWindow::ReportWalls(int items) {
-  OnThreadOf(this, [&] {
+  PostTo(this, [this, items] {
     walls_->setText(items > 0 ? QStringLiteral("<a href=\"sign-in\" style=\"color: #c00000\">"
                                                "%1 个宝贝遇到登录或验证，请重新登录</a>")
                                     .arg(items)

@@ -40,7 +40,7 @@ QPushButton* MakeDialogButton(QWidget* parent, const char* name, const QString& 
 
 }  // namespace
 
-ShopLinkWindow::ShopLinkWindow(job::MainWindowPort& main, QWidget* parent,
+ShopLinkWindow::ShopLinkWindow(job::JobView& main, QWidget* parent,
                                std::function<signin::LoadedSignIn()> signIn)
     : QDialog(parent),
       main_(main),

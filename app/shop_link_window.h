@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "job/main_window_port.h"
+#include "job/job_view.h"
 #include "platform/file_system.h"
 #include "platform/http.h"
 #include "shoplinks/shop_link_session.h"
@@ -38,7 +38,7 @@ class ShopLinkWindow final : public QDialog, public shoplinks::ShopWindowPort {
   // `main` receives the links on 确定. The pages are fetched with a client
   // of the window's own, set up from the environment and signed in, as each
   // walk starts, with what `signIn` gives.
-  explicit ShopLinkWindow(job::MainWindowPort& main, QWidget* parent = nullptr,
+  explicit ShopLinkWindow(job::JobView& main, QWidget* parent = nullptr,
                           std::function<signin::LoadedSignIn()> signIn = {});
   // Stops a running walker and waits for it, serving its calls.
   ~ShopLinkWindow() override;
@@ -88,7 +88,7 @@ class ShopLinkWindow final : public QDialog, public shoplinks::ShopWindowPort {
   // Waits, serving the walker's calls, until its thread has ended.
   void JoinWalker();
 
-  job::MainWindowPort& main_;
+  job::JobView& main_;
   std::function<signin::LoadedSignIn()> signIn_;
   platform::HttpLimits limits_;
   std::unique_ptr<platform::HttpClient> http_;

@@ -157,44 +157,11 @@ class MeteredFiles final : public platform::FileSystem {
   unsigned long long writtenBytes_ = 0;
 };
 
-// The fake window seen through a stamp at every arming of the dispatcher
-// timer: the start's arming, then one at the end of every item.
-class StampingWindow final : public job::MainWindowPort {
- public:
-  explicit StampingWindow(testing::FakeWindow& inner) : w_(inner) {}
-
+// The time of every "entry done": the start's, then one at the end of
+// every item.
+struct EntryStamps {
+  std::mutex mutex;
   std::vector<Clock::time_point> armed;
-
-  bool IsOn(record::Option option) override { return w_.IsOn(option); }
-  std::string SaveFolder() override { return w_.SaveFolder(); }
-  void SetAddressList(const std::string& text) override { w_.SetAddressList(text); }
-  void SetAddressListEnabled(bool enabled) override { w_.SetAddressListEnabled(enabled); }
-  void SetStatus(const std::string& text) override { w_.SetStatus(text); }
-  void SetStartButtonCaption(const std::string& caption) override { w_.SetStartButtonCaption(caption); }
-  void SetStartButtonEnabled(bool enabled) override { w_.SetStartButtonEnabled(enabled); }
-  void SetProgress(int position) override { w_.SetProgress(position); }
-  int Progress() override { return w_.Progress(); }
-  void SetCounter(const std::string& text) override { w_.SetCounter(text); }
-  void AppendDownloadLog(const std::string& text) override { w_.AppendDownloadLog(text); }
-  void AppendCssLog(const std::string& text) override { w_.AppendCssLog(text); }
-  void SetScratchText(const std::string& text) override { w_.SetScratchText(text); }
-  std::string ScratchText() override { return w_.ScratchText(); }
-  void ShowMessage(const std::string& text) override { w_.ShowMessage(text); }
-  void ReportFailedTransfers(int count) override { w_.ReportFailedTransfers(count); }
-  void ReportWalls(int items) override { w_.ReportWalls(items); }
-  void SetDispatcherTimer(int period) override {
-    if (period != 0) {
-      // Stamped before the inner window wakes the dispatcher, so the stamp
-      // is in place before the next tick reads anything.
-      std::lock_guard lock(mutex_);
-      armed.push_back(Clock::now());
-    }
-    w_.SetDispatcherTimer(period);
-  }
-
- private:
-  testing::FakeWindow& w_;
-  std::mutex mutex_;
 };
 
 std::string LoadAverage() {
@@ -254,12 +221,22 @@ int Run(long items, long block) {
   std::printf("save folder %s, %u hardware threads, load average before %s\n", root.c_str(),
               std::thread::hardware_concurrency(), LoadAverage().c_str());
 
-  StampingWindow stamped(window);
+  EntryStamps stamps;
+  job::FrontEnd frontEnd = window.FrontEnd();
+  frontEnd.entryDone = [&stamps, &window] {
+    {
+      // Stamped before the fake window wakes the dispatcher, so the stamp
+      // is in place before the next tick reads anything.
+      std::lock_guard lock(stamps.mutex);
+      stamps.armed.push_back(Clock::now());
+    }
+    window.EntryDone();
+  };
   const Clock::time_point begin = Clock::now();
   bool finished = false;
   int failures = 0;
   {
-    job::JobControl control(stamped, {shop, files, clock}, item::DefaultWorkers());
+    job::JobControl control(frontEnd, {shop, files, clock}, item::DefaultWorkers());
     if (control.Start(window.Input()) != job::StartResult::Started) {
       std::fprintf(stderr, "the job did not start\n");
       std::filesystem::remove_all(root);
@@ -285,7 +262,7 @@ int Run(long items, long block) {
   const FolderCount tree = CountTree(root);
   std::filesystem::remove_all(root);
 
-  const std::vector<Clock::time_point>& t = stamped.armed;
+  const std::vector<Clock::time_point>& t = stamps.armed;
   const auto& writes = files.packageWrites;
   const long done = static_cast<long>(t.size()) - 1;
   if (!finished || done != items) {

@@ -153,7 +153,7 @@ WorkerRun RunWorker(const std::string& page) {
   WorkerRun run;
   const Clock::time_point start = Clock::now();
   {
-    job::JobControl control(window, {http, files, clock}, item::DefaultWorkers());
+    job::JobControl control(window.FrontEnd(), {http, files, clock}, item::DefaultWorkers());
     if (control.Start(window.Input()) == job::StartResult::Started)
       run.finished = window.RunJob(control, std::chrono::seconds(60));
     run.failures = control.FailedTransfers();

@@ -6,6 +6,7 @@
 
 #include "cli/bridge_protocol.h"
 #include "cli/job_exit.h"
+#include "cli/job_loop.h"
 #include "cli/terminal_window.h"
 #include "frontend/desktop_folders.h"
 #include "item/default_workers.h"
@@ -173,11 +174,14 @@ void BridgeJobs::Run(const BridgeJobRequest& request) {
     out_.Send(ErrorMessage(protocol::code::kJobMessage, message));
   };
   if (signIn) input.signIn = record::NoteOf(signIn->source, paths);
-  TerminalWindow window(input.options, input.saveFolder, false, outlets);
+  TerminalWindow window(false, outlets);
+  const job::LiveSettings settings(input);
+  JobLoop loop;
   const auto http = platform::MakeHttpClient(platform::LimitsFromEnvironment());
   platform::SystemClock clock;
   if (signIn) http->UseSignIn(signIn->signIn);
-  job::JobControl control(window, {*http, files, clock}, item::DefaultWorkers());
+  job::JobControl control({window, settings, loop.EntryDone()}, {*http, files, clock},
+                          item::DefaultWorkers());
   control.KeepPagesIn(frontend::KeptPagesFolder());
   const job::StartResult start =
       recorded ? control.Resume(*recorded->job, recorded->jobFolder, input) : control.Start(input);
@@ -194,10 +198,7 @@ void BridgeJobs::Run(const BridgeJobRequest& request) {
       control_ = &control;
       if (stopAsked_) control.Stop();
     }
-    while (control.Running()) {
-      window.WaitForTimerTick();
-      control.Tick();
-    }
+    loop.Run(control);
     std::lock_guard lock(mutex_);
     control_ = nullptr;
   }

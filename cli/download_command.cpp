@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "cli/job_exit.h"
+#include "cli/job_loop.h"
 #include "cli/list_file.h"
 #include "cli/sign_in_options.h"
 #include "cli/stop_signals.h"
@@ -155,15 +156,18 @@ int RunDownload(const DownloadRequest& request) {
     return kRefusedStatus;
   }
 
-  TerminalWindow window(prepared->options, prepared->saveFolder, ::isatty(STDERR_FILENO) == 1);
   const job::JobInput input{
       prepared->list, prepared->saveFolder, prepared->options, record::NoteOf(signIn->source, paths), {}};
+  TerminalWindow window(::isatty(STDERR_FILENO) == 1);
+  const job::LiveSettings settings(input);  // nothing changes them during the job
+  JobLoop loop;
   platform::HttpLimits limits = platform::LimitsFromEnvironment();
   limits.connections = request.connections;
   const auto http = platform::MakeHttpClient(limits);
   http->UseSignIn(signIn->signIn);
   platform::SystemClock clock;
-  job::JobControl control(window, {*http, files, clock}, item::DefaultWorkers());
+  job::JobControl control({window, settings, loop.EntryDone()}, {*http, files, clock},
+                          item::DefaultWorkers());
   control.KeepPagesIn(frontend::KeptPagesFolder());
 
   const bool finishedAlready = prepared->recorded && prepared->recorded->FirstUnfinished() >
@@ -174,10 +178,7 @@ int RunDownload(const DownloadRequest& request) {
   if (start != job::StartResult::Started) return kRefusedStatus;
   window.ShowFiguresOf([&control] { return control.Figures(); });
   signals.WatchWhile([&control] { control.Stop(); });
-  while (control.Running()) {
-    window.WaitForTimerTick();
-    control.Tick();
-  }
+  loop.Run(control);
   signals.StopWatching();
   window.ShowFiguresOf(nullptr);
   if (const std::string report = control.JobFolder() + record::JobReportFileName(); files.IsFile(report)) {

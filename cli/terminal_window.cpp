@@ -29,22 +29,8 @@ std::string FittingColumns(const std::string& utf8, int columns) {
 
 }  // namespace
 
-TerminalWindow::TerminalWindow(record::OptionStates options, std::string saveFolder, bool liveProgress,
-                               TerminalOutlets outlets)
-    : options_(options),
-      saveFolder_(std::move(saveFolder)),
-      liveProgress_(liveProgress),
-      outlets_(std::move(outlets)) {}
-
-bool TerminalWindow::IsOn(record::Option option) {
-  std::lock_guard lock(mutex_);
-  return options_.IsOn(option);
-}
-
-std::string TerminalWindow::SaveFolder() {
-  std::lock_guard lock(mutex_);
-  return saveFolder_;
-}
+TerminalWindow::TerminalWindow(bool liveProgress, TerminalOutlets outlets)
+    : liveProgress_(liveProgress), outlets_(std::move(outlets)) {}
 
 void TerminalWindow::SetStatus(const std::string& text) {
   std::lock_guard lock(mutex_);
@@ -55,11 +41,6 @@ void TerminalWindow::SetProgress(int position) {
   std::lock_guard lock(mutex_);
   progress_ = position;
   DrawProgress();
-}
-
-int TerminalWindow::Progress() {
-  std::lock_guard lock(mutex_);
-  return progress_;
 }
 
 void TerminalWindow::SetCounter(const std::string& text) {
@@ -76,30 +57,6 @@ void TerminalWindow::AppendDownloadLog(const std::string& text) {
     PrintLine(pendingLog_.substr(0, end));
     pendingLog_.erase(0, end + 2);
   }
-}
-
-void TerminalWindow::SetScratchText(const std::string& text) {
-  std::lock_guard lock(mutex_);
-  scratch_ = text;
-}
-
-std::string TerminalWindow::ScratchText() {
-  std::lock_guard lock(mutex_);
-  return scratch_;
-}
-
-void TerminalWindow::SetDispatcherTimer(int period) {
-  {
-    std::lock_guard lock(mutex_);
-    armed_ = period != 0;
-  }
-  timerArmed_.notify_one();
-}
-
-void TerminalWindow::WaitForTimerTick() {
-  std::unique_lock lock(mutex_);
-  timerArmed_.wait(lock, [this] { return armed_; });
-  armed_ = false;
 }
 
 void TerminalWindow::ShowFiguresOf(std::function<record::JobFigures()> figures) {

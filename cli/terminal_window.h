@@ -1,5 +1,5 @@
 #pragma once
-// The main window as the command line shows it: status and log lines on
+// The job's view as the command line shows it: status and log lines on
 // standard output in UTF-8 as they happen; messages, the failure count and
 // (on a terminal) a live progress display on standard error. The browser
 // bridge takes the lines and messages instead, as messages of its own.
@@ -10,9 +10,8 @@
 #include <string>
 #include <thread>
 
-#include "job/main_window_port.h"
+#include "job/job_view.h"
 #include "record/figures.h"
-#include "record/option_interlocks.h"
 
 namespace taotu::cli {
 
@@ -23,37 +22,27 @@ struct TerminalOutlets {
   std::function<void(const std::string& utf8)> message;
 };
 
-class TerminalWindow final : public job::MainWindowPort {
+class TerminalWindow final : public job::JobView {
  public:
-  // The options and the save location the workers read (the job's own
-  // come as its JobInput).
-  TerminalWindow(record::OptionStates options, std::string saveFolder, bool liveProgress,
-                 TerminalOutlets outlets = {});
+  explicit TerminalWindow(bool liveProgress, TerminalOutlets outlets = {});
   ~TerminalWindow() { ShowFiguresOf(nullptr); }
   TerminalWindow(const TerminalWindow&) = delete;
   TerminalWindow& operator=(const TerminalWindow&) = delete;
 
-  bool IsOn(record::Option option) override;
-  std::string SaveFolder() override;
   void SetAddressList(const std::string&) override {}
   void SetAddressListEnabled(bool) override {}
   void SetStatus(const std::string& text) override;
   void SetStartButtonCaption(const std::string&) override {}
   void SetStartButtonEnabled(bool) override {}
   void SetProgress(int position) override;
-  int Progress() override;
   void SetCounter(const std::string& text) override;
   void AppendDownloadLog(const std::string& text) override;
   void AppendCssLog(const std::string&) override {}
-  void SetScratchText(const std::string& text) override;
-  std::string ScratchText() override;
-  void SetDispatcherTimer(int period) override;
+  void SetScratchText(const std::string&) override {}
   void ShowMessage(const std::string& text) override;
   void ReportFailedTransfers(int count) override;
   void ReportWalls(int items) override;
 
-  // Blocks until the dispatcher timer is armed, then disarms it: one tick.
-  void WaitForTimerTick();
   // Where the live display takes the whole job's figures from. A thread of
   // the window's own samples them every second, whatever the job does, until
   // they are taken away (nullptr): before the job they come from ends.
@@ -65,10 +54,7 @@ class TerminalWindow final : public job::MainWindowPort {
   void SampleFigures();                        // the job's line anew
 
   std::mutex mutex_;
-  std::condition_variable timerArmed_;
-  bool armed_ = false;
-  record::OptionStates options_;
-  std::string saveFolder_, scratch_, counter_, pendingLog_;
+  std::string counter_, pendingLog_;
   std::function<record::JobFigures()> figures_;
   std::condition_variable samplerWake_;
   bool sampling_ = false;

@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   window.options.At(record::Option::RemoveHyperlinks) = !(settings & 0x08);
   window.options.At(record::Option::TitleInFolder) = (settings & 0x10) != 0;
 
-  job::JobControl control(window, {http, files, clock}, item::DefaultWorkers());
+  job::JobControl control(window.FrontEnd(), {http, files, clock}, item::DefaultWorkers());
   FUZZ_CHECK(control.Start(window.Input()) == job::StartResult::Started);
   // A job that stops arming the timer has hung.
   FUZZ_CHECK(window.RunJob(control, std::chrono::seconds(20)));

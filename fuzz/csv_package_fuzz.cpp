@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   window.saveFolder = "/fuzz";
   window.addressList = "/fuzz/packages/shop.csv";
 
-  job::JobControl control(window, {http, files, clock}, item::DefaultWorkers());
+  job::JobControl control(window.FrontEnd(), {http, files, clock}, item::DefaultWorkers());
   FUZZ_CHECK(control.Start(window.Input()) == job::StartResult::Started);
   // A job that stops arming the timer has hung.
   FUZZ_CHECK(window.RunJob(control, std::chrono::seconds(20)));

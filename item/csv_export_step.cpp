@@ -42,7 +42,7 @@ void DescriptionColumnLater(ItemRun& run, const std::shared_ptr<std::string>& fi
   const bool removeLinks = run.IsOn(record::Option::RemoveHyperlinks);
   run.Later([found = run.DescriptionFound, description = run.Description, field, removeLinks,
              status = run.context.StatusText("正在删除CSV数据包中的超链接，很快就可以完成了。"_gbk)](
-                job::WorkerContext& later) {
+                job::LaterContext& later) {
     if (found && removeLinks) {
       later.window.SetStatus(status);
       *description = csvpack::RemoveHyperlinks(*description);
@@ -60,7 +60,7 @@ struct RowDestination {
   std::string compositePath;
 };
 
-void WriteComposite(const job::WorkerContext& later, const RowDestination& to, const std::string& row) {
+void WriteComposite(const job::LaterContext& later, const RowDestination& to, const std::string& row) {
   csvpack::CsvPackageState& state = to.package;
   // A pending file elsewhere (the save location changed) is written first.
   if (!state.pendingCompositePath.empty() && state.pendingCompositePath != to.compositePath) {
@@ -78,7 +78,7 @@ void WriteComposite(const job::WorkerContext& later, const RowDestination& to, c
 }
 
 // The package file, independent or composite.
-void WritePackage(const job::WorkerContext& later, const RowDestination& to, const std::string& row) {
+void WritePackage(const job::LaterContext& later, const RowDestination& to, const std::string& row) {
   if (!to.independentPath.empty()) {
     later.entry.Save(to.independentPath, csvpack::BuildCsvFile(row));
   } else {
@@ -88,10 +88,9 @@ void WritePackage(const job::WorkerContext& later, const RowDestination& to, con
 
 RowDestination DestinationOf(ItemRun& run) {
   const bool independent = run.IsOn(record::Option::IndependentCsv) && run.IsOn(record::Option::ExportCsv);
-  return {
-      run.package, run.context.job.Index == run.context.job.Count,
-      independent ? run.ItemFolder + "\\岚川淘图CSV独立数据包.csv"_gbk : std::string(),
-      csvpack::CompositePackagePath(text::JobFolderPath(run.window.SaveFolder(), run.context.job.JobFolder))};
+  return {run.package, run.context.job.Index == run.context.job.Count,
+          independent ? run.ItemFolder + "\\岚川淘图CSV独立数据包.csv"_gbk : std::string(),
+          csvpack::CompositePackagePath(text::JobFolderPath(run.SaveFolder(), run.context.job.JobFolder))};
 }
 
 // The row's columns after the first twenty: property list, main pictures,
@@ -137,7 +136,7 @@ void CsvPackageStep(ItemRun& run) {
   DescriptionColumnLater(run, description);
   BuildRowAfterBasics(item, run.Item);
   run.Later([to = DestinationOf(run), head, description, tail = std::move(item.CsvRow), title = item.Title,
-             price = item.Price, pictures = item.PictureCount](job::WorkerContext& later) {
+             price = item.Price, pictures = item.PictureCount](job::LaterContext& later) {
     WritePackage(later, to, head + *description + tail);
     later.record.RowFacts(later.entry.Index(), title, price, pictures);
   });

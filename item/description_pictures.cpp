@@ -90,7 +90,7 @@ void TakeDescription(ItemRun& run, int number, const std::string& description,
   const bool ownFolder = !run.ItemFolderName.empty();
   run.Later([description = run.Description, savedPage = descFolder + "详情.html"_gbk, ownFolder,
              fromSavedPage = ownFolder && fromSavedPage, page = description,
-             copies = std::move(localCopies)](job::WorkerContext& later) mutable {
+             copies = std::move(localCopies)](job::LaterContext& later) mutable {
     if (ownFolder) {
       if (fromSavedPage && later.entry.AwaitPresent(savedPage)) {
         page = UpToZero(later.services.files.ReadFile(savedPage).value_or(""));

@@ -150,7 +150,7 @@ void RecordItemFolder(ItemRun& run) {
 }
 
 void WorkOutFolders(ItemRun& run) {
-  const std::string saveFolder = run.window.SaveFolder();
+  const std::string saveFolder = run.SaveFolder();
   run.PackageFolder = text::JobFolderPath(saveFolder, run.context.job.JobFolder);
   run.WorkOutItemFolder(saveFolder);
 }

@@ -20,7 +20,7 @@ struct ItemRun {
       : context(context), window(context.window), package(package) {}
 
   job::WorkerContext& context;
-  job::MainWindowPort& window;
+  job::OrderedView& window;
   csvpack::CsvPackageState& package;  // the composite package's rows
 
   std::string PageText;  // the page, ")" turned into "\""
@@ -45,7 +45,7 @@ struct ItemRun {
   // is complete: written and read only by later work (see Later).
   std::shared_ptr<std::string> Description = std::make_shared<std::string>();
 
-  const std::string& CurrentEntry() const { return context.job.CurrentEntry; }
+  const std::string& CurrentEntry() const { return context.Address(); }
   // The page as it came, before ")" became "\"": the entry's one fetch of
   // it (in GBK, as a saved page is read), or the saved page; nullopt when the
   // fetch failed. Taken once a run: the steps that read it again read these
@@ -64,7 +64,9 @@ struct ItemRun {
   // ItemFolderName, ending with a backslash. Put in place, as the style-sheet
   // step works it out again for every link of a page.
   void WorkOutItemFolder(std::string_view saveFolder);
-  bool IsOn(record::Option option) { return window.IsOn(option); }
+  bool IsOn(record::Option option) { return context.settings.IsOn(option); }
+  // The save location of the moment.
+  std::string SaveFolder() { return context.settings.SaveFolder(); }
   // True once the job is stopped: the run ends where it is, between its
   // steps or in a loop over a page's links, and the entry runs again when
   // the job goes on.
@@ -97,8 +99,8 @@ struct ItemRun {
   // Work that needs the outcome of the downloads started so far, done once
   // they ended while the run goes on (see transfer::Entry::Later). It must
   // not touch the run: what it needs it takes by value, or the package by
-  // reference; it reaches the entry, window and record through `later`.
-  void Later(std::function<void(job::WorkerContext& later)> work) { context.Later(std::move(work)); }
+  // reference; it reaches the entry, view and record through `later`.
+  void Later(std::function<void(job::LaterContext& later)> work) { context.Later(std::move(work)); }
   void EnsureFolder(const std::string& path) { context.services.files.MakeDirectory(path); }
 
  private:

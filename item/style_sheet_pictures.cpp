@@ -63,7 +63,7 @@ void StyleSheetPicturesStep(ItemRun& run) {
     // made on the disk before each style sheet and wherever the save
     // location moved: making them is several calls to the disk, and a page
     // of 200,000 links spent most of its time so.
-    run.WorkOutItemFolder(run.window.SaveFolder());
+    run.WorkOutItemFolder(run.SaveFolder());
     if (styleSheet || run.ItemFolder != madeIn) {
       run.PutStepFolder(otherPictureFolder, "其他图片\\"_gbk);
       madeIn = run.ItemFolder;

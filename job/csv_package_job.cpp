@@ -39,22 +39,21 @@ void RunPass(WorkerContext& context, const std::string& packageText, const Pass&
 }  // namespace
 
 void CsvPackageJob(WorkerContext& context) {
-  MainWindowPort& window = context.window;
+  OrderedView& window = context.window;
   window.SetStartButtonCaption("正在下载中……"_gbk);
   context.SetStatus("正在下载，请稍等……"_gbk);
   window.SetProgress(30);
 
-  const std::string csvPictureFolder = text::JobFolderPath(window.SaveFolder(), context.job.JobFolder) +
-                                       platform::SafeNamePiece(CsvBaseName(context.job.CurrentEntry)) +
-                                       "CSV文件淘图\\"_gbk;
+  const std::string csvPictureFolder =
+      text::JobFolderPath(context.settings.SaveFolder(), context.job.JobFolder) +
+      platform::SafeNamePiece(CsvBaseName(context.Address())) + "CSV文件淘图\\"_gbk;
   context.services.files.MakeDirectory(csvPictureFolder);
 
   // A FIFO or a device given as a package would hold the job or fill the
   // memory: read only a regular file of a package's size.
   const platform::FileRead read =
-      context.services.files.ReadBounded(context.job.CurrentEntry, record::kPackageBound);
-  if (!read.bytes)
-    context.entry.ReportFailure(context.job.CurrentEntry, record::ReadProblemText(read.problem));
+      context.services.files.ReadBounded(context.Address(), record::kPackageBound);
+  if (!read.bytes) context.entry.ReportFailure(context.Address(), record::ReadProblemText(read.problem));
   const std::string packageText = PackageText(read.bytes.value_or(""));
 
   int newFileCount = 0;

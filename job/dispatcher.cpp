@@ -20,7 +20,7 @@ namespace {
 // Stands in for a kind of entry this build does not handle yet: the entry is
 // reported as a failed transfer, and the job moves on.
 void UnhandledEntryJob(WorkerContext& context) {
-  context.entry.ReportFailure(context.job.CurrentEntry, "暂不支持此类地址"_gbk);
+  context.entry.ReportFailure(context.Address(), "暂不支持此类地址"_gbk);
   CompleteEntry(context);
 }
 
@@ -43,34 +43,41 @@ std::string StoppedMessage(JobEnd end) {
 
 const std::string& CounterRestingText() { return "岚川淘图 · 店铺宝贝复制"_gbk; }
 
-JobControl::JobControl(MainWindowPort& window, platform::Services services, Workers workers)
-    : window_(window),
+JobControl::JobControl(FrontEnd frontEnd, platform::Services services, Workers workers)
+    : view_(frontEnd.view),
+      settings_(frontEnd.settings),
+      entryDone_(std::move(frontEnd.entryDone)),
       services_(services),
       workers_(workers),
       record_(services.files),
-      orderedWindow_(window),
-      transfers_(services.http, services.files, orderedWindow_.Steps(), record_),
-      finished_(services.files, record_) {}
+      orderedView_(frontEnd.view),
+      transfers_(services.http, services.files, orderedView_.Steps(), record_),
+      finished_(services.files, record_, services.clock) {
+  TAOTU_CLAIM_THREAD(frontEnd_);
+}
 
 JobControl::~JobControl() {
   if (worker_.joinable()) worker_.join();
 }
 
 StartResult JobControl::Start(const JobInput& input) {
-  // Two jobs must never share the job state.
+  TAOTU_ASSERT_THREAD(frontEnd_);
+  // Two jobs must never share the job state. Running is written on this
+  // thread alone, so it is read here while a worker holds the rest.
   if (state_.Running) {
-    window_.ShowMessage("正在下载中，请等待本次下载完毕！"_gbk);
+    view_.ShowMessage("正在下载中，请等待本次下载完毕！"_gbk);
     return StartResult::Busy;
   }
+  TAOTU_CLAIM_THREAD(state_.holder);
   const record::OptionStates& chosen = input.options;
   if (!chosen.IsOn(Option::DownloadMain) && !chosen.IsOn(Option::DownloadDetail) &&
       !chosen.IsOn(Option::DownloadOther)) {
-    window_.ShowMessage("您还未选择要下载的是主图或细节图或其他图片呢！？"_gbk);
+    view_.ShowMessage("您还未选择要下载的是主图或细节图或其他图片呢！？"_gbk);
     return StartResult::NoPictureKind;
   }
   const std::string& list = input.addressList;
   if (!Contains(list, ".")) {
-    window_.ShowMessage("宝贝链接还未输入！"_gbk);
+    view_.ShowMessage("宝贝链接还未输入！"_gbk);
     return StartResult::NoAddress;
   }
   state_.JobList = JobListOf(list);
@@ -80,7 +87,7 @@ StartResult JobControl::Start(const JobInput& input) {
   state_.JobFolder = JobFolderName(services_.clock.Now(), state_.Count);
   saveFolder_ = input.saveFolder;
   BeginRun(1);
-  orderedWindow_.Reset();
+  orderedView_.Reset();
   transfers_.BeginJob();
   current_ = transfers_.NewEntry(0);
 
@@ -88,18 +95,18 @@ StartResult JobControl::Start(const JobInput& input) {
   const std::optional<std::string> taken =
       record::TakeNewJobFolder(services_.files, saveFolder_, state_.JobFolder, folderLock_);
   if (taken) state_.JobFolder = *taken;
-  window_.SetStatus(open + "）正在创建文件夹名为："_gbk + state_.JobFolder);
+  view_.SetStatus(open + "）正在创建文件夹名为："_gbk + state_.JobFolder);
   if (!taken) {
     // Every file of the job would fail below it: say so, and do not start.
-    window_.SetStatus(open + "）文件夹：《"_gbk + state_.JobFolder + "》创建失败！"_gbk);
+    view_.SetStatus(open + "）文件夹：《"_gbk + state_.JobFolder + "》创建失败！"_gbk);
     state_.JobFolder.clear();
     state_.Running = false;
-    window_.SetStartButtonEnabled(true);
-    window_.SetAddressListEnabled(true);
-    window_.ShowMessage("无法在保存位置创建文件夹，请检查保存位置！"_gbk);
+    view_.SetStartButtonEnabled(true);
+    view_.SetAddressListEnabled(true);
+    view_.ShowMessage("无法在保存位置创建文件夹，请检查保存位置！"_gbk);
     return StartResult::NoJobFolder;
   }
-  window_.SetStatus(open + "）文件夹：《"_gbk + state_.JobFolder + "》已创建成功！"_gbk);
+  view_.SetStatus(open + "）文件夹：《"_gbk + state_.JobFolder + "》已创建成功！"_gbk);
 
   jobFolderPath_ = JobFolderPath(saveFolder_, state_.JobFolder);
   services_.files.KeepTemporariesIn(jobFolderPath_);
@@ -113,25 +120,27 @@ StartResult JobControl::Start(const JobInput& input) {
                      state_.PageFiles)) {
     current_->ReportWriteFailure(jobFolderPath_ + JobListFileName());
   }
-  window_.SetDispatcherTimer(1);
+  entryDone_();
   return StartResult::Started;
 }
 
 StartResult JobControl::Resume(const RecordedJob& recorded, const std::string& jobFolder,
                                const JobInput& place) {
+  TAOTU_ASSERT_THREAD(frontEnd_);
   if (state_.Running) {
-    window_.ShowMessage("正在下载中，请等待本次下载完毕！"_gbk);
+    view_.ShowMessage("正在下载中，请等待本次下载完毕！"_gbk);
     return StartResult::Busy;
   }
+  TAOTU_CLAIM_THREAD(state_.holder);
   const std::string folderPath = JobFolderPath(place.saveFolder, jobFolder);
   const std::string shownPath = services_.files.NativePath(folderPath);
   const record::FolderHold hold = record::HoldJobFolder(services_.files, folderPath, folderLock_);
   if (hold == record::FolderHold::HeldElsewhere) {
-    window_.ShowMessage("这个任务文件夹正由另一个淘图任务使用："_gbk + platform::Utf8ToGbk(shownPath));
+    view_.ShowMessage("这个任务文件夹正由另一个淘图任务使用："_gbk + platform::Utf8ToGbk(shownPath));
     return StartResult::Held;
   }
   if (hold == record::FolderHold::NotWritable) {
-    window_.ShowMessage("无法写入任务文件夹："_gbk + platform::Utf8ToGbk(shownPath));
+    view_.ShowMessage("无法写入任务文件夹："_gbk + platform::Utf8ToGbk(shownPath));
     return StartResult::NoJobFolder;
   }
   // Read again under the lock: a job that ran there until now has moved on.
@@ -159,7 +168,7 @@ StartResult JobControl::Resume(const RecordedJob& recorded, const std::string& j
   jobFolderPath_ = folderPath;
   services_.files.KeepTemporariesIn(jobFolderPath_);
 
-  orderedWindow_.Reset();
+  orderedView_.Reset();
   transfers_.BeginJob();
   current_ = transfers_.NewEntry(0);
   heading_ = {jobFolder, job.options, services_.clock.Now()};
@@ -168,14 +177,14 @@ StartResult JobControl::Resume(const RecordedJob& recorded, const std::string& j
   if (workers_.hooks) workers_.hooks->Resume(jobFolderPath_, job, from, *current_, services_.files);
 
   figures_.Update(state_.Count, state_.Index - 1, true);
-  window_.SetStatus("（"_gbk + state_.ProgressText + "）继续下载：《"_gbk + state_.JobFolder + "》"_gbk);
-  window_.SetDispatcherTimer(1);
+  view_.SetStatus("（"_gbk + state_.ProgressText + "）继续下载：《"_gbk + state_.JobFolder + "》"_gbk);
+  entryDone_();
   return StartResult::Started;
 }
 
 void JobControl::BeginRun(int from) {
-  window_.SetAddressListEnabled(false);
-  window_.SetStartButtonEnabled(false);
+  view_.SetAddressListEnabled(false);
+  view_.SetStartButtonEnabled(false);
   state_.Index = from;
   state_.Running = true;
   state_.WallsInARow = 0;
@@ -226,8 +235,9 @@ void JobControl::StopAtWalls() {
 }
 
 void JobControl::Tick() {
-  window_.SetDispatcherTimer(0);
+  TAOTU_ASSERT_THREAD(frontEnd_);
   if (worker_.joinable()) worker_.join();  // it has handed back already
+  TAOTU_CLAIM_THREAD(state_.holder);
   if (!state_.Running) return;
   figures_.Update(state_.Count, state_.Index - 1, false);
   StopWhenStuck();
@@ -240,27 +250,27 @@ void JobControl::Tick() {
       if (stopping && end_ == JobEnd::Finished) end_ = JobEnd::Stopped;
       end_ == JobEnd::Finished ? EndJob() : EndStoppedJob();
     } else {
-      // The end waits for the last transfers, off the window's thread.
+      // The end waits for the last transfers, off the front end's thread.
       worker_ = std::thread([this] {
         transfers_.AwaitAll();
-        window_.SetDispatcherTimer(1);
+        entryDone_();
       });
     }
     return;
   }
-  state_.CurrentEntry = state_.Entry(state_.Index);
+  const std::string& address = state_.Entry(state_.Index);
   state_.ProgressText = Decimal(state_.Index) + "/" + Decimal(state_.Count);
-  current_ = transfers_.NewEntry(state_.Index);
+  current_ = transfers_.NewEntry(state_.Index, address);
   finished_.Started(*current_);
-  FetchAhead();
-  switch (ChooseWorker(state_.CurrentEntry)) {
+  FetchAhead(settings_.Options());
+  switch (ChooseWorker(address)) {
     case WorkerKind::DirectImage: StartWorker(workers_.directImage, *current_); break;
     case WorkerKind::CsvPackage: StartWorker(workers_.csvPackage, *current_); break;
     case WorkerKind::ItemPage: StartWorker(workers_.itemPage, *current_); break;
     case WorkerKind::None:
       // An empty line names nothing: skip it rather than stall the job.
       state_.Index += 1;
-      window_.SetDispatcherTimer(1);
+      entryDone_();
       break;
   }
 }
@@ -327,31 +337,32 @@ void JobControl::CloseJob(std::string finalMessage) {
   state_.Running = false;
   const std::string status = "（"_gbk + state_.ProgressText + "）"_gbk + finalMessage;
   if (end_ == JobEnd::DiskFull || end_ == JobEnd::FolderGone || end_ == JobEnd::SignInLost) {
-    window_.SetAlarmStatus(status);
+    view_.SetAlarmStatus(status);
   } else {
-    window_.SetStatus(status);
+    view_.SetStatus(status);
   }
-  window_.SetStartButtonCaption("立即下载"_gbk);
-  window_.SetStartButtonEnabled(true);
-  window_.SetAddressListEnabled(true);
-  window_.SetCounter(CounterRestingText());
-  window_.ReportFailedTransfers(record_.FailedCount());
-  window_.ReportWalls(record_.WalledCount());
+  view_.SetStartButtonCaption("立即下载"_gbk);
+  view_.SetStartButtonEnabled(true);
+  view_.SetAddressListEnabled(true);
+  view_.SetCounter(CounterRestingText());
+  view_.ReportFailedTransfers(record_.FailedCount());
+  view_.ReportWalls(record_.WalledCount());
 }
 
 void JobControl::StartWorker(Worker worker, const transfer::Entry& entry) {
   if (!worker) worker = UnhandledEntryJob;
   worker_ = std::thread([this, worker = std::move(worker), entry] {
-    WorkerContext context{orderedWindow_, state_, entry, services_, record_};
+    TAOTU_CLAIM_THREAD(state_.holder);
+    WorkerContext context{{orderedView_, entry, services_, record_}, state_, settings_, entryDone_};
     worker(context);
   });
 }
 
-void JobControl::FetchAhead() {
+void JobControl::FetchAhead(const OptionStates& options) {
   if (!transfers_.Concurrent() || !workers_.itemPagesAhead) return;
-  const bool detail = window_.IsOn(Option::DownloadDetail);
-  const bool csv = window_.IsOn(Option::ExportCsv);
-  const bool other = window_.IsOn(Option::DownloadOther);
+  const bool detail = options.IsOn(Option::DownloadDetail);
+  const bool csv = options.IsOn(Option::ExportCsv);
+  const bool other = options.IsOn(Option::DownloadOther);
   const auto pagesAhead = workers_.itemPagesAhead;
   const int last = std::min(state_.Count, state_.Index + kEntriesAhead);
   for (int index = state_.Index; index <= last; ++index) {

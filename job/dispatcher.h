@@ -1,7 +1,9 @@
 #pragma once
-// A job: the start (按钮2 clicked) and the dispatcher (时钟3's tick), both on
-// the window's thread, handing one entry at a time to a worker on a thread
-// of its own. The threads of a job and the order of its locks: job/threads.h.
+// A job: the start and the dispatcher's tick, both on the front end's
+// thread, handing one entry at a time to a worker on a thread of its own;
+// each worker's hand-back is the front end's "entry done", which it answers
+// with the next tick. The threads of a job and the order of its locks:
+// job/threads.h.
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -9,10 +11,10 @@
 #include <thread>
 #include <vector>
 
+#include "job/front_end.h"
 #include "job/job_input.h"
 #include "job/job_state.h"
-#include "job/main_window_port.h"
-#include "job/ordered_main_window.h"
+#include "job/ordered_view.h"
 #include "job/worker_context.h"
 #include "record/figures.h"
 #include "record/finished_entries.h"
@@ -49,18 +51,18 @@ enum class StartResult { Started, NoPictureKind, NoAddress, Busy, NoJobFolder, H
 enum class JobEnd { Finished, Stopped, DiskFull, FolderGone, SignInLost };
 inline constexpr int kWallsThatStop = 3;
 
-// The text shown at the end of a job in the counter label (透明标签4).
+// The counter's text at the end of a job.
 const std::string& CounterRestingText();
 
 class JobControl {
  public:
-  JobControl(MainWindowPort& window, platform::Services services, Workers workers);
+  JobControl(FrontEnd frontEnd, platform::Services services, Workers workers);
   ~JobControl();  // waits for the worker of the moment
   JobControl(const JobControl&) = delete;
   JobControl& operator=(const JobControl&) = delete;
 
-  // 按钮2 clicked, with what the front end hands the job. A refused start
-  // changes nothing but the message.
+  // The user asked for a job, with what the front end hands it. A refused
+  // start changes nothing but the message.
   StartResult Start(const JobInput& input);
   // Goes on with a job recorded in the folder `jobFolder` under
   // `place.saveFolder`, with its entries and options, from its first
@@ -72,7 +74,7 @@ class JobControl {
   // sent for its jobs: those of a job that is done are deleted, and only
   // those ("" keeps every page).
   void KeepPagesIn(std::string nativeFolder) { keptPagesFolder_ = std::move(nativeFolder); }
-  // 时钟3 fired.
+  // The front end's answer to "entry done", on its own thread.
   void Tick();
   // From any thread: no further entry starts and every transfer ends at
   // once; the next tick ends the job with "（i/N）下载已停止！", keeping
@@ -101,7 +103,7 @@ class JobControl {
   // The final status names why it stopped (LastEnd).
   void EndStoppedJob();
   // The job's last steps: its record closed, its failure list written, the
-  // final status "（i/N）" + `finalMessage`, the window back at rest.
+  // final status "（i/N）" + `finalMessage`, the view back at rest.
   void CloseJob(std::string finalMessage);
   // A disk that filled up or a job folder that went away stops the job.
   void StopWhenStuck();
@@ -113,10 +115,13 @@ class JobControl {
   // the job run again when it goes on.
   void RecordFinishedEntries(bool closing);
   void StartWorker(Worker worker, const transfer::Entry& entry);
-  // Starts fetching the pages of the item entries coming next.
-  void FetchAhead();
+  // Starts fetching the pages of the item entries coming next, for the
+  // options of the moment.
+  void FetchAhead(const record::OptionStates& options);
 
-  MainWindowPort& window_;
+  JobView& view_;                // the front end's own: the dispatcher's calls
+  const JobSettings& settings_;  // read live by the workers
+  std::function<void()> entryDone_;
   platform::Services services_;
   Workers workers_;
   JobState state_;
@@ -124,7 +129,7 @@ class JobControl {
   std::string jobFolderPath_;   // where the job is recorded, fixed at its start
   record::JobHeading heading_;  // what the report says of this run
   record::JobRecord record_;
-  OrderedMainWindow orderedWindow_;  // the window as the workers see it
+  OrderedView orderedView_;  // the view as the workers see it
   transfer::TransferService transfers_;
   record::FinishedEntries finished_;
   std::unique_ptr<platform::FolderLock> folderLock_;  // the job folder, while the job runs
@@ -136,6 +141,8 @@ class JobControl {
   // job's own files (list, failure list, package at the end) count for it.
   std::optional<transfer::Entry> current_;
   std::thread worker_;  // the worker of the moment, or the wait for the last transfers
+  // The thread that made the job control: its start, its ticks.
+  platform::ThreadRole frontEnd_{"the front end's thread (job/threads.h)"};
 };
 
 }  // namespace taotu::job

@@ -1,10 +1,12 @@
 #pragma once
 // The state of the one job that runs at a time. The dispatcher and the
-// worker of the moment hand it to each other through the dispatcher timer,
-// so it needs no lock.
+// worker of the moment hand it to each other ("entry done", then the
+// dispatcher's tick), so it needs no lock; later work never sees it.
 #include <map>
 #include <string>
 #include <vector>
+
+#include "platform/thread_check.h"
 
 namespace taotu::job {
 
@@ -18,7 +20,6 @@ struct JobState {
   std::map<int, std::string> BegunFolders;
   int Count = 0;             // entries in JobList, fixed at job start
   int Index = 0;             // 1-based number of the entry to dispatch next
-  std::string CurrentEntry;  // copy of entry Index, taken at dispatch
   std::string ProgressText;  // "2/5"; kept from one job to the next
   std::string JobFolder;     // "20141110953共淘图5个地址"; empty outside a job
   bool Running = false;      // from a successful start to the job's end
@@ -26,6 +27,10 @@ struct JobState {
   // the first of them (0 when none): the sites no longer answer the sign-in.
   int WallsInARow = 0;
   int FirstWallInARow = 0;
+
+  // The thread that holds the state: the front end's in a tick, the
+  // worker's from its start to its "entry done".
+  platform::ThreadRole holder{"the job state's holder (job/threads.h)"};
 
   const std::string& Entry(int index) const { return JobList[static_cast<std::size_t>(index - 1)]; }
   // "" for an entry without a kept page.

@@ -12,11 +12,11 @@ std::string WorkerContext::StatusText(const std::string& message) const {
   return "（"_gbk + job.ProgressText + "）"_gbk + message;
 }
 
-void WorkerContext::Later(std::function<void(WorkerContext& later)> work) const {
-  entry.Later([&window = window, &job = job, services = services, &record = record,
+void WorkerContext::Later(std::function<void(LaterContext& later)> work) const {
+  entry.Later([&window = window, services = services, &record = record,
                work = std::move(work)](const transfer::Entry& later) {
-    OrderedMainWindow placed(window, later.Place());
-    WorkerContext context{placed, job, later, services, record};
+    OrderedView placed(window, later.Place());
+    LaterContext context{placed, later, services, record};
     work(context);
   });
 }
@@ -25,6 +25,7 @@ std::string NewFilesText(int count) { return Joined({"新下载："_gbk, Decimal
 
 void NoteItemPage(WorkerContext& context, bool wall) {
   JobState& job = context.job;
+  TAOTU_ASSERT_THREAD(job.holder);
   if (!wall) {
     job.WallsInARow = 0;
     return;
@@ -34,10 +35,11 @@ void NoteItemPage(WorkerContext& context, bool wall) {
 }
 
 void CompleteEntry(WorkerContext& context) {
+  TAOTU_ASSERT_THREAD(context.job.holder);
   context.window.SetProgress(100);
   context.window.SetProgress(0);
   context.job.Index += 1;
-  context.window.SetDispatcherTimer(1);
+  context.entryDone();
 }
 
 }  // namespace taotu::job

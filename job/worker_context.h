@@ -1,31 +1,42 @@
 #pragma once
-// What a worker reaches while it runs one entry, and the steps with which
-// every worker hands the job back to the dispatcher.
+// What a worker reaches while it runs one entry, what later work reaches,
+// and the steps with which every worker hands the job back to the
+// dispatcher.
 #include <functional>
 #include <string>
 
+#include "job/job_settings.h"
 #include "job/job_state.h"
-#include "job/main_window_port.h"
-#include "job/ordered_main_window.h"
+#include "job/ordered_view.h"
 #include "platform/services.h"
 #include "record/journal.h"
 #include "transfer/entry.h"
 
 namespace taotu::job {
 
-// Runs on the worker's thread; a copy made for later work runs on the
-// later-work thread (see job/threads.h).
-struct WorkerContext {
-  OrderedMainWindow& window;
-  JobState& job;          // the worker's alone: later work takes what it needs by value
+// What later work of an entry reaches, on the later-work thread (see
+// job/threads.h): values and the parts of the job made for many threads,
+// never the job's state.
+struct LaterContext {
+  OrderedView& window;
   transfer::Entry entry;  // every transfer of the entry goes through it
   platform::Services services;
   record::JobRecord& record;
+};
+
+// Runs on the worker's thread.
+struct WorkerContext : LaterContext {
+  JobState& job;  // the worker's alone while it runs
+  const JobSettings& settings;
+  const std::function<void()>& entryDone;  // the front end's answer to the hand-back
+
+  // The entry's line of the list: its address or file.
+  const std::string& Address() const { return entry.Address(); }
 
   // Work that needs the outcome of the downloads started so far (see
-  // transfer::Entry::Later), given a context of its own: its window shows
-  // in the place where the work was asked, its entry is this one.
-  void Later(std::function<void(WorkerContext& later)> work) const;
+  // transfer::Entry::Later), given a context of its own: its view shows in
+  // the place where the work was asked, its entry is this one.
+  void Later(std::function<void(LaterContext& later)> work) const;
 
   // "（" + ProgressText + "）" + message.
   std::string StatusText(const std::string& message) const;
@@ -34,8 +45,8 @@ struct WorkerContext {
 
 // The last steps of every worker, after all its downloads and writes: the
 // progress bar to 100 and back to 0 (before the hand-off, so the reset never
-// lands on the next worker's progress), Index + 1, then the dispatcher timer
-// re-armed. After this the worker touches nothing of the job.
+// lands on the next worker's progress), Index + 1, then "entry done". After
+// this the worker touches nothing of the job.
 void CompleteEntry(WorkerContext& context);
 
 // An item entry's page came (`wall` false) or a login page or a robot check

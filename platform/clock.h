@@ -1,5 +1,8 @@
 #pragma once
-// The local clock, behind a seam: folder names and CSV times come from it.
+// The local clock, behind a seam: folder names and CSV times come from it,
+// and the intervals a job keeps (its syncs' cadence).
+#include <chrono>
+
 namespace taotu::platform {
 
 struct LocalDateTime {
@@ -13,6 +16,8 @@ class Clock {
   virtual LocalDateTime Now() const = 0;
   // Milliseconds since 1970 (UTC), as the sites' signed calls carry the time.
   virtual long long UnixMilliseconds() const;
+  // A time that only moves forward, for intervals.
+  virtual std::chrono::steady_clock::time_point Steady() const { return std::chrono::steady_clock::now(); }
 };
 
 class SystemClock final : public Clock {

@@ -15,7 +15,7 @@ void FinishedEntries::Begin() {
   waiting_.clear();
   unsynced_.clear();
   syncing_.clear();
-  lastSync_ = std::chrono::steady_clock::now();
+  lastSync_ = clock_.Steady();
 }
 
 void FinishedEntries::Started(const transfer::Entry& entry) {
@@ -47,7 +47,7 @@ void FinishedEntries::Round(const std::string& jobFolderPath, int next, bool clo
     unsynced_.clear();
     return;
   }
-  const auto now = std::chrono::steady_clock::now();
+  const auto now = clock_.Steady();
   if (sync_.valid() || now - lastSync_ < kSyncInterval) return;
   lastSync_ = now;
   syncing_.swap(unsynced_);

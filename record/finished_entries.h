@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/file_system.h"
 #include "record/journal.h"
 #include "transfer/entry.h"
@@ -23,7 +24,8 @@ namespace taotu::record {
 
 class FinishedEntries {
  public:
-  FinishedEntries(platform::FileSystem& files, JobRecord& record) : files_(files), record_(record) {}
+  FinishedEntries(platform::FileSystem& files, JobRecord& record, const platform::Clock& clock)
+      : files_(files), record_(record), clock_(clock) {}
 
   // A run of the job begins.
   void Begin();
@@ -46,6 +48,7 @@ class FinishedEntries {
  private:
   platform::FileSystem& files_;
   JobRecord& record_;
+  const platform::Clock& clock_;  // the rounds' cadence
   // Started, not yet settled; those before `next` of a round handed back.
   std::map<int, transfer::Entry> waiting_;
   std::vector<int> unsynced_;  // settled, to be recorded once their files are on the disk

@@ -57,6 +57,7 @@ JobReport::~JobReport() { Flush(); }
 
 void JobReport::Begin(const std::string& jobFolderPath, const JobHeading& heading,
                       const std::vector<std::string>& entries) {
+  TAOTU_CLAIM_THREAD(caller_);
   Flush();
   std::lock_guard lock(mutex_);
   folder_ = jobFolderPath;
@@ -133,6 +134,7 @@ void JobReport::Take(int entry, const EntryFacts& facts, int failures) {
 }
 
 void JobReport::Restore(int entry, const EntryFacts& facts, int failures) {
+  TAOTU_ASSERT_THREAD(caller_);
   std::string path, page;
   {
     std::lock_guard lock(mutex_);
@@ -147,6 +149,7 @@ void JobReport::Restore(int entry, const EntryFacts& facts, int failures) {
 }
 
 void JobReport::Write() {
+  TAOTU_ASSERT_THREAD(caller_);
   std::vector<std::string> stale;
   {
     std::lock_guard lock(mutex_);
@@ -166,6 +169,7 @@ void JobReport::Write() {
 }
 
 void JobReport::Finished(int entry, const EntryFacts& facts, int failures) {
+  TAOTU_ASSERT_THREAD(caller_);
   {
     std::lock_guard lock(mutex_);
     if (folder_.empty()) return;
@@ -177,6 +181,7 @@ void JobReport::Finished(int entry, const EntryFacts& facts, int failures) {
 }
 
 void JobReport::End(const std::string& finalMessage) {
+  TAOTU_ASSERT_THREAD(caller_);
   {
     std::lock_guard lock(mutex_);
     if (folder_.empty()) return;

@@ -17,6 +17,7 @@
 
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "platform/thread_check.h"
 #include "record/entry_facts.h"
 #include "record/option_interlocks.h"
 
@@ -82,6 +83,7 @@ class JobReport {
   std::mutex mutex_;  // guards all below but writer_
   std::condition_variable changed_;
   std::thread writer_;
+  platform::ThreadRole caller_{"the dispatcher's thread, the report's caller (job/threads.h)"};
   bool stopping_ = false;
   std::set<int> dirtyParts_;  // parts beyond the first to write again
   bool firstPageDirty_ = false;

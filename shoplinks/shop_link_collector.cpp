@@ -109,7 +109,7 @@ void ClearShopWindow(ShopWindowPort& window) {
   window.SetLinkList("");
 }
 
-bool HandOverLinks(ShopWindowPort& window, job::MainWindowPort& main) {
+bool HandOverLinks(ShopWindowPort& window, job::JobView& main) {
   const std::string links = window.LinkList();
   if (links.empty()) {
     window.ShowMessage("您还未获取一个链接呢！"_gbk);

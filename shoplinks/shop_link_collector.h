@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "job/main_window_port.h"
+#include "job/job_view.h"
 #include "shoplinks/shop_sites.h"
 #include "shoplinks/shop_walkers.h"
 #include "shoplinks/shop_window_port.h"
@@ -40,6 +40,6 @@ void ClearShopWindow(ShopWindowPort& window);
 // 确定: the list replaces the main window's address list. False, after the
 // message, when the list is empty and the window stays open; true when the
 // window is to close.
-bool HandOverLinks(ShopWindowPort& window, job::MainWindowPort& main);
+bool HandOverLinks(ShopWindowPort& window, job::JobView& main);
 
 }  // namespace taotu::shoplinks

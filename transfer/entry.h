@@ -27,15 +27,18 @@ using Download = std::shared_ptr<const DownloadState>;
 
 // What the transfers keep of an entry; under the transfers' one lock.
 struct EntryLedger {
-  explicit EntryLedger(int index) : index(index) {}
-  const int index;   // 1-based, in job order; 0 for the job's own files
-  int running = 0;   // its downloads and later work under way
-  bool cut = false;  // a stop (or a full disk) cut some of its work short
+  EntryLedger(int index, std::string address) : index(index), address(std::move(address)) {}
+  const int index;            // 1-based, in job order; 0 for the job's own files
+  const std::string address;  // its line of the list; "" for the job's own files
+  int running = 0;            // its downloads and later work under way
+  bool cut = false;           // a stop (or a full disk) cut some of its work short
 };
 
 class Entry {
  public:
   int Index() const { return ledger_->index; }
+  // The entry's line of the list, as the worker takes it.
+  const std::string& Address() const { return ledger_->address; }
   // Where what it shows goes: the main order, or a later work's section.
   const OrderedSteps::Place& Place() const { return place_; }
   // True for the entry given to later work.

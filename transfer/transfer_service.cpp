@@ -19,13 +19,13 @@ void TransferService::BeginJob() {
   downloads_.ClearLocked();
 }
 
-Entry TransferService::NewEntry(int index) {
+Entry TransferService::NewEntry(int index, std::string address) {
   {
     auto lock = core_.Lock();
     pages_.BeginEntryLocked(index);
     downloads_.ForgetBeforeLocked(index);
   }
-  return Entry(*this, std::make_shared<EntryLedger>(index), nullptr);
+  return Entry(*this, std::make_shared<EntryLedger>(index, std::move(address)), nullptr);
 }
 
 void TransferService::FetchAhead(int index, const std::string& address, FollowUps followUps) {

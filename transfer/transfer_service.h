@@ -37,10 +37,10 @@ class TransferService {
   // A new run of a job (new or going on): the counts start afresh, the
   // stop is lifted, the pages and addresses fetched are forgotten.
   void BeginJob();
-  // Entry `index` (1-based; 0 for the job's own files) is the one a worker
-  // runs now: its fetches share the pages fetched ahead for it; those of
-  // earlier entries are dropped.
-  Entry NewEntry(int index);
+  // Entry `index` (1-based; 0 for the job's own files), the line `address`
+  // of the list, is the one a worker runs now: its fetches share the pages
+  // fetched ahead for it; those of earlier entries are dropped.
+  Entry NewEntry(int index, std::string address = {});
 
   // Starts fetching a page that entry `index` will ask for, and then the
   // pages `followUps` names in it. Nothing is shown until the entry asks.

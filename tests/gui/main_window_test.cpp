@@ -48,6 +48,7 @@
 #include "platform/file_system.h"
 #include "platform/http.h"
 #include "support/chromium_store.h"
+#include "support/fake_window.h"
 #include "support/link_page.h"
 #include "support/temp_dir.h"
 #include "support/test_site.h"
@@ -602,7 +603,10 @@ void MainWindowTest::logs() {
     rig.window.AppendCssLog("http://a.tbcdn.cn/s.css\r\n\r\n");
     done = true;
   });
-  QTRY_VERIFY_WITH_TIMEOUT(done.load(), 10000);
+  // The writes are posted: wait until the window has shown the last one.
+  QTRY_VERIFY_WITH_TIMEOUT(done.load() && log->toPlainText().endsWith("http://img.alicdn.com/40.jpg\n") &&
+                               !css->toPlainText().isEmpty(),
+                           10000);
   worker.join();
 
   // The lines are posted to the window's thread: they show once it takes them.
@@ -683,9 +687,10 @@ void MainWindowTest::saveLocationLegibleNotTyped() {
 // only with a session cookie comes with the cookie file chosen, the record
 // names the file, and a job with 不使用 sends no cookie.
 // A page of 200,000 plain links, whose style sheets' step reads the save
-// location for every link: as quick in the window as on the command line
-// (about 0.5 s there; a round trip to the window's thread for each link took
-// several seconds more). The bound is ten times what it needs.
+// location for every link: as quick in the window as without one (a round
+// trip to the window's thread for each link took several times longer).
+// Both jobs run here, on the same machine under the same load; the bound is
+// ten times the job without a window.
 void MainWindowTest::pageOfManyLinksInStep() {
   testing::TestSite site;
   UseSite(site);
@@ -693,6 +698,23 @@ void MainWindowTest::pageOfManyLinksInStep() {
   site.Serve(item, testing::Answer(200, testing::LinkPage(200000, "http://img.alicdn.com/big/only.jpg")));
 
   Rig rig;
+  qint64 withoutWindow = 0;
+  {
+    testing::TempDir save;
+    testing::FakeWindow bare;
+    bare.keepsLines = false;
+    bare.options = rig.window.Options();
+    bare.saveFolder = rig.paths.FromNative(save.Path());
+    bare.addressList = item;
+    job::JobControl control(bare.FrontEnd(), {*rig.http, rig.files, rig.clock},
+                            taotu::item::DefaultWorkers());
+    QElapsedTimer took;
+    took.start();
+    QCOMPARE(control.Start(bare.Input()), job::StartResult::Started);
+    QVERIFY(bare.RunJob(control, std::chrono::seconds(60)));
+    withoutWindow = took.elapsed();
+  }
+
   rig.window.show();
   rig.List()->setPlainText(QString::fromStdString(item));
   QElapsedTimer took;
@@ -700,8 +722,10 @@ void MainWindowTest::pageOfManyLinksInStep() {
   UserClick(rig.Button("按钮2"));
   auto* status = rig.Find<QLabel>("标签1");
   QTRY_COMPARE_WITH_TIMEOUT(status->text(), QString("（1/1）全部下载完毕！"), 60000);
-  std::printf("a page of 200,000 links in the window: %lld ms\n", static_cast<long long>(took.elapsed()));
-  QVERIFY2(took.elapsed() < 5000, qPrintable(QString::number(took.elapsed())));
+  std::printf("a page of 200,000 links: %lld ms in the window, %lld ms without\n",
+              static_cast<long long>(took.elapsed()), static_cast<long long>(withoutWindow));
+  QVERIFY2(took.elapsed() < 10 * std::max<qint64>(withoutWindow, 100),
+           qPrintable(QString("%1 ms, %2 ms without a window").arg(took.elapsed()).arg(withoutWindow)));
 }
 
 // The status, the counter, the logs and the step's position, written from a
@@ -760,8 +784,7 @@ void MainWindowTest::jobSignedInByTheChoice() {
 
   choice->setCurrentIndex(0);
   QCOMPARE(choice->currentText(), QString("不使用"));
-  // A job folder of the same second would take the next free name.
-  QTest::qWait(1100);
+  // A job of the same second takes the next free folder name.
   UserClick(rig.Button("按钮2"));
   QTRY_VERIFY_WITH_TIMEOUT(rig.window.LastJobFolder() != job && status->text().endsWith("全部下载完毕！"),
                            20000);
@@ -947,10 +970,16 @@ void MainWindowTest::jobReportOffered() {
     return file.open(QIODevice::WriteOnly) && file.write("<html></html>") > 0;
   };
   QVERIFY(writeReport());
-  QTest::qWait(100);
-  QVERIFY(!link->isVisible());
-  QVERIFY(!menuOffers());
-  QTRY_VERIFY_WITH_TIMEOUT(rig.Button("按钮2")->isEnabled(), 20000);
+  // Not offered at any moment the job still runs, however long that is.
+  bool offeredWhileRunning = false;
+  QVERIFY(QTest::qWaitFor(
+      [&] {
+        const bool ended = rig.Button("按钮2")->isEnabled();
+        if (!ended && (link->isVisible() || menuOffers())) offeredWhileRunning = true;
+        return ended;
+      },
+      20000));
+  QVERIFY(!offeredWhileRunning);
   QTRY_VERIFY_WITH_TIMEOUT(link->isVisible(), 5000);
   QVERIFY(menuOffers());
   const QStringList faults = testing::LayoutFaults(&rig.window, {"标签1", "任务报告", "进度条1", "画板1"});

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "platform/version.h"
 
 namespace {
 
@@ -13,6 +16,28 @@ struct Announcement {
   bool stops;
 };
 
+// Announcements around this copy's own "major.minor" version.
+std::vector<Announcement> AroundOwnVersion() {
+  const std::string own = taotu::kVersionText;
+  const std::string::size_type dot = own.find('.');
+  const int major = std::stoi(own.substr(0, dot));
+  const int minor = std::stoi(own.substr(dot + 1));
+  const std::string newerMinor = std::to_string(major) + "." + std::to_string(minor + 1);
+  const std::string nextMajor = std::to_string(major + 1);
+  return {{own, false},
+          {own + "0", false},
+          {std::to_string(major), false},
+          {"", false},
+          {"new", false},
+          {own + "000000001", false},
+          {std::to_string(major - 1) + ".9", false},
+          {newerMinor, true},
+          {nextMajor, true},
+          {own + "1", true},
+          {" " + newerMinor + "\r\n", true},
+          {nextMajor + "abc", true}};
+}
+
 class AnnouncementTest : public ::testing::TestWithParam<Announcement> {};
 
 TEST_P(AnnouncementTest, StopsOnlyForANewerNumber) {
@@ -20,13 +45,7 @@ TEST_P(AnnouncementTest, StopsOnlyForANewerNumber) {
       << '"' << GetParam().text << '"';
 }
 
-INSTANTIATE_TEST_SUITE_P(Versions, AnnouncementTest,
-                         ::testing::Values(Announcement{"8.2", false}, Announcement{"8.20", false},
-                                           Announcement{"8", false}, Announcement{"", false},
-                                           Announcement{"new", false}, Announcement{"8.2000000001", false},
-                                           Announcement{"7.9", false}, Announcement{"8.3", true},
-                                           Announcement{"9", true}, Announcement{"8.21", true},
-                                           Announcement{" 8.3\r\n", true}, Announcement{"9abc", true}));
+INSTANTIATE_TEST_SUITE_P(Versions, AnnouncementTest, ::testing::ValuesIn(AroundOwnVersion()));
 
 TEST(StartSaveFolder, ArchiverFolderGivesTheStandIn) {
   using taotu::app::StartSaveFolder;

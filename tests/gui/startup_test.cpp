@@ -30,6 +30,7 @@
 #include "app/tray_and_menu.h"
 #include "app/version_gate.h"
 #include "platform/file_system.h"
+#include "platform/version.h"
 #include "support/test_site.h"
 #include "url_catcher.h"
 
@@ -109,7 +110,7 @@ class StartupTest : public QObject {
     PointAtSite(site);
     const std::string announcement = "http://127.0.0.1:" + std::to_string(site.Port()) + "/vorn/var.txt";
 
-    site.Serve(announcement, testing::Answer(200, "8.3"));
+    site.Serve(announcement, testing::Answer(200, std::to_string(kVersionNumber + 1)));
     BoxAnswerer answerer;
     QVERIFY(app::VersionGateStops(nullptr));
     QCOMPARE(answerer.title, QStringLiteral("信息："));
@@ -129,7 +130,7 @@ class StartupTest : public QObject {
     const std::string announcement = "http://127.0.0.1:" + std::to_string(site.Port()) + "/vorn/var.txt";
 
     BoxAnswerer answerer;  // a wrong stop must fail, not wait for the user
-    site.Serve(announcement, testing::Answer(200, "8.2"));
+    site.Serve(announcement, testing::Answer(200, kVersionText));
     QVERIFY(!app::VersionGateStops(nullptr));
     site.Serve(announcement, testing::Answer(404, "9"));
     QVERIFY(!app::VersionGateStops(nullptr));

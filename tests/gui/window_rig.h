@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
 #include <memory>
 
 #include "app/main_window.h"
@@ -17,14 +18,27 @@
 
 namespace taotu::testing {
 
+// A day's clock that moves on one second at each reading: two jobs of a test
+// never share a job folder's second, and no test waits for the wall clock.
+class TickingClock final : public platform::Clock {
+ public:
+  platform::LocalDateTime Now() const override {
+    const int n = readings_++;
+    return {2024, 5, 20, 10 + n / 3600, n / 60 % 60, n % 60};
+  }
+
+ private:
+  mutable std::atomic<int> readings_{0};
+};
+
 struct Rig {
   platform::PathCodec paths;
   platform::NativeFileSystem files{paths};
   std::unique_ptr<platform::HttpClient> http = platform::MakeHttpClient(platform::LimitsFromEnvironment());
-  platform::SystemClock clock;
+  TickingClock clock;
   QTemporaryDir saveFolder;
   app::MainWindow window{paths, files};
-  job::JobControl control{window, {*http, files, clock}, item::DefaultWorkers()};
+  job::JobControl control{window.JobFrontEnd(), {*http, files, clock}, item::DefaultWorkers()};
 
   Rig() {
     window.SetSaveFolder(QFile::encodeName(saveFolder.path()).toStdString());

@@ -59,11 +59,12 @@ class BridgeTest : public testing::CliTest {
     ServeGbkPage(item.desc, "var desc='<p><img src=\"" + item.detail + "\"></p>';");
   }
 
-  std::unique_ptr<testing::BridgeSession> Start() {
+  // `stallSeconds`: how long a transfer that sends nothing lasts.
+  std::unique_ptr<testing::BridgeSession> Start(const std::string& stallSeconds = "2") {
     return std::make_unique<testing::BridgeSession>(
         TAOTU_CLI_PATH,
         std::vector<std::pair<std::string, std::string>>{{"http_proxy", site.ProxyUrl()},
-                                                         {"TAOTU_STALL_TIMEOUT", "2"},
+                                                         {"TAOTU_STALL_TIMEOUT", stallSeconds},
                                                          {"TAOTU_CONNECT_TIMEOUT", "2"},
                                                          {"HOME", home},
                                                          {"XDG_CONFIG_HOME", home + "/.config"},
@@ -232,8 +233,12 @@ TEST_F(BridgeTest, StopThenResume) {
     std::filesystem::remove_all(PagesKept());
     std::filesystem::create_directories(save);
     const ShownItem item = ItemPage("5710005", "羊毛大衣");
-    Serve(item, std::chrono::milliseconds(1500));  // the stop lands while the picture comes
-    auto bridge = Start();
+    Serve(item);
+    // The picture hangs, and no stall ends it, until the stop does, however
+    // late the stop comes; the resumed job gets it.
+    site.ServeInTurn(item.thumb, {Answer(200, "", testing::Reply::Fault::Hang),
+                                  Answer(200, testing::PictureBytes(item.thumb, 40))});
+    auto bridge = Start("600");
     ASSERT_TRUE(bridge->Send(DownloadMessage({item}, save)));
     std::vector<json> messages;
     while (const auto body = bridge->Next()) {
@@ -281,7 +286,7 @@ TEST_F(BridgeTest, StopThenResume) {
 TEST_F(BridgeTest, EndOfInputStopsTheJob) {
   const ShownItem item = ItemPage("5710006", "棉麻衬衫");
   Serve(item, std::chrono::seconds(20));  // far longer than the stop may take
-  auto bridge = Start();
+  auto bridge = Start("600");             // no stall ends the picture before the stop
   ASSERT_TRUE(bridge->Send(DownloadMessage({item}, save)));
   while (const auto body = bridge->Next()) {
     if (json::parse(*body)["text"].get<std::string>().starts_with("http")) break;
@@ -304,7 +309,7 @@ TEST_F(BridgeTest, EndOfInputStopsTheJob) {
 TEST_F(BridgeTest, SigtermStopsTheJobAndEndsTheHost) {
   const ShownItem item = ItemPage("5710016", "丝巾");
   Serve(item, std::chrono::seconds(20));
-  auto bridge = Start();
+  auto bridge = Start("600");  // no stall ends the picture before the stop
   ASSERT_TRUE(bridge->Send(DownloadMessage({item}, save)));
   while (const auto body = bridge->Next()) {
     if (json::parse(*body)["text"].get<std::string>().starts_with("http")) break;
@@ -452,7 +457,7 @@ TEST_F(BridgeTest, OverlongMessageEndsTheHost) {
     SCOPED_TRACE(length);
     const ShownItem item = ItemPage("5710008", "长裙");
     Serve(item, std::chrono::seconds(20));
-    auto bridge = Start();
+    auto bridge = Start("600");  // no stall ends the picture before the stop
     ASSERT_TRUE(bridge->Send(DownloadMessage({item}, save + "/" + std::to_string(length))));
     std::string header(sizeof length, '\0');
     std::memcpy(header.data(), &length, sizeof length);

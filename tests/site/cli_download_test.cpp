@@ -5,6 +5,7 @@
 #include <set>
 
 #include "cli_test_fixture.h"
+#include "platform/version.h"
 
 namespace taotu {
 namespace {
@@ -239,7 +240,7 @@ TEST_F(CliDownloadTest, HelpVersionAndBadUsage) {
   EXPECT_EQ(testing::RunCli(TAOTU_CLI_PATH, {"--help"}).exitCode, 0);
   const CliRun version = testing::RunCli(TAOTU_CLI_PATH, {"--version"});
   EXPECT_EQ(version.exitCode, 0);
-  EXPECT_NE(version.out.find("8.2"), std::string::npos);
+  EXPECT_NE(version.out.find(kVersionText), std::string::npos);
   EXPECT_EQ(testing::RunCli(TAOTU_CLI_PATH, {"download", "--no-such-flag"}).exitCode, 2);
   EXPECT_EQ(testing::RunCli(TAOTU_CLI_PATH, {}).exitCode, 2);
 }

@@ -317,7 +317,7 @@ TEST_F(CsvExportRunTest, LaterJobListsItsRowsFirstThenEveryEarlierRowAsFirstWrit
   ServeItem("546001", "\"edge\"");
   ServeItem("546002", "<p>二</p>");
   ServeItem("546003", "\"c\" and \"d\"");
-  job::JobControl control(window, {http, files, clock}, item::DefaultWorkers());
+  job::JobControl control(window.FrontEnd(), {http, files, clock}, item::DefaultWorkers());
 
   const std::string first = RunJob(control, {ItemAddress("546001")});
   const testing::CsvPackage firstPackage = ReadCsvPackage(first);
@@ -354,7 +354,7 @@ TEST_F(CsvExportRunTest, ALaterPackageHoldsThePicturesOfTheRowsItCarries) {
   };
   itemWithPicture("549001");
   itemWithPicture("549002");
-  job::JobControl control(window, {http, files, clock}, item::DefaultWorkers());
+  job::JobControl control(window.FrontEnd(), {http, files, clock}, item::DefaultWorkers());
   RunJob(control, {ItemAddress("549001")});
   // Two entries: the second job's folder is not the first's (one clock time).
   http.ServeBytes("http://img.alicdn.com/carry/direct.jpg", std::string("\xFF\xD8\xFF\xE0", 4) + "direct");

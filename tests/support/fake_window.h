@@ -1,6 +1,7 @@
 #pragma once
-// A main window without a GUI for the dispatcher's and the workers' tests:
-// it keeps what they write, and its timer can be waited for with a deadline.
+// A front end without a GUI for the dispatcher's and the workers' tests:
+// it keeps what they show, holds the settings they read, and its "entry
+// done" can be waited for with a deadline.
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -11,7 +12,7 @@
 #include <vector>
 
 #include "job/dispatcher.h"
-#include "job/main_window_port.h"
+#include "job/front_end.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/http.h"
@@ -19,11 +20,11 @@
 
 namespace taotu::testing {
 
-class FakeWindow final : public job::MainWindowPort {
-  std::mutex mutex_;
+class FakeWindow final : public job::JobView, public job::JobSettings {
+  mutable std::mutex mutex_;
 
   template <class F>
-  auto Locked(F f) {
+  auto Locked(F f) const {
     std::lock_guard lock(mutex_);
     return f();
   }
@@ -42,10 +43,16 @@ class FakeWindow final : public job::MainWindowPort {
   // Called at each read of the save location, before it is read.
   std::function<void()> onSaveFolderRead;
 
-  bool IsOn(record::Option option) override {
-    return Locked([&] { return options.IsOn(option); });
+  // What a job control is made with: this view and settings, and its
+  // "entry done" for RunJob.
+  job::FrontEnd FrontEnd() {
+    return {*this, *this, [this] { EntryDone(); }};
   }
-  std::string SaveFolder() override {
+
+  record::OptionStates Options() const override {
+    return Locked([&] { return options; });
+  }
+  std::string SaveFolder() const override {
     if (onSaveFolderRead) onSaveFolderRead();
     return Locked([&] { return saveFolder; });
   }
@@ -72,9 +79,6 @@ class FakeWindow final : public job::MainWindowPort {
   void SetProgress(int position) override {
     Locked([&] { progress.push_back(position); });
   }
-  int Progress() override {
-    return Locked([&] { return progress.empty() ? 0 : progress.back(); });
-  }
   void SetCounter(const std::string& text) override {
     if (keepsLines) Locked([&] { counters.push_back(text); });
   }
@@ -82,12 +86,7 @@ class FakeWindow final : public job::MainWindowPort {
     if (keepsLines) Locked([&] { logLines.push_back(text); });
   }
   void AppendCssLog(const std::string&) override {}
-  void SetScratchText(const std::string& text) override {
-    Locked([&] { scratch_ = text; });
-  }
-  std::string ScratchText() override {
-    return Locked([&] { return scratch_; });
-  }
+  void SetScratchText(const std::string&) override {}
   void ShowMessage(const std::string& text) override {
     Locked([&] { messages.push_back(text); });
   }
@@ -97,13 +96,13 @@ class FakeWindow final : public job::MainWindowPort {
   void ReportWalls(int items) override {
     Locked([&] { reportedWalls = items; });
   }
-  void SetDispatcherTimer(int period) override {
-    Locked([&] { armed_ = period != 0; });
+  void EntryDone() {
+    Locked([&] { armed_ = true; });
     armedChanged_.notify_all();
   }
 
-  // Plays the window's event loop: one tick per arming, until the job ends.
-  // False when the timer stayed unarmed for `deadline` (a stalled job).
+  // Plays the front end's loop: one tick per "entry done", until the job
+  // ends. False when none came for `deadline` (a stalled job).
   bool RunJob(job::JobControl& control, std::chrono::milliseconds deadline = std::chrono::seconds(10)) {
     while (control.Running()) {
       {
@@ -119,7 +118,6 @@ class FakeWindow final : public job::MainWindowPort {
  private:
   std::condition_variable armedChanged_;
   bool armed_ = false;
-  std::string scratch_;
 };
 
 class FixedClock final : public platform::Clock {

@@ -66,7 +66,7 @@ TEST(PageWork, APageOfTwoHundredThousandLinksCostsInStepWithItsSize) {
   window.addressList = kItem;
   const auto start = std::chrono::steady_clock::now();
   {
-    job::JobControl control(window, {http, files, clock}, item::DefaultWorkers());
+    job::JobControl control(window.FrontEnd(), {http, files, clock}, item::DefaultWorkers());
     ASSERT_EQ(control.Start(window.Input()), job::StartResult::Started);
     ASSERT_TRUE(window.RunJob(control, 60s));
   }
@@ -91,7 +91,7 @@ TEST(PageWork, TheFoldersOfALinkPageAreMadeOncePerSaveLocation) {
     if (++reads == 1000) window.SetSaveFolder("/moved");
   };
   {
-    job::JobControl control(window, {http, files, clock}, item::DefaultWorkers());
+    job::JobControl control(window.FrontEnd(), {http, files, clock}, item::DefaultWorkers());
     ASSERT_EQ(control.Start(window.Input()), job::StartResult::Started);
     ASSERT_TRUE(window.RunJob(control, 60s));
   }
@@ -111,7 +111,7 @@ TEST(PageWork, AStopReachesTheLoopOverThePagesLinks) {
   testing::FakeWindow window;
   window.saveFolder = paths.FromNative(dir.Path());
   window.addressList = kItem;
-  job::JobControl control(window, {http, files, clock}, item::DefaultWorkers());
+  job::JobControl control(window.FrontEnd(), {http, files, clock}, item::DefaultWorkers());
   // The style sheets' step reads the save location afresh for each of the
   // page's links: the stop comes in the middle of that loop.
   std::atomic<int> reads = 0;

@@ -102,7 +102,7 @@ TEST_F(DispatcherTest, RefusedStartsChangeNothingButTheMessage) {
     w.addressList = c.list;
     w.options.At(record::Option::DownloadMain) = w.options.At(record::Option::DownloadDetail) =
         w.options.At(record::Option::DownloadOther) = c.anyPictureKind;
-    job::JobControl control(w, {http, files, clock}, item::DefaultWorkers());
+    job::JobControl control(w.FrontEnd(), {http, files, clock}, item::DefaultWorkers());
     EXPECT_EQ(control.Start(w.Input()), c.result);
     EXPECT_EQ(w.messages, std::vector<std::string>{c.message});
     EXPECT_TRUE(w.statuses.empty());
@@ -117,7 +117,7 @@ TEST_F(DispatcherTest, RefusedStartsChangeNothingButTheMessage) {
 TEST_F(DispatcherTest, AJobFolderThatCannotBeMadeStopsTheStart) {
   window.saveFolder += "\\missing";
   window.addressList = "http://img.alicdn.com/a.jpg";
-  job::JobControl control(window, {http, files, clock}, item::DefaultWorkers());
+  job::JobControl control(window.FrontEnd(), {http, files, clock}, item::DefaultWorkers());
   EXPECT_EQ(control.Start(window.Input()), job::StartResult::NoJobFolder);
   EXPECT_EQ(window.messages, std::vector<std::string>{"无法在保存位置创建文件夹，请检查保存位置！"_gbk});
   ASSERT_FALSE(window.statuses.empty());
@@ -135,7 +135,7 @@ TEST_F(DispatcherTest, AFileThatCannotBeWrittenIsShownByItsNativePath) {
   window.addressList = paths.FromNative(dir.Path() + "/missing.csv");
   const std::string failedList = JobFolderNative(1) + "/" + platform::GbkToUtf8("下载失败列表.txt"_gbk);
   std::filesystem::create_directories(failedList);  // a folder holds the list's name
-  job::JobControl control(window, {http, files, clock}, item::DefaultWorkers());
+  job::JobControl control(window.FrontEnd(), {http, files, clock}, item::DefaultWorkers());
   ASSERT_EQ(control.Start(window.Input()), job::StartResult::Started);
   ASSERT_TRUE(window.RunJob(control));
   ASSERT_EQ(window.logLines.size(), 2u);
@@ -145,7 +145,7 @@ TEST_F(DispatcherTest, AFileThatCannotBeWrittenIsShownByItsNativePath) {
 
 TEST_F(DispatcherTest, EmptyEntriesAreSkippedAndTheJobEnds) {
   window.addressList = "\r\nhttp://img.alicdn.com/a.jpg\r\n\r\nhttp://img.alicdn.com/b.jpg\r\n";
-  job::JobControl control(window, {http, files, clock}, item::DefaultWorkers());
+  job::JobControl control(window.FrontEnd(), {http, files, clock}, item::DefaultWorkers());
   ASSERT_EQ(control.Start(window.Input()), job::StartResult::Started);
   EXPECT_EQ(control.State().Count, 4);
   ASSERT_TRUE(window.RunJob(control));
@@ -159,7 +159,7 @@ TEST_F(DispatcherTest, EmptyEntriesAreSkippedAndTheJobEnds) {
 
 TEST_F(DispatcherTest, EveryWorkerResetsTheBarBeforeHandingBack) {
   window.addressList = "http://img.alicdn.com/a.jpg\r\nhttp://img.alicdn.com/b.jpg";
-  job::JobControl control(window, {http, files, clock}, item::DefaultWorkers());
+  job::JobControl control(window.FrontEnd(), {http, files, clock}, item::DefaultWorkers());
   ASSERT_EQ(control.Start(window.Input()), job::StartResult::Started);
   ASSERT_TRUE(window.RunJob(control));
   EXPECT_EQ(window.progress, (std::vector<int>{50, 100, 0, 50, 100, 0}));
@@ -177,7 +177,7 @@ TEST_F(DispatcherTest, SecondStartWhileAJobRunsIsRefused) {
   window.addressList = "item.htm";
   job::Workers workers;
   workers.itemPage = HoldingWorker;
-  job::JobControl control(window, {http, files, clock}, workers);
+  job::JobControl control(window.FrontEnd(), {http, files, clock}, workers);
   ASSERT_EQ(control.Start(window.Input()), job::StartResult::Started);
   control.Tick();  // the worker now holds the job
   EXPECT_EQ(control.Start(window.Input()), job::StartResult::Busy);
@@ -191,7 +191,7 @@ TEST_F(DispatcherTest, UnhandledKindsAreReportedAsFailures) {
   window.addressList = "/data/shop.csv";
   job::Workers workers = item::DefaultWorkers();
   workers.csvPackage = nullptr;
-  job::JobControl control(window, {http, files, clock}, workers);
+  job::JobControl control(window.FrontEnd(), {http, files, clock}, workers);
   ASSERT_EQ(control.Start(window.Input()), job::StartResult::Started);
   ASSERT_TRUE(window.RunJob(control));
   ASSERT_EQ(window.logLines.size(), 1u);
@@ -213,7 +213,7 @@ TEST_F(DispatcherTest, ThreeWallsInARowStopTheJobWhereTheyBegan) {
   };
   job::Workers workers;
   workers.itemPage = [](job::WorkerContext& context) {
-    const std::string entry = context.job.CurrentEntry;
+    const std::string entry = context.Address();
     if (!Contains(entry, "gone")) job::NoteItemPage(context, Contains(entry, "wall"));
     if (!Contains(entry, "good")) context.entry.ReportFailure(entry, "x");
     job::CompleteEntry(context);
@@ -235,7 +235,7 @@ TEST_F(DispatcherTest, ThreeWallsInARowStopTheJobWhereTheyBegan) {
       const bool counted = c.stoppedFrom == 0 || static_cast<int>(k) + 1 < c.stoppedFrom;
       if ((kind == 'W' || kind == 'F') && counted) ++failuresBefore;
     }
-    job::JobControl control(w, {http, files, clock}, workers);
+    job::JobControl control(w.FrontEnd(), {http, files, clock}, workers);
     ASSERT_EQ(control.Start(w.Input()), job::StartResult::Started);
     ASSERT_TRUE(w.RunJob(control));
     const std::string count = std::to_string(c.entries.size());
@@ -365,6 +365,21 @@ class LoggingFiles final : public platform::FileSystem {
   std::atomic<bool> full_ = false;
 };
 
+// The fixture's day, and an interval clock a second on at each reading: each
+// round of the dispatcher comes a second after the last.
+class SecondPerRound final : public platform::Clock {
+ public:
+  explicit SecondPerRound(const platform::Clock& day) : day_(day) {}
+  platform::LocalDateTime Now() const override { return day_.Now(); }
+  std::chrono::steady_clock::time_point Steady() const override {
+    return std::chrono::steady_clock::time_point(std::chrono::seconds(readings_++));
+  }
+
+ private:
+  const platform::Clock& day_;
+  mutable std::atomic<int> readings_{0};
+};
+
 // Echoes each address as a picture after a wait.
 class SlowHttp final : public platform::HttpClient {
  public:
@@ -395,7 +410,7 @@ TEST_F(DispatcherTest, AResumedJobsReportKeepsItsFirstStart) {
     window.saveFolder = paths.FromNative(save);
     window.addressList = "http://img.alicdn.com/a.jpg\r\nhttp://img.alicdn.com/b.jpg";
     {
-      job::JobControl control(window, {http, files, clock}, item::DefaultWorkers());
+      job::JobControl control(window.FrontEnd(), {http, files, clock}, item::DefaultWorkers());
       ASSERT_EQ(control.Start(window.Input()), job::StartResult::Started);
       control.Stop();
       ASSERT_TRUE(window.RunJob(control));
@@ -412,7 +427,7 @@ TEST_F(DispatcherTest, AResumedJobsReportKeepsItsFirstStart) {
     }
     const auto recorded = record::ReadJobRecord(files, text::JobFolderPath(window.saveFolder, jobFolder));
     ASSERT_TRUE(recorded);
-    job::JobControl control(window, {http, files, later}, item::DefaultWorkers());
+    job::JobControl control(window.FrontEnd(), {http, files, later}, item::DefaultWorkers());
     ASSERT_EQ(control.Resume(*recorded, jobFolder, window.Input()), job::StartResult::Started);
     ASSERT_TRUE(window.RunJob(control));
     EXPECT_EQ(window.statuses.back(), "（2/2）全部下载完毕！"_gbk);
@@ -425,16 +440,18 @@ TEST_F(DispatcherTest, AResumedJobsReportKeepsItsFirstStart) {
 // folder's record is on the disk before the first file is fetched, a file
 // takes its name only after a sync that came after its record ("F k"), the
 // journal says an entry finished ("D k") only after a sync that came after
-// the last of its files took its name, and the job ends with a sync. The
-// job lasts some seconds, so that most entries are journaled during it, a
-// sync a second.
+// the last of its files took its name, and the job ends with a sync. On the
+// job's clock each round comes a second after the last, so a sync starts at
+// every round that finds none under way, and most entries are journaled
+// during the job, whatever the machine's pace.
 TEST_F(DispatcherTest, WhatTheRecordSaysIsOnTheDiskBeforeItCounts) {
   std::string list;
   for (int k = 1; k <= 40; ++k) list += "http://img.alicdn.com/s/" + std::to_string(k) + ".jpg\r\n";
   window.addressList = list;
   LoggingFiles logging(files);
   SlowHttp slow;
-  job::JobControl control(window, {slow, logging, clock}, item::DefaultWorkers());
+  const SecondPerRound rounds(clock);
+  job::JobControl control(window.FrontEnd(), {slow, logging, rounds}, item::DefaultWorkers());
   ASSERT_EQ(control.Start(window.Input()), job::StartResult::Started);
   ASSERT_TRUE(window.RunJob(control));
   ASSERT_EQ(window.statuses.back(), "（40/40）全部下载完毕！"_gbk);
@@ -515,7 +532,7 @@ TEST_F(DispatcherTest, AFullDiskAtTheLastWritesIsAFullDisk) {
     {
       LoggingFiles full(files);
       full.fills = c.fills;
-      job::JobControl control(window, {http, full, clock}, item::DefaultWorkers());
+      job::JobControl control(window.FrontEnd(), {http, full, clock}, item::DefaultWorkers());
       ASSERT_EQ(control.Start(window.Input()), job::StartResult::Started);
       ASSERT_TRUE(window.RunJob(control));
       EXPECT_EQ(window.statuses.back(), "（3/3）磁盘空间不足，下载已停止！"_gbk);
@@ -524,7 +541,7 @@ TEST_F(DispatcherTest, AFullDiskAtTheLastWritesIsAFullDisk) {
     }
     const auto recorded = record::ReadJobRecord(files, text::JobFolderPath(window.saveFolder, jobFolder));
     ASSERT_TRUE(recorded);
-    job::JobControl control(window, {http, files, clock}, item::DefaultWorkers());
+    job::JobControl control(window.FrontEnd(), {http, files, clock}, item::DefaultWorkers());
     ASSERT_EQ(control.Resume(*recorded, jobFolder, window.Input()), job::StartResult::Started);
     ASSERT_TRUE(window.RunJob(control));
     EXPECT_EQ(window.statuses.back(), "（3/3）全部下载完毕！"_gbk);

@@ -1,7 +1,7 @@
-// The window as workers see it while transfers run behind them: whatever
-// order the outcomes come in, the window gets every call in the order the
-// workers made them.
-#include "job/ordered_main_window.h"
+// The job's view as workers see it while transfers run behind them:
+// whatever order the outcomes come in, the front end gets every call in the
+// order the workers made them.
+#include "job/ordered_view.h"
 
 #include <gtest/gtest.h>
 
@@ -12,15 +12,13 @@
 namespace taotu {
 namespace {
 
-// Every call the window gets, in one sequence.
-class CallLog final : public job::MainWindowPort {
+// Every call the front end gets, in one sequence.
+class CallLog final : public job::JobView {
  public:
   std::vector<std::string> calls;
   int progress = 7;
   std::string scratch = "before";
 
-  bool IsOn(record::Option) override { return true; }
-  std::string SaveFolder() override { return "/save"; }
   void SetAddressList(const std::string& text) override { calls.push_back("list " + text); }
   void SetAddressListEnabled(bool) override {}
   void SetStatus(const std::string& text) override { calls.push_back("status " + text); }
@@ -30,13 +28,10 @@ class CallLog final : public job::MainWindowPort {
     progress = position;
     calls.push_back("progress " + std::to_string(position));
   }
-  int Progress() override { return progress; }
   void SetCounter(const std::string& text) override { calls.push_back("counter " + text); }
   void AppendDownloadLog(const std::string& text) override { calls.push_back("log " + text); }
   void AppendCssLog(const std::string&) override {}
   void SetScratchText(const std::string& text) override { scratch = text; }
-  std::string ScratchText() override { return scratch; }
-  void SetDispatcherTimer(int period) override { calls.push_back("timer " + std::to_string(period)); }
   void ShowMessage(const std::string&) override {}
   void ReportFailedTransfers(int) override {}
   void ReportWalls(int) override {}
@@ -44,35 +39,34 @@ class CallLog final : public job::MainWindowPort {
 
 TEST(OrderedWindowTest, OutcomesTakeThePlaceWhereTheirTransfersStarted) {
   CallLog window;
-  job::OrderedMainWindow ordered(window);
+  job::OrderedView ordered(window);
   ordered.SetStatus("1/2");
   ordered.AppendDownloadLog("a.jpg");
   const auto first = ordered.Steps().Reserve(nullptr);
   ordered.AppendDownloadLog("b.jpg");
   const auto second = ordered.Steps().Reserve(nullptr);
   ordered.SetProgress(100);
-  // The hand-off to the dispatcher shows nothing and goes at once.
-  ordered.SetDispatcherTimer(1);
-  EXPECT_EQ(window.calls, (std::vector<std::string>{"status 1/2", "log a.jpg", "timer 1"}));
+  EXPECT_EQ(window.calls, (std::vector<std::string>{"status 1/2", "log a.jpg"}));
 
   ordered.Steps().Fill(second, "failed b.jpg");  // the later transfer ends first
   ordered.Steps().Flush();
-  EXPECT_EQ(window.calls.size(), 3u);
+  EXPECT_EQ(window.calls.size(), 2u);
   EXPECT_FALSE(ordered.Steps().Empty());
 
   ordered.Steps().Fill(first, "");  // succeeded: nothing to show
   ordered.Steps().Flush();
-  EXPECT_EQ(window.calls, (std::vector<std::string>{"status 1/2", "log a.jpg", "timer 1", "log b.jpg",
+  EXPECT_EQ(window.calls, (std::vector<std::string>{"status 1/2", "log a.jpg", "log b.jpg",
                                                     "log failed b.jpg", "progress 100"}));
   EXPECT_TRUE(ordered.Steps().Empty());
 }
 
-// A worker reads back what it set, though the window has not been shown it.
+// A worker reads back what it set, though the front end has not been shown
+// it; nothing is ever read from the front end.
 TEST(OrderedWindowTest, ReadsSeeWhatTheWorkerSetWhileItIsHeld) {
   CallLog window;
-  job::OrderedMainWindow ordered(window);
-  EXPECT_EQ(ordered.Progress(), 7);  // nothing set yet: the window's own
-  EXPECT_EQ(ordered.ScratchText(), "before");
+  job::OrderedView ordered(window);
+  EXPECT_EQ(ordered.Progress(), 0);  // nothing set yet
+  EXPECT_EQ(ordered.ScratchText(), "");
   const auto slot = ordered.Steps().Reserve(nullptr);
   ordered.SetProgress(90);
   ordered.SetScratchText("detail page");
@@ -84,9 +78,10 @@ TEST(OrderedWindowTest, ReadsSeeWhatTheWorkerSetWhileItIsHeld) {
   EXPECT_EQ(window.progress, 90);
   EXPECT_EQ(window.scratch, "detail page");
 
-  ordered.Reset();  // a new job reads the window afresh
-  window.progress = 3;
-  EXPECT_EQ(ordered.Progress(), 3);
+  ordered.Reset();  // a new job starts afresh, whatever the front end shows
+  EXPECT_EQ(ordered.Progress(), 0);
+  EXPECT_EQ(ordered.ScratchText(), "");
+  EXPECT_EQ(window.progress, 90);
 }
 
 // Work done later for an entry, on a thread of its own, shows its steps
@@ -94,14 +89,14 @@ TEST(OrderedWindowTest, ReadsSeeWhatTheWorkerSetWhileItIsHeld) {
 // worker took meanwhile; what the worker reads stays what the worker set.
 TEST(OrderedWindowTest, LaterWorkShowsInThePlaceItWasAskedFor) {
   CallLog window;
-  job::OrderedMainWindow ordered(window);
+  job::OrderedView ordered(window);
   ordered.SetStatus("1/2 description");
   const auto later = ordered.Steps().ReserveSection(nullptr);
   ordered.SetStatus("1/2 style sheets");
   ordered.SetScratchText("worker");
   std::shared_ptr<transfer::OrderedSteps::Slot> slot;
   std::thread([&] {
-    job::OrderedMainWindow placed(ordered, later);
+    job::OrderedView placed(ordered, later);
     placed.SetStatus("1/2 links removed");
     placed.SetScratchText("detail page");
     slot = placed.Steps().Reserve(later);
