@@ -98,17 +98,7 @@ std::optional<std::string> WindowMemory::SaveFolder() const {
   return settings_.saveFolder;
 }
 
-signin::SignInSource WindowMemory::SignIn() const {
-  signin::SignInSource source;
-  for (std::size_t i = 0; i + 1 < settings_.signIn.size(); i += 2) {
-    const std::string& flag = settings_.signIn[i];
-    const std::string& value = settings_.signIn[i + 1];
-    if (flag == "--cookies") source.cookieFile = value;
-    if (flag == "--cookies-from-browser") source.browser = value;
-    if (flag == "--user-agent") source.userAgent = value;
-  }
-  return source;
-}
+signin::SignInSource WindowMemory::SignIn() const { return frontend::SignInOf(settings_); }
 
 std::optional<std::string> WindowMemory::LastJobFolder() const {
   if (settings_.lastJobFolder.empty()) return std::nullopt;

@@ -192,13 +192,23 @@ async function sendTabs(tabs) {
   if (busy()) return false;
   job = newJob('capturing', tabs.map((t) => ({ url: t.url, title: t.title })), tabs.map((t) => t.url));
   publish();
-  try {
+  await postJob(async () => {
     const pages = [];
     for (const tab of tabs) pages.push(await capture(tab));
     const message = await downloadMessage({ pages });
     job.pages = pages.map((p) => ({ url: p.url, title: p.title }));
     job.from = [...new Set([...job.from, ...job.pages.map((p) => p.url)])];
     job.phase = 'running';
+    return message;
+  });
+  return true;
+}
+
+// Sends the message `makeMessage` gives for the job; a message that cannot
+// be made or sent ends the job with its words.
+async function postJob(makeMessage) {
+  try {
+    const message = await makeMessage();
     publish();
     connect().postMessage(message);
   } catch (e) {
@@ -206,7 +216,6 @@ async function sendTabs(tabs) {
     job.error = e.message || String(e);
     publish();
   }
-  return true;
 }
 
 async function sendTab(tab) {
@@ -223,15 +232,7 @@ async function sendAllItemTabs() {
 async function downloadLinks() {
   if (busy() || walk.links.length === 0) return false;
   job = newJob('running', walk.links.map((url) => ({ url, title: '' })), [walk.shop]);
-  try {
-    const message = await downloadMessage({ addresses: walk.links });
-    publish();
-    connect().postMessage(message);
-  } catch (e) {
-    job.phase = 'ended';
-    job.error = e.message || String(e);
-    publish();
-  }
+  await postJob(() => downloadMessage({ addresses: walk.links }));
   return true;
 }
 

@@ -110,7 +110,7 @@ std::optional<BridgeJobRequest> ReadDownload(const json& message, const frontend
       }
       request.addresses.push_back(address.get<std::string>());
     }
-    request.signIn = WindowSignIn(window);
+    request.signIn = frontend::SignInOf(window);
   } else if (pages == message.end() || !pages->is_array() || pages->empty()) {
     return Refuse<Request>(refusal, kBadMessage, "下载消息里没有网页");
   }
@@ -174,7 +174,7 @@ std::optional<ShopWalkRequest> ReadShop(const json& message, const frontend::Use
   if (!check.accepted) {
     return Refuse<ShopWalkRequest>(refusal, protocol::code::kBadMessage, platform::GbkToUtf8(check.message));
   }
-  return ShopWalkRequest{check.address, WindowSignIn(window)};
+  return ShopWalkRequest{check.address, frontend::SignInOf(window)};
 }
 
 std::optional<std::string> ReadOpen(const json& message, Refusal& refusal) {
@@ -198,18 +198,6 @@ std::optional<std::string> ReadOpen(const json& message, Refusal& refusal) {
                                "任务还没有报告：" + files.NativePath(folder));
   }
   return files.NativePath(report);
-}
-
-signin::SignInSource WindowSignIn(const frontend::UserSettings& window) {
-  signin::SignInSource source;
-  for (std::size_t i = 0; i + 1 < window.signIn.size(); i += 2) {
-    const std::string& flag = window.signIn[i];
-    const std::string& value = window.signIn[i + 1];
-    if (flag == "--cookies") source.cookieFile = value;
-    if (flag == "--cookies-from-browser") source.browser = value;
-    if (flag == "--user-agent") source.userAgent = value;
-  }
-  return source;
 }
 
 }  // namespace taotu::cli

@@ -46,7 +46,4 @@ std::optional<ShopWalkRequest> ReadShop(const nlohmann::json& message, const fro
 // that holds a job record, or that job's report.
 std::optional<std::string> ReadOpen(const nlohmann::json& message, Refusal& refusal);
 
-// The window's sign-in, as it keeps it: taotu-cli's arguments in pairs.
-signin::SignInSource WindowSignIn(const frontend::UserSettings& window);
-
 }  // namespace taotu::cli

@@ -138,4 +138,16 @@ bool WriteUserSettings(const std::string& path, const UserSettings& settings) {
   return files.WriteFile(gbkPath, text);
 }
 
+signin::SignInSource SignInOf(const UserSettings& settings) {
+  signin::SignInSource source;
+  for (std::size_t i = 0; i + 1 < settings.signIn.size(); i += 2) {
+    const std::string& flag = settings.signIn[i];
+    const std::string& value = settings.signIn[i + 1];
+    if (flag == "--cookies") source.cookieFile = value;
+    if (flag == "--cookies-from-browser") source.browser = value;
+    if (flag == "--user-agent") source.userAgent = value;
+  }
+  return source;
+}
+
 }  // namespace taotu::frontend

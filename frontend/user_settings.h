@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "signin/sign_in.h"
+
 namespace taotu::frontend {
 
 struct WindowPlace {
@@ -27,6 +29,9 @@ struct UserSettings {
   std::string lastJobFolder;  // the folder of the last job the window ran
   bool operator==(const UserSettings&) const = default;
 };
+
+// The sign-in the settings keep (taotu-cli's arguments in pairs) as a source.
+signin::SignInSource SignInOf(const UserSettings& settings);
 
 // $XDG_CONFIG_HOME/taotu/settings.json, else ~/.config/taotu/settings.json;
 // "" when neither is set.

@@ -25,7 +25,7 @@ const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"item", {"csvpack", "itemdata", "job", "record", "signin", "transfer", "text", "platform"}},
     {"shoplinks", {"job", "record", "signin", "transfer", "text", "platform"}},
     // Only the front ends keep the settings file and know the desktop's folders.
-    {"frontend", {"platform"}},
+    {"frontend", {"signin", "text", "platform"}},
     {"cli",
      {"frontend", "shoplinks", "item", "csvpack", "itemdata", "job", "record", "signin", "transfer", "text",
       "platform"}},
