@@ -61,6 +61,50 @@ bool KeepPages(const std::vector<BridgePage>& pages, platform::PathCodec& paths,
   return true;
 }
 
+// What a job of the bridge starts from: its entries (the addresses asked,
+// or the pages kept for it) and its sign-in; the words of a refusal
+// instead when it cannot start.
+struct PreparedJob {
+  job::JobInput input;
+  std::optional<signin::LoadedSignIn> signIn;
+  std::string refusal;  // "" when the job may start
+};
+
+PreparedJob PrepareJob(const BridgeJobRequest& request, platform::PathCodec& paths,
+                       platform::FileSystem& files, std::string& pagesFolder) {
+  const record::RecordedJobPlace* recorded = request.recorded ? &*request.recorded : nullptr;
+  PreparedJob prepared{
+      {"", recorded ? recorded->saveFolder : paths.FromNative(request.saveFolder), request.options, {}, {}},
+      std::nullopt,
+      ""};
+  job::JobInput& input = prepared.input;
+  if (!request.addresses.empty()) {
+    std::string joined;
+    for (const std::string& address : request.addresses) joined += platform::Utf8ToGbk(address) + "\r\n";
+    input.addressList = job::ListAfterFocusOut(joined);
+  } else if (!recorded && !KeepPages(request.pages, paths, files, pagesFolder, input)) {
+    prepared.refusal = "无法保存网页：" + (pagesFolder.empty() ? frontend::KeptPagesFolder() : pagesFolder);
+    return prepared;
+  }
+  if (!recorded) {
+    std::error_code error;
+    std::filesystem::create_directories(request.saveFolder, error);
+  }
+  // A recorded job signs in as it did, a job of addresses as asked; the
+  // pages of a new one came signed in.
+  const signin::SignInSource source =
+      recorded ? record::SourceOf(recorded->job->signIn, paths) : request.signIn;
+  if (!source.Empty()) {
+    prepared.signIn = signin::LoadSignIn(source);
+    if (!prepared.signIn->error.empty()) {
+      prepared.refusal = prepared.signIn->error;
+      return prepared;
+    }
+    input.signIn = record::NoteOf(prepared.signIn->source, paths);
+  }
+  return prepared;
+}
+
 std::string WithoutFinalSlash(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
@@ -127,34 +171,13 @@ void BridgeJobs::Run(const BridgeJobRequest& request) {
   };
 
   const record::RecordedJobPlace* recorded = request.recorded ? &*request.recorded : nullptr;
-  job::JobInput input{
-      "", recorded ? recorded->saveFolder : paths.FromNative(request.saveFolder), request.options, {}, {}};
-  if (!request.addresses.empty()) {
-    std::string joined;
-    for (const std::string& address : request.addresses) joined += platform::Utf8ToGbk(address) + "\r\n";
-    input.addressList = job::ListAfterFocusOut(joined);
-  } else if (!recorded && !KeepPages(request.pages, paths, files, pagesFolder, input)) {
-    out_.Send(
-        ErrorMessage(protocol::code::kJobRefused,
-                     "无法保存网页：" + (pagesFolder.empty() ? frontend::KeptPagesFolder() : pagesFolder)));
+  PreparedJob prepared = PrepareJob(request, paths, files, pagesFolder);
+  if (!prepared.refusal.empty()) {
+    out_.Send(ErrorMessage(protocol::code::kJobRefused, prepared.refusal));
     return end(kRefusedStatus, "", "");
   }
-  if (!recorded) {
-    std::error_code error;
-    std::filesystem::create_directories(request.saveFolder, error);
-  }
-  // A recorded job signs in as it did, a job of addresses as asked; the
-  // pages of a new one came signed in.
-  const signin::SignInSource source =
-      recorded ? record::SourceOf(recorded->job->signIn, paths) : request.signIn;
-  std::optional<signin::LoadedSignIn> signIn;
-  if (!source.Empty()) {
-    signIn = signin::LoadSignIn(source);
-    if (!signIn->error.empty()) {
-      out_.Send(ErrorMessage(protocol::code::kJobRefused, signIn->error));
-      return end(kRefusedStatus, "", "");
-    }
-  }
+  const job::JobInput& input = prepared.input;
+  const std::optional<signin::LoadedSignIn>& signIn = prepared.signIn;
 
   TerminalOutlets outlets;
   outlets.line = [&](const std::string& line) {
@@ -173,7 +196,6 @@ void BridgeJobs::Run(const BridgeJobRequest& request) {
     lock.unlock();
     out_.Send(ErrorMessage(protocol::code::kJobMessage, message));
   };
-  if (signIn) input.signIn = record::NoteOf(signIn->source, paths);
   TerminalWindow window(false, outlets);
   const job::LiveSettings settings(input);
   JobLoop loop;
