@@ -552,10 +552,7 @@ TEST_F(BridgeTest, ShopWalkWithTheWindowsSignIn) {
   const std::string session = "s3ss10n-v4lue", token = "7f3e9b1c2d4a";
   testing::MtopGateway gateway(".taobao.com");
   gateway.TakeToken(token);
-  site.ServeWith("http://h5api.m.taobao.com/h5/mtop.taobao.shop.simple.item.fetch/1.0/", std::ref(gateway));
-  site.Serve(
-      "http://lanchuan.taobao.com/search.htm?search=y",
-      Answer(200, testing::ReadFileBytes(std::string(TAOTU_TEST_DATA) + "/shops/taobao_shop_today.html")));
+  // Set before the site serves the gateway: its thread reads the answerer.
   std::atomic<bool> slider = false;
   gateway.answer = [&slider](const json& data) {
     const int page = data.value("page", 0);
@@ -568,6 +565,10 @@ TEST_F(BridgeTest, ShopWalkWithTheWindowsSignIn) {
                    {"page", page}};
     return answer;
   };
+  site.ServeWith("http://h5api.m.taobao.com/h5/mtop.taobao.shop.simple.item.fetch/1.0/", std::ref(gateway));
+  site.Serve(
+      "http://lanchuan.taobao.com/search.htm?search=y",
+      Answer(200, testing::ReadFileBytes(std::string(TAOTU_TEST_DATA) + "/shops/taobao_shop_today.html")));
   const std::string cookies = dir.Path() + "/cookies.txt";
   testing::WriteFileBytes(cookies, ".taobao.com\tTRUE\t/\tFALSE\t0\tcookie2\t" + session +
                                        "\n.taobao.com\tTRUE\t/\tFALSE\t0\t_m_h5_tk\t" + token +
@@ -609,6 +610,8 @@ TEST_F(BridgeTest, ShopWalkWithTheWindowsSignIn) {
   EXPECT_EQ(end["exit"], 1);
   EXPECT_EQ(end["links"], json{"http://item.taobao.com/item.htm?id=51"});
   EXPECT_NE(end["message"].get<std::string>().find("安全验证（滑块）"), std::string::npos) << end.dump();
+  // Two walks: two pages, then one and the slider's refusal, each call signed.
+  EXPECT_GE(gateway.Calls().size(), 4u);
 }
 
 }  // namespace
