@@ -47,8 +47,8 @@ ShopLinkWindow::ShopLinkWindow(job::JobView& main, QWidget* parent,
       signIn_(std::move(signIn)),
       limits_(platform::LimitsFromEnvironment()),
       http_(platform::MakeHttpClient(limits_)) {
-  if (const std::string cache = frontend::CacheFolder(); !cache.empty()) {
-    keeper_ = std::make_unique<shoplinks::WalkKeeper>(files_, paths_.FromNative(cache + "/shops"));
+  if (const std::string kept = frontend::ShopWalksFolder(); !kept.empty()) {
+    keeper_ = std::make_unique<shoplinks::WalkKeeper>(files_, paths_.FromNative(kept));
   }
   setWindowTitle(QStringLiteral("批量获取宝贝链接"));
   setModal(true);

@@ -7,6 +7,20 @@
 
 const api = typeof browser !== 'undefined' ? browser : chrome;
 const $ = (id) => document.getElementById(id);
+
+// A box of lines, hidden when there are none, scrolled to the last.
+function showLines(id, lines) {
+  const box = $(id);
+  box.hidden = lines.length === 0;
+  box.textContent = lines.join('\n');
+  box.scrollTop = box.scrollHeight;
+}
+
+// A line of text, hidden when there is none.
+function showText(id, text) {
+  $(id).hidden = !text;
+  $(id).textContent = text;
+}
 let activeTab = null;
 let lastState = null;
 
@@ -47,13 +61,8 @@ function showJob(job, shown) {
     line.classList.toggle('blocked', blockedUrls.has(page.url));
     return line;
   }));
-  const lines = shown ? job.lines : [];
-  $('lines').hidden = lines.length === 0;
-  $('lines').textContent = lines.join('\n');
-  $('lines').scrollTop = $('lines').scrollHeight;
-  const error = shown ? job.error : '';
-  $('error').hidden = !error;
-  $('error').textContent = error;
+  showLines('lines', shown ? job.lines : []);
+  showText('error', shown ? job.error : '');
   // What each page that was a wall is, and what to do about it.
   $('blocked').hidden = blocked.length === 0;
   $('blocked').replaceChildren(...blocked.map((page) => {
@@ -91,13 +100,8 @@ function showWalk(walk, shop, jobRunning) {
   $('shopStatus').textContent = walking && mine ? '正在收集本店的宝贝链接……'
     : ended && links.length ? `已收集 ${links.length} 个宝贝链接` : '';
   $('shopStatus').hidden = !$('shopStatus').textContent;
-  const lines = mine ? walk.lines : [];
-  $('shopLines').hidden = lines.length === 0;
-  $('shopLines').textContent = lines.join('\n');
-  $('shopLines').scrollTop = $('shopLines').scrollHeight;
-  const error = mine ? walk.error : '';
-  $('shopError').hidden = !error;
-  $('shopError').textContent = error;
+  showLines('shopLines', mine ? walk.lines : []);
+  showText('shopError', mine ? walk.error : '');
   const idle = !walking && !jobRunning;
   $('walkShop').hidden = !idle;
   $('pageLinks').hidden = !idle;

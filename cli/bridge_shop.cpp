@@ -107,9 +107,9 @@ void BridgeShopWalks::Run(const ShopWalkRequest& request) {
 
   platform::PathCodec paths;
   platform::NativeFileSystem files(paths);
-  const std::string cache = frontend::CacheFolder();
+  const std::string kept = frontend::ShopWalksFolder();
   std::optional<shoplinks::WalkKeeper> keeper;
-  if (!cache.empty()) keeper.emplace(files, paths.FromNative(cache + "/shops"));
+  if (!kept.empty()) keeper.emplace(files, paths.FromNative(kept));
 
   shoplinks::ShopLinkSession session;
   shoplinks::ShopWalk walk{window, session, *http, signIn.signIn.cookies, limits.listingPause};

@@ -47,9 +47,9 @@ int RunShop(const ShopRequest& request) {
 
   platform::PathCodec paths;
   platform::NativeFileSystem files(paths);
-  const std::string cache = frontend::CacheFolder();
+  const std::string kept = frontend::ShopWalksFolder();
   std::optional<shoplinks::WalkKeeper> keeper;
-  if (!cache.empty()) keeper.emplace(files, paths.FromNative(cache + "/shops"));
+  if (!kept.empty()) keeper.emplace(files, paths.FromNative(kept));
   if (request.resume) {
     if (std::optional<shoplinks::KeptWalk> kept = keeper ? keeper->Find(run.addresses) : std::nullopt) {
       run = std::move(*kept);

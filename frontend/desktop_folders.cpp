@@ -72,6 +72,11 @@ std::string KeptPagesFolder() {
   return cache.empty() ? cache : cache + "/pages";
 }
 
+std::string ShopWalksFolder() {
+  const std::string cache = CacheFolder();
+  return cache.empty() ? cache : cache + "/shops";
+}
+
 std::optional<std::string> MakePrivateFolder(const std::string& parent, const std::string& prefix) {
   std::error_code error;
   std::filesystem::create_directories(parent, error);

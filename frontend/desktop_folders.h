@@ -17,6 +17,10 @@ std::string CacheFolder();
 // need them: CacheFolder()/pages; "" without a home.
 std::string KeptPagesFolder();
 
+// Where a shop walk that was stopped or cut short keeps its place:
+// CacheFolder()/shops; "" without a home.
+std::string ShopWalksFolder();
+
 // A new folder `prefix` + six random characters under `parent` (made with
 // its parents), readable by this user alone; nullopt when none can be made.
 std::optional<std::string> MakePrivateFolder(const std::string& parent, const std::string& prefix);
